@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// Android log priorities.
+enum AndroidLogPriority {
+    ANDROID_LOG_VERBOSE = 2,
+    ANDROID_LOG_DEBUG = 3,
+    ANDROID_LOG_INFO = 4,
+    ANDROID_LOG_WARN = 5,
+    ANDROID_LOG_ERROR = 6,
+};
+
+// Hands one finished line to the Java logger; without one, the system log (here standard
+// error) under the tag "tamarack".
+void androidLog(int priority, const char* text);
+void androidSetLogLevel(int level);
+std::string getCurrentLogFile();
+// Heap copy of the log file path (the caller frees it), or null when there is none.
+char* currentLogfileName();

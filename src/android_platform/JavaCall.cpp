@@ -1,0 +1,28 @@
+#include "android_platform/JavaCall.h"
+
+#include "mflib/MFLog.h"
+
+namespace JavaCall {
+
+void logMissing(const char* failureText) {
+    MFLog(3, __FILE__, __LINE__, "%s", failureText);
+}
+
+namespace detail {
+
+bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* method,
+            const char* signature, const char* failureText) {
+    if (engine::JniHelper::getStaticMethodInfo(info, classPath, method, signature)) return true;
+    if (failureText) logMissing(failureText);
+    return false;
+}
+
+void finish(engine::JniMethodInfo& info) {
+    // A Java exception thrown by the callee must not stay pending on this thread.
+    engine::JniHelper::clearException(info.env);
+    info.env->DeleteLocalRef(info.classID);
+}
+
+}  // namespace detail
+
+}  // namespace JavaCall

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <jni.h>
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/JniHelper.h"
+
+// Every call of a static Java method goes through here: look the method up, log the call's
+// fixed failure text at level 3 and answer the neutral default when it is missing, convert
+// the arguments, call, and delete every local reference made on the way.
+namespace JavaCall {
+
+void logMissing(const char* failureText);
+
+namespace detail {
+
+// Local references made for the arguments of one call, deleted when it ends.
+class ArgumentRefs {
+public:
+    explicit ArgumentRefs(JNIEnv* env) : env_(env) {}
+    ~ArgumentRefs() {
+        for (jobject ref : refs_) env_->DeleteLocalRef(ref);
+    }
+    ArgumentRefs(const ArgumentRefs&) = delete;
+    ArgumentRefs& operator=(const ArgumentRefs&) = delete;
+
+    jstring convert(const std::string& text) { return keep(engine::JniHelper::newStringUTF8(env_, text)); }
+    jstring convert(const char* text) { return convert(std::string(text ? text : "")); }
+    jbyteArray convert(const std::vector<std::uint8_t>& bytes) {
+        jbyteArray array = env_->NewByteArray(static_cast<jsize>(bytes.size()));
+        if (array && !bytes.empty()) {
+            env_->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()),
+                                     reinterpret_cast<const jbyte*>(bytes.data()));
+        }
+        return keep(array);
+    }
+    jboolean convert(bool value) { return value ? JNI_TRUE : JNI_FALSE; }
+    jint convert(int value) { return value; }
+    jlong convert(std::int64_t value) { return value; }
+    jfloat convert(float value) { return value; }
+    jdouble convert(double value) { return value; }
+
+private:
+    template <typename T>
+    T keep(T ref) {
+        if (ref) refs_.push_back(ref);
+        return ref;
+    }
+    JNIEnv* env_;
+    std::vector<jobject> refs_;
+};
+
+// Found method, or nothing (and the failure line logged).
+bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* method,
+            const char* signature, const char* failureText);
+void finish(engine::JniMethodInfo& info);
+
+}  // namespace detail
+
+template <typename... Args>
+bool callVoid(const char* classPath, const char* method, const char* signature,
+              const char* failureText, Args&&... args) {
+    engine::JniMethodInfo info;
+    if (!detail::lookUp(info, classPath, method, signature, failureText)) return false;
+    {
+        detail::ArgumentRefs refs(info.env);
+        info.env->CallStaticVoidMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
+    }
+    detail::finish(info);
+    return true;
+}
+
+template <typename... Args>
+std::string callString(const char* classPath, const char* method, const char* signature,
+                       const char* failureText, std::string defaultValue, Args&&... args) {
+    engine::JniMethodInfo info;
+    if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
+    std::string result;
+    {
+        detail::ArgumentRefs refs(info.env);
+        auto text = static_cast<jstring>(
+            info.env->CallStaticObjectMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...));
+        // A null answer counts as empty.
+        result = engine::JniHelper::jstringToString(info.env, text);
+        if (text) info.env->DeleteLocalRef(text);
+    }
+    detail::finish(info);
+    return result;
+}
+
+template <typename... Args>
+bool callBoolean(const char* classPath, const char* method, const char* signature,
+                 const char* failureText, bool defaultValue, Args&&... args) {
+    engine::JniMethodInfo info;
+    if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
+    jboolean result;
+    {
+        detail::ArgumentRefs refs(info.env);
+        result = info.env->CallStaticBooleanMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
+    }
+    detail::finish(info);
+    return result == JNI_TRUE;
+}
+
+template <typename... Args>
+int callInt(const char* classPath, const char* method, const char* signature,
+            const char* failureText, int defaultValue, Args&&... args) {
+    engine::JniMethodInfo info;
+    if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
+    jint result;
+    {
+        detail::ArgumentRefs refs(info.env);
+        result = info.env->CallStaticIntMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
+    }
+    detail::finish(info);
+    return result;
+}
+
+template <typename... Args>
+float callFloat(const char* classPath, const char* method, const char* signature,
+                const char* failureText, float defaultValue, Args&&... args) {
+    engine::JniMethodInfo info;
+    if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
+    jfloat result;
+    {
+        detail::ArgumentRefs refs(info.env);
+        result = info.env->CallStaticFloatMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
+    }
+    detail::finish(info);
+    return result;
+}
+
+}  // namespace JavaCall
