@@ -1,0 +1,72 @@
+#include "jvm/EmbeddedJvm.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace EmbeddedJvm {
+
+namespace {
+
+JavaVM* gVm = nullptr;
+Flavor gFlavor = Flavor::Full;
+
+std::string classPathFor(Flavor flavor) {
+    return flavor == Flavor::Full ? std::string(TAMARACK_JAR) : std::string(TAMARACK_BARE_JAR);
+}
+
+void loadLibrary(JNIEnv* jni) {
+    jclass system = jni->FindClass("java/lang/System");
+    jmethodID load = jni->GetStaticMethodID(system, "load", "(Ljava/lang/String;)V");
+    jstring path = jni->NewStringUTF(TAMARACK_LIB_DIR "/libtamarack.so");
+    jni->CallStaticVoidMethod(system, load, path);
+    if (jni->ExceptionCheck()) {
+        jni->ExceptionDescribe();
+        jni->ExceptionClear();
+        ADD_FAILURE() << "System.load of libtamarack.so failed";
+    }
+    jni->DeleteLocalRef(path);
+    jni->DeleteLocalRef(system);
+}
+
+}  // namespace
+
+JNIEnv* start(Flavor flavor) {
+    if (gVm) {
+        EXPECT_EQ(static_cast<int>(flavor), static_cast<int>(gFlavor)) << "one JVM flavour per process";
+        return env();
+    }
+    gFlavor = flavor;
+    std::string classPath = "-Djava.class.path=" + classPathFor(flavor);
+    std::string libraryPath = std::string("-Djava.library.path=") + TAMARACK_LIB_DIR;
+    std::vector<JavaVMOption> options(4);
+    options[0].optionString = const_cast<char*>(classPath.c_str());
+    options[1].optionString = const_cast<char*>(libraryPath.c_str());
+    options[2].optionString = const_cast<char*>("-Xcheck:jni");
+    options[3].optionString = const_cast<char*>("-Xrs");  // leave the signal handlers to the core
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = static_cast<jint>(options.size());
+    args.options = options.data();
+    args.ignoreUnrecognized = JNI_FALSE;
+    JNIEnv* jni = nullptr;
+    if (JNI_CreateJavaVM(&gVm, reinterpret_cast<void**>(&jni), &args) != JNI_OK) {
+        ADD_FAILURE() << "JNI_CreateJavaVM failed";
+        gVm = nullptr;
+        return nullptr;
+    }
+    loadLibrary(jni);
+    return jni;
+}
+
+JNIEnv* env() {
+    if (!gVm) return nullptr;
+    JNIEnv* jni = nullptr;
+    if (gVm->GetEnv(reinterpret_cast<void**>(&jni), JNI_VERSION_1_6) == JNI_EDETACHED) {
+        gVm->AttachCurrentThread(reinterpret_cast<void**>(&jni), nullptr);
+    }
+    return jni;
+}
+
+}  // namespace EmbeddedJvm
