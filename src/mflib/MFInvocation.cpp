@@ -1,0 +1,24 @@
+#include "mflib/MFInvocation.h"
+
+MFInvocation* MFInvocation::createInvocation(engine::Ref* target, engine::SEL_CallFuncO selector,
+                                             engine::Ref* info) {
+    auto* invocation = new MFInvocation(target, selector, info);
+    invocation->autorelease();
+    return invocation;
+}
+
+MFInvocation::MFInvocation(engine::Ref* target, engine::SEL_CallFuncO selector, engine::Ref* info)
+    : userInfo(info), target_(target), selector_(selector) {
+    if (userInfo) userInfo->retain();
+}
+
+MFInvocation::~MFInvocation() {
+    if (userInfo) {
+        userInfo->release();
+        userInfo = nullptr;
+    }
+}
+
+void MFInvocation::performSelector(engine::Ref* argument) {
+    if (target_ && selector_) (target_->*selector_)(argument);
+}
