@@ -38,23 +38,28 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns U+FFFD for malformed input.
+// Decodes one UTF-8 sequence at text[i]; malformed input gives U+FFFD, one for each byte that
+// cannot start a sequence and one for each sequence that breaks off.
 std::uint32_t decodeUtf8(const std::string& text, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
+    const int length = lead < 0x80                   ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : (lead >> 4) == 0xE           ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+    if (length == 0) {
         ++i;
         return 0xFFFD;
     }
     std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
-        const unsigned char next = byte(i + static_cast<std::size_t>(k));
-        if ((next & 0xC0) != 0x80) {
-            i += static_cast<std::size_t>(k);
+        const std::size_t at = i + static_cast<std::size_t>(k);
+        if (at >= text.size() || (byte(at) & 0xC0) != 0x80) {
+            i = at;
             return 0xFFFD;
         }
-        cp = (cp << 6) | (next & 0x3F);
+        cp = (cp << 6) | (byte(at) & 0x3F);
     }
     i += static_cast<std::size_t>(length);
     static const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};

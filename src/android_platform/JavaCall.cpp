@@ -17,9 +17,13 @@ bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* meth
     return false;
 }
 
+bool threw(engine::JniMethodInfo& info, const char* method, const char* failureText) {
+    if (!engine::JniHelper::clearException(info.env)) return false;
+    if (failureText) MFLog(3, __FILE__, __LINE__, "Java method %s() threw an exception", method);
+    return true;
+}
+
 void finish(engine::JniMethodInfo& info) {
-    // A Java exception thrown by the callee must not stay pending on this thread.
-    engine::JniHelper::clearException(info.env);
     info.env->DeleteLocalRef(info.classID);
 }
 

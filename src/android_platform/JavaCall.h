@@ -59,6 +59,9 @@ private:
 // Found method, or nothing (and the failure line logged).
 bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* method,
             const char* signature, const char* failureText);
+// Clears an exception the callee threw (logged unless the call has no failure text, as the
+// logger's own call has not); true when there was one. Checked before anything else is done.
+bool threw(engine::JniMethodInfo& info, const char* method, const char* failureText);
 void finish(engine::JniMethodInfo& info);
 
 }  // namespace detail
@@ -70,15 +73,17 @@ bool callVoidAfter(BeforeCall&& beforeCall, const char* classPath, const char* m
                    const char* signature, const char* failureText, Args&&... args) {
     engine::JniMethodInfo info;
     if (!detail::lookUp(info, classPath, method, signature, failureText)) return false;
+    bool ok;
     {
         detail::ArgumentRefs refs(info.env);
         auto converted = std::make_tuple(refs.convert(std::forward<Args>(args))...);
         beforeCall();
         std::apply([&](auto... javaArgs) { info.env->CallStaticVoidMethod(info.classID, info.methodID, javaArgs...); },
                    converted);
+        ok = !detail::threw(info, method, failureText);
     }
     detail::finish(info);
-    return true;
+    return ok;
 }
 
 template <typename... Args>
@@ -97,8 +102,12 @@ std::string callString(const char* classPath, const char* method, const char* si
         detail::ArgumentRefs refs(info.env);
         auto text = static_cast<jstring>(
             info.env->CallStaticObjectMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...));
-        // A null answer counts as empty.
-        result = engine::JniHelper::jstringToString(info.env, text);
+        if (detail::threw(info, method, failureText)) {
+            result = defaultValue;
+        } else {
+            // A null answer counts as empty.
+            result = engine::JniHelper::jstringToString(info.env, text);
+        }
         if (text) info.env->DeleteLocalRef(text);
     }
     detail::finish(info);
@@ -111,9 +120,11 @@ bool callBoolean(const char* classPath, const char* method, const char* signatur
     engine::JniMethodInfo info;
     if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
     jboolean result;
+    const jboolean fallback = defaultValue ? JNI_TRUE : JNI_FALSE;
     {
         detail::ArgumentRefs refs(info.env);
         result = info.env->CallStaticBooleanMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
+        if (detail::threw(info, method, failureText)) result = fallback;
     }
     detail::finish(info);
     return result == JNI_TRUE;
@@ -128,6 +139,7 @@ int callInt(const char* classPath, const char* method, const char* signature,
     {
         detail::ArgumentRefs refs(info.env);
         result = info.env->CallStaticIntMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
+        if (detail::threw(info, method, failureText)) result = defaultValue;
     }
     detail::finish(info);
     return result;
@@ -142,6 +154,7 @@ float callFloat(const char* classPath, const char* method, const char* signature
     {
         detail::ArgumentRefs refs(info.env);
         result = info.env->CallStaticFloatMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
+        if (detail::threw(info, method, failureText)) result = defaultValue;
     }
     detail::finish(info);
     return result;

@@ -1,0 +1,96 @@
+#include "android_platform/ScheduleOnce.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Director.h"
+
+namespace {
+
+struct Executed {
+    int producer;
+    int sequence;
+    std::thread::id thread;
+};
+
+// A command object as the entry points make them: one reference, dropped by execute().
+class Command : public engine::Ref {
+public:
+    Command(std::vector<Executed>* log, int producer, int sequence)
+        : log_(log), producer_(producer), sequence_(sequence) {}
+    void execute(float) {
+        log_->push_back(Executed{producer_, sequence_, std::this_thread::get_id()});
+        autorelease();
+    }
+    // Hands another command over from inside a running one.
+    void executeAndHandOff(float dt) {
+        scheduleOnce(schedule_selector(Command::execute), new Command(log_, producer_, sequence_ + 1));
+        execute(dt);
+    }
+
+private:
+    std::vector<Executed>* log_;
+    int producer_;
+    int sequence_;
+};
+
+TEST(ScheduleOnceTest, CommandsFromSeveralThreadsRunOnceInOrderOnTheEngineThread) {
+    constexpr int kProducers = 4;
+    constexpr int kPerProducer = 5000;
+    std::vector<Executed> log;
+    auto* director = engine::Director::getInstance();
+    std::atomic<int> finished{0};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&, p] {
+            for (int i = 0; i < kPerProducer; ++i) {
+                scheduleOnce(schedule_selector(Command::execute), new Command(&log, p, i));
+            }
+            ++finished;
+        });
+    }
+    // The engine thread keeps drawing frames while the producers hand work over.
+    while (finished.load() < kProducers) director->mainLoop(0.016f);
+    for (auto& t : producers) t.join();
+    director->mainLoop(0.016f);
+
+    ASSERT_EQ(log.size(), static_cast<std::size_t>(kProducers * kPerProducer));
+    std::vector<int> next(kProducers, 0);
+    for (const Executed& e : log) {
+        ASSERT_EQ(e.sequence, next[e.producer]) << "producer " << e.producer;
+        ++next[e.producer];
+        ASSERT_EQ(e.thread, std::this_thread::get_id());
+    }
+}
+
+TEST(ScheduleOnceTest, CommandsWaitWhileTheDirectorIsPaused) {
+    std::vector<Executed> log;
+    auto* director = engine::Director::getInstance();
+    director->pause();
+    for (int i = 0; i < 3; ++i) scheduleOnce(schedule_selector(Command::execute), new Command(&log, 0, i));
+    director->mainLoop(0.016f);
+    director->mainLoop(0.016f);
+    EXPECT_TRUE(log.empty());
+    director->resume();
+    director->mainLoop(0.016f);
+    ASSERT_EQ(log.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(log[static_cast<std::size_t>(i)].sequence, i);
+    director->mainLoop(0.016f);
+    EXPECT_EQ(log.size(), 3u) << "each runs once";
+}
+
+TEST(ScheduleOnceTest, ACommandHandedOverWhileRunningWaitsForTheNextFrame) {
+    std::vector<Executed> log;
+    auto* director = engine::Director::getInstance();
+    scheduleOnce(schedule_selector(Command::executeAndHandOff), new Command(&log, 0, 0));
+    director->mainLoop(0.016f);
+    EXPECT_EQ(log.size(), 1u);
+    director->mainLoop(0.016f);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].sequence, 1);
+}
+
+}  // namespace
