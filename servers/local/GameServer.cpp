@@ -1,0 +1,701 @@
+#include "GameServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "FrameCodec.h"
+#include "ServerLog.h"
+#include "TableMessages.h"
+#include "base.pb.h"
+#include "lobby.pb.h"
+#include "poker.pb.h"
+
+namespace localserver {
+
+namespace {
+
+constexpr size_t kRememberedMessageIds = 256;
+constexpr size_t kMaxTables = 1000;
+constexpr size_t kMaxChatLength = 500;
+constexpr uint64_t kFirstBotId = 900000000000ULL;
+
+uint64_t wallClockMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+const char* codeName(int value) {
+    return code_IsValid(value) ? code_Name(static_cast<::code>(value)).c_str() : "?";
+}
+
+std::string garbageBytes(const std::string& kind) {
+    if (kind == "http") {
+        return "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    }
+    if (kind == "tls") {
+        static const unsigned char kHello[] = {0x16, 0x03, 0x01, 0x00, 0x2f, 0x01, 0x00, 0x00, 0x2b, 0x03, 0x01};
+        return std::string(reinterpret_cast<const char*>(kHello), sizeof kHello);
+    }
+    static const unsigned char kJunk[] = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x01, 0x02, 0x03};
+    return std::string(reinterpret_cast<const char*>(kJunk), sizeof kJunk);
+}
+
+}  // namespace
+
+GameServer::GameServer(EventLoop& loop, PlayerRegistry& registry, GameServerConfig config)
+    : loop_(loop), registry_(registry), config_(std::move(config)) {}
+
+GameServer::~GameServer() {
+    closeAll();
+}
+
+void GameServer::closeAll() {
+    // Tables first: their timers and callbacks refer to the sessions.
+    tables_.clear();
+    for (auto& [id, session] : sessions_) {
+        loop_.unwatch(session.connection->fd());
+    }
+    sessions_.clear();
+    for (int* fd : {&plainFd_, &tlsFd_}) {
+        if (*fd >= 0) {
+            loop_.unwatch(*fd);
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+bool GameServer::openListener(uint16_t port, uint16_t& boundPort, int& fd, std::string& error) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (::inet_pton(AF_INET, config_.bind.c_str(), &address.sin_addr) != 1) {
+        error = "not an IPv4 address: " + config_.bind;
+        return false;
+    }
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+        error = "cannot listen on " + config_.bind + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        return false;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    boundPort = ntohs(address.sin_port);
+    return true;
+}
+
+bool GameServer::listen(std::string& error) {
+    if (!openListener(config_.gamePort, gamePort_, plainFd_, error)) {
+        return false;
+    }
+    loop_.watch(plainFd_, POLLIN, [this](short) { acceptConnections(plainFd_, false); });
+    if (!config_.tls) {
+        return true;
+    }
+    if (!tls_.load(config_.certFile, config_.keyFile, error) || !openListener(config_.tlsPort, tlsPort_, tlsFd_, error)) {
+        return false;
+    }
+    loop_.watch(tlsFd_, POLLIN, [this](short) { acceptConnections(tlsFd_, true); });
+    return true;
+}
+
+void GameServer::acceptConnections(int listenFd, bool tls) {
+    for (;;) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        const uint64_t id = nextSessionId_++;
+        Session& session = sessions_[id];
+        session.connection = std::make_unique<ClientConnection>(id, fd, tls ? tls_.context() : nullptr);
+        ++counters_["connections"];
+        serverLog("game: connection %llu opened (%s)", static_cast<unsigned long long>(id), tls ? "TLS" : "plain");
+        loop_.watch(fd, POLLIN, [this, id](short revents) { onSocketEvent(id, revents); });
+    }
+}
+
+void GameServer::onSocketEvent(uint64_t sessionId, short revents) {
+    auto it = sessions_.find(sessionId);
+    if (it == sessions_.end() || it->second.dead) {
+        return;
+    }
+    Session& session = it->second;
+    if (revents & POLLOUT) {
+        flush(session);
+        if (session.dead) {
+            return;
+        }
+    }
+    if (revents & (POLLIN | POLLHUP | POLLERR)) {
+        const auto status = session.connection->readAvailable(session.inbound);
+        decodeFrames(session);
+        if (status == ClientConnection::Status::Closed) {
+            kill(session, "closed by the peer");
+            return;
+        }
+    }
+    if (!session.dead) {
+        // A TLS handshake may need to write before any frame is queued.
+        loop_.setEvents(session.connection->fd(), session.connection->pollEvents());
+    }
+}
+
+void GameServer::decodeFrames(Session& session) {
+    size_t offset = 0;
+    while (!session.dead) {
+        DecodedFrame frame = FrameCodec::decode(session.inbound.data() + offset, session.inbound.size() - offset);
+        if (frame.status == DecodedFrame::Status::NeedMore) {
+            break;
+        }
+        if (frame.status == DecodedFrame::Status::Error) {
+            serverLog("game: connection %llu sent an undecodable stream: %s",
+                      static_cast<unsigned long long>(session.connection->id()), frame.error.c_str());
+            kill(session, "undecodable stream");
+            return;
+        }
+        offset += frame.consumed;
+        ++counters_["frames_received"];
+        dispatch(session, *frame.message);
+    }
+    session.inbound.erase(0, offset);
+}
+
+void GameServer::dispatch(Session& session, const google::protobuf::Message& message) {
+    const std::string& name = message.GetDescriptor()->full_name();
+    if (name == pb_cs_connect::descriptor()->full_name()) {
+        handleConnect(session, static_cast<const pb_cs_connect&>(message));
+    } else if (name == pb_cs_ping::descriptor()->full_name()) {
+        handlePing(session, static_cast<const pb_cs_ping&>(message));
+    } else if (name == pb_hp_cm_server::descriptor()->full_name()) {
+        handleCommand(session, static_cast<const pb_hp_cm_server&>(message));
+    } else {
+        ++counters_["frames_ignored"];
+        serverLog("game: connection %llu sent %s, which this server does not serve; ignored",
+                  static_cast<unsigned long long>(session.connection->id()), name.c_str());
+    }
+}
+
+void GameServer::handleConnect(Session& session, const pb_cs_connect& connect) {
+    const uint32_t messageId = connect.message_id();
+    // The token is checked and then forgotten: it never reaches a log line.
+    if (!registry_.verify(connect.player_id(), connect.auth_token())) {
+        ++counters_["joins_refused"];
+        serverLog("game: connection %llu refused: player %llu did not present a token issued to it",
+                  static_cast<unsigned long long>(session.connection->id()),
+                  static_cast<unsigned long long>(connect.player_id()));
+        respond(session, messageId, E_CREDENTIALS, "invalid credentials");
+        session.connection->closeAfterFlush();
+        flush(session);
+        return;
+    }
+    if (connect.table_id() == 0 || (!findTable(connect.table_id()) && tables_.size() >= kMaxTables)) {
+        respond(session, messageId, E_INVALID, "no such table");
+        return;
+    }
+    if (session.joined && (session.playerId != connect.player_id() || session.tableId != connect.table_id())) {
+        respond(session, messageId, E_ALREADYLOGGEDIN, "this connection has joined another table");
+        return;
+    }
+    // A newer connection of the same player at the same table replaces the older one.
+    if (auto older = sessionOf(connect.player_id(), connect.table_id()); older && *older != session.connection->id()) {
+        Session& old = sessions_.at(*older);
+        old.joined = false;
+        kill(old, "replaced by a newer connection of the player");
+    }
+    HoldemTable& table = tableFor(connect.table_id());
+    const std::string name = registry_.nameOf(connect.player_id()).value_or("Player");
+    const bool observer = connect.has_is_observer() && connect.is_observer();
+    int seat = -1;
+    if (!observer) {
+        seat = table.seatPlayer(connect.player_id(), name, false);
+        if (seat < 0) {
+            respond(session, messageId, E_INVALID, "the table is full");
+            return;
+        }
+        registry_.setActiveGame(connect.player_id(), ActiveGame{connect.table_id(), seat});
+    }
+    session.playerId = connect.player_id();
+    session.tableId = connect.table_id();
+    session.joined = true;
+    ++counters_["joins"];
+    serverLog("game: player %llu joined table %llu at seat %d", static_cast<unsigned long long>(session.playerId),
+              static_cast<unsigned long long>(session.tableId), seat);
+    respond(session, messageId, OKAY, "");
+    if (!config_.faults.garbageOnJoin.empty()) {
+        sendRaw(session, garbageBytes(config_.faults.garbageOnJoin));
+    }
+    sendTableSnapshot(session, table);
+    if (config_.faults.closeOnJoin) {
+        session.connection->closeAfterFlush();
+        flush(session);
+        return;
+    }
+    if (!observer) {
+        table.setConnected(session.playerId, true);
+    }
+}
+
+void GameServer::sendTableSnapshot(Session& session, HoldemTable& table) {
+    send(session, TableMessages::describe(table));
+    if (config_.faults.foreignTableFrames) {
+        pb_table_state other = TableMessages::state(table);
+        other.set_table_id(foreignTableId(table.tableId()));
+        send(session, other);
+    }
+    send(session, TableMessages::state(table));
+    const SeatedPlayer* player = table.playerById(session.playerId);
+    if (player && player->dealt && !player->hole.empty() && table.phase() != TablePhase::Waiting) {
+        send(session, TableMessages::pocketCards(table, *player));
+    }
+}
+
+void GameServer::handlePing(Session& session, const pb_cs_ping& ping) {
+    ++counters_["pings"];
+    if (config_.faults.dropPongs) {
+        ++counters_["pongs_dropped"];
+        return;
+    }
+    pb_sc_pong pong;
+    pong.set_id(ping.id());
+    const uint64_t now = wallClockMs();
+    pong.set_utc_epoch_millis(now);
+    if (ping.has_utc_epoch_millis()) {
+        pong.set_millis_diff(static_cast<int64_t>(now) - static_cast<int64_t>(ping.utc_epoch_millis()));
+    }
+    if (config_.faults.pongDelayMs == 0) {
+        send(session, pong);
+        return;
+    }
+    const uint64_t sessionId = session.connection->id();
+    loop_.runAfter(config_.faults.pongDelayMs, [this, sessionId, pong] {
+        auto it = sessions_.find(sessionId);
+        if (it != sessions_.end() && !it->second.dead) {
+            send(it->second, pong);
+        }
+    });
+}
+
+void GameServer::handleCommand(Session& session, const pb_hp_cm_server& command) {
+    const uint32_t messageId = command.message_id();
+    if (command.has_message_id() && session.acknowledged.count(messageId) != 0) {
+        // A resend of a request already carried out: acknowledged again, not played twice.
+        ++counters_["duplicates"];
+        respond(session, messageId, OKAY, "");
+        return;
+    }
+    std::string text;
+    const int code = runCommand(session, command, text);
+    if (code == OKAY && command.has_message_id()) {
+        remember(session, messageId);
+    }
+    respond(session, messageId, code, text);
+}
+
+int GameServer::runCommand(Session& session, const pb_hp_cm_server& command, std::string& text) {
+    if (!session.joined) {
+        text = "join a table first";
+        return E_INVALID;
+    }
+    if (command.to_table_id() != session.tableId) {
+        text = "the command is addressed to another table";
+        return E_INVALID;
+    }
+    if (command.from_player_id() != 0 && command.from_player_id() != session.playerId) {
+        text = "the sender is not the player of this connection";
+        return E_CREDENTIALS;
+    }
+    const int commands = command.has_sit() + command.has_action() + command.has_chat() + command.has_show_hand() +
+                         command.has_resend_pockets() + command.has_unregister_sng() + command.has_table_view() +
+                         command.has_rebuy();
+    if (commands != 1) {
+        text = "a command carries exactly one request";
+        return E_INVALID;
+    }
+    HoldemTable* table = findTable(session.tableId);
+    if (!table) {
+        text = "no such table";
+        return E_INVALID;
+    }
+    if (command.has_action()) {
+        ++counters_["actions"];
+        if (config_.faults.rejectActions > 0) {
+            --config_.faults.rejectActions;
+            ++counters_["actions_rejected_on_purpose"];
+            text = "rejected by the test switch";
+            return config_.faults.rejectCode;
+        }
+        const pb_cs_action& action = command.action();
+        ActionRequest request;
+        request.playerId = session.playerId;
+        request.action = static_cast<uint32_t>(action.action());
+        request.amount = action.amount();
+        request.roundId = action.round_id();
+        if (action.has_hand_id()) {
+            request.handId = action.hand_id();
+        }
+        const ActionOutcome outcome = table->act(request);
+        if (outcome.result != ActionResult::Ok) {
+            ++counters_["actions_refused"];
+            text = outcome.text;
+            return E_INVALID;
+        }
+        return OKAY;
+    }
+    if (command.has_chat()) {
+        const std::string& line = command.chat().text();
+        if (line.size() > kMaxChatLength) {
+            text = "the chat line is too long";
+            return E_INVALID;
+        }
+        pb_sc_chat chat;
+        chat.set_table_id(session.tableId);
+        if (const SeatedPlayer* player = table->playerById(session.playerId)) {
+            chat.set_seat(static_cast<uint32_t>(player->seat));
+            chat.set_player_name(player->name);
+        }
+        chat.set_player_id(session.playerId);
+        chat.set_text(line);
+        broadcast(session.tableId, chat);
+        return OKAY;
+    }
+    if (command.has_show_hand()) {
+        if (!table->showHand(session.playerId)) {
+            text = "there are no cards to show";
+            return E_INVALID;
+        }
+        return OKAY;
+    }
+    if (command.has_resend_pockets()) {
+        const SeatedPlayer* player = table->playerById(session.playerId);
+        if (player && player->dealt && !player->hole.empty()) {
+            send(session, TableMessages::pocketCards(*table, *player));
+        }
+        return OKAY;
+    }
+    if (command.has_table_view()) {
+        return OKAY;
+    }
+    if (command.has_sit()) {
+        if (table->seatPlayer(session.playerId, registry_.nameOf(session.playerId).value_or("Player"), false) < 0) {
+            text = "the table is full";
+            return E_INVALID;
+        }
+        table->setConnected(session.playerId, true);
+        return OKAY;
+    }
+    text = "this is not a sit-and-go table";
+    return E_INVALID;
+}
+
+void GameServer::remember(Session& session, uint32_t messageId) {
+    session.acknowledged.insert(messageId);
+    session.acknowledgedOrder.push_back(messageId);
+    if (session.acknowledgedOrder.size() > kRememberedMessageIds) {
+        session.acknowledged.erase(session.acknowledgedOrder.front());
+        session.acknowledgedOrder.pop_front();
+    }
+}
+
+void GameServer::respond(Session& session, uint32_t messageId, int code, const std::string& text) {
+    pb_sc_response response;
+    response.set_message_id(messageId);
+    response.set_response_code(static_cast<::code>(code));
+    if (!text.empty()) {
+        response.set_response_msg(text);
+    }
+    if (code != OKAY) {
+        serverLog("game: request %u of connection %llu answered %s: %s", messageId,
+                  static_cast<unsigned long long>(session.connection->id()), codeName(code), text.c_str());
+    }
+    send(session, response);
+}
+
+void GameServer::send(Session& session, const google::protobuf::Message& message) {
+    if (session.dead) {
+        return;
+    }
+    std::string bytes;
+    const bool envelope = config_.faults.envelope == EnvelopeMode::Always ||
+                          (config_.faults.envelope == EnvelopeMode::Alternate && session.framesSent % 2 == 1);
+    if (envelope) {
+        FrameCodec::appendEnvelopeFrame(message, session.playerId, session.tableId, bytes);
+    } else {
+        FrameCodec::appendFrame(message, bytes);
+    }
+    ++session.framesSent;
+    sendRaw(session, bytes);
+}
+
+void GameServer::sendRaw(Session& session, const std::string& bytes) {
+    if (session.dead) {
+        return;
+    }
+    session.connection->queue(bytes);
+    flush(session);
+}
+
+void GameServer::flush(Session& session) {
+    session.connection->setSplitWrites(config_.faults.splitFrames);
+    if (session.connection->flush() == ClientConnection::Status::Closed) {
+        kill(session, session.connection->closingAfterFlush() ? "closed by the server" : "write failed");
+        return;
+    }
+    loop_.setEvents(session.connection->fd(), session.connection->pollEvents());
+}
+
+void GameServer::broadcast(uint64_t tableId, const google::protobuf::Message& message) {
+    for (auto& [id, session] : sessions_) {
+        if (session.joined && !session.dead && session.tableId == tableId) {
+            send(session, message);
+        }
+    }
+}
+
+void GameServer::kill(Session& session, const char* reason) {
+    if (session.dead) {
+        return;
+    }
+    session.dead = true;
+    loop_.unwatch(session.connection->fd());
+    serverLog("game: connection %llu closed: %s", static_cast<unsigned long long>(session.connection->id()), reason);
+    // Removal waits for the loop: a table may be in the middle of telling us something.
+    if (!reapPosted_) {
+        reapPosted_ = true;
+        loop_.post([this] { reap(); });
+    }
+}
+
+void GameServer::reap() {
+    reapPosted_ = false;
+    std::vector<std::pair<uint64_t, uint64_t>> departed;
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        if (!it->second.dead) {
+            ++it;
+            continue;
+        }
+        if (it->second.joined) {
+            departed.emplace_back(it->second.playerId, it->second.tableId);
+        }
+        it = sessions_.erase(it);
+    }
+    for (const auto& [playerId, tableId] : departed) {
+        HoldemTable* table = findTable(tableId);
+        if (table && !sessionOf(playerId, tableId)) {
+            table->setConnected(playerId, false);
+        }
+    }
+}
+
+std::optional<uint64_t> GameServer::sessionOf(uint64_t playerId, uint64_t tableId) const {
+    for (const auto& [id, session] : sessions_) {
+        if (session.joined && !session.dead && session.playerId == playerId && session.tableId == tableId) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+HoldemTable* GameServer::findTable(uint64_t tableId) {
+    auto it = tables_.find(tableId);
+    return it == tables_.end() ? nullptr : it->second.get();
+}
+
+HoldemTable& GameServer::tableFor(uint64_t tableId) {
+    if (HoldemTable* table = findTable(tableId)) {
+        return *table;
+    }
+    TableConfig config = config_.table;
+    config.tableId = tableId;
+    config.seed = config_.table.seed + tableId;
+    auto table = std::make_unique<HoldemTable>(config, loop_, *this);
+    HoldemTable& created = *table;
+    tables_[tableId] = std::move(table);
+    created.addBots(config_.botsPerTable, kFirstBotId + tableId * 100);
+    serverLog("game: table %llu opened with %d bots", static_cast<unsigned long long>(tableId), config_.botsPerTable);
+    return created;
+}
+
+SeatAssignment GameServer::assignSeat(uint64_t playerId, std::optional<uint64_t> tableId) {
+    SeatAssignment assignment;
+    const std::string name = registry_.nameOf(playerId).value_or("Player");
+    if (!tableId) {
+        if (auto game = registry_.activeGame(playerId); game && findTable(game->tableId) &&
+                                                          findTable(game->tableId)->playerById(playerId)) {
+            tableId = game->tableId;
+        }
+    }
+    if (!tableId) {
+        for (auto& [id, table] : tables_) {
+            if (table->freeSeats() > 0) {
+                tableId = id;
+                break;
+            }
+        }
+    }
+    if (!tableId) {
+        tableId = tables_.empty() ? 1 : tables_.rbegin()->first + 1;
+    }
+    if (*tableId == 0 || (!findTable(*tableId) && tables_.size() >= kMaxTables)) {
+        assignment.error = "no_such_table";
+        return assignment;
+    }
+    HoldemTable& table = tableFor(*tableId);
+    const int seat = table.seatPlayer(playerId, name, false);
+    if (seat < 0) {
+        assignment.error = "table_full";
+        return assignment;
+    }
+    registry_.setActiveGame(playerId, ActiveGame{*tableId, seat});
+    assignment.ok = true;
+    assignment.tableId = *tableId;
+    assignment.seat = seat;
+    return assignment;
+}
+
+int GameServer::closeConnections(std::optional<uint64_t> playerId) {
+    int count = 0;
+    for (auto& [id, session] : sessions_) {
+        if (!session.dead && (!playerId || session.playerId == *playerId)) {
+            kill(session, "closed through the control channel");
+            ++count;
+        }
+    }
+    return count;
+}
+
+int GameServer::sendForeignFrame(std::optional<uint64_t> playerId, const std::string& type) {
+    int count = 0;
+    for (auto& [id, session] : sessions_) {
+        if (session.dead || !session.joined || (playerId && session.playerId != *playerId)) {
+            continue;
+        }
+        HoldemTable* table = findTable(session.tableId);
+        if (!table) {
+            continue;
+        }
+        const uint64_t other = foreignTableId(session.tableId);
+        if (type == "pb_table_desc") {
+            pb_table_desc desc = TableMessages::describe(*table);
+            desc.set_table_id(other);
+            send(session, desc);
+        } else if (type == "pb_sc_chat") {
+            pb_sc_chat chat;
+            chat.set_table_id(other);
+            chat.set_text("a line from another table");
+            send(session, chat);
+        } else {
+            pb_table_state state = TableMessages::state(*table);
+            state.set_table_id(other);
+            send(session, state);
+        }
+        ++count;
+    }
+    return count;
+}
+
+int GameServer::writeGarbage(std::optional<uint64_t> playerId, const std::string& kind) {
+    int count = 0;
+    for (auto& [id, session] : sessions_) {
+        if (!session.dead && (!playerId || session.playerId == *playerId)) {
+            sendRaw(session, garbageBytes(kind));
+            ++count;
+        }
+    }
+    return count;
+}
+
+Json::Value GameServer::status() const {
+    Json::Value root(Json::objectValue);
+    root["game_port"] = gamePort_;
+    root["tls_port"] = tlsPort_;
+    Json::Value& connections = root["connections"] = Json::Value(Json::arrayValue);
+    for (const auto& [id, session] : sessions_) {
+        if (session.dead) {
+            continue;
+        }
+        Json::Value entry;
+        entry["id"] = Json::UInt64(id);
+        entry["tls"] = session.connection->isTls();
+        entry["joined"] = session.joined;
+        entry["player_id"] = Json::UInt64(session.playerId);
+        entry["table_id"] = Json::UInt64(session.tableId);
+        entry["frames_sent"] = Json::UInt64(session.framesSent);
+        connections.append(entry);
+    }
+    Json::Value& tables = root["tables"] = Json::Value(Json::arrayValue);
+    for (const auto& [id, table] : tables_) {
+        Json::Value entry;
+        entry["table_id"] = Json::UInt64(id);
+        entry["hand_id"] = Json::UInt64(table->handId());
+        entry["state_id"] = table->stateId();
+        Json::Value& players = entry["players"] = Json::Value(Json::arrayValue);
+        for (const SeatedPlayer* player : table->players()) {
+            Json::Value p;
+            p["id"] = Json::UInt64(player->id);
+            p["seat"] = player->seat;
+            p["stack"] = Json::UInt64(table->stackOf(*player));
+            p["bot"] = player->bot;
+            p["connected"] = player->connected;
+            players.append(p);
+        }
+        tables.append(entry);
+    }
+    Json::Value& faults = root["faults"];
+    faults["drop_pongs"] = config_.faults.dropPongs;
+    faults["pong_delay_ms"] = config_.faults.pongDelayMs;
+    faults["reject_actions"] = config_.faults.rejectActions;
+    faults["reject_code"] = config_.faults.rejectCode;
+    faults["split_frames"] = config_.faults.splitFrames;
+    faults["envelope"] = envelopeModeName(config_.faults.envelope);
+    faults["foreign_table_frames"] = config_.faults.foreignTableFrames;
+    Json::Value& counters = root["counters"] = Json::Value(Json::objectValue);
+    for (const auto& [name, value] : counters_) {
+        counters[name] = Json::UInt64(value);
+    }
+    return root;
+}
+
+void GameServer::tableChanged(const HoldemTable& table) {
+    if (config_.faults.foreignTableFrames) {
+        pb_table_state other = TableMessages::state(table);
+        other.set_table_id(foreignTableId(table.tableId()));
+        broadcast(table.tableId(), other);
+    }
+    broadcast(table.tableId(), TableMessages::state(table));
+}
+
+void GameServer::pocketCardsDealt(const HoldemTable& table, const SeatedPlayer& player) {
+    // Hole cards go to their owner only.
+    if (auto id = sessionOf(player.id, table.tableId())) {
+        send(sessions_.at(*id), TableMessages::pocketCards(table, player));
+    }
+}
+
+void GameServer::handShown(const HoldemTable& table, const ShownHand& hand) {
+    broadcast(table.tableId(), TableMessages::shownHand(table, hand));
+}
+
+void GameServer::dealerSays(const HoldemTable& table, const std::string& text) {
+    broadcast(table.tableId(), TableMessages::dealerChat(table, text));
+}
+
+void GameServer::playerLeft(const HoldemTable& table, uint64_t playerId) {
+    registry_.clearActiveGame(playerId, table.tableId());
+}
+
+}  // namespace localserver

@@ -1,0 +1,204 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BettingState.h"
+#include "BotBrain.h"
+#include "Card.h"
+#include "Deck.h"
+#include "HandEvaluator.h"
+#include "SidePots.h"
+#include "TimerScheduler.h"
+
+namespace localserver {
+
+struct TableConfig {
+    uint64_t tableId = 1;
+    int seats = 9;
+    uint64_t smallBlind = 1;
+    uint64_t bigBlind = 2;
+    uint64_t buyIn = 200;
+    uint32_t thinkMs = 800;
+    uint32_t handPauseMs = 2500;
+    uint32_t actionTimeoutMs = 20000;
+    uint64_t seed = 1;
+};
+
+enum class TablePhase { Waiting, Preflop, Flop, Turn, River, Showdown };
+
+struct SeatedPlayer {
+    uint64_t id = 0;
+    std::string name;
+    std::string avatar;
+    int seat = -1;
+    bool bot = false;
+    uint64_t stack = 0;  // outside a hand; during one the betting state holds the live amount
+    bool connected = false;
+    bool sittingOut = false;
+    bool leaving = false;
+    bool dealt = false;
+    std::vector<Card> hole;
+    bool shown = false;
+    uint32_t preaction = 0;  // one of the pre-action bits, or 0
+    uint64_t blind = 0;      // the blind posted this hand
+    uint32_t lastAction = 0;
+};
+
+struct WinnerShare {
+    int seat = -1;
+    uint64_t amount = 0;
+    std::optional<HandValue> hand;  // empty when everyone else folded
+};
+
+struct PotResult {
+    uint64_t total = 0;
+    std::vector<WinnerShare> winners;
+};
+
+struct ShownHand {
+    int seat = -1;
+    std::vector<Card> cards;
+};
+
+class HoldemTable;
+
+// What the table tells the server to send; it never touches a connection itself.
+class TableListener {
+public:
+    virtual ~TableListener() = default;
+    virtual void tableChanged(const HoldemTable& table) = 0;
+    virtual void pocketCardsDealt(const HoldemTable& table, const SeatedPlayer& player) = 0;
+    virtual void handShown(const HoldemTable& table, const ShownHand& hand) = 0;
+    virtual void dealerSays(const HoldemTable& table, const std::string& text) = 0;
+    virtual void playerLeft(const HoldemTable& table, uint64_t playerId) = 0;
+};
+
+enum class ActionResult { Ok, NotSeated, WrongHand, WrongRound, NotYourTurn, Illegal, BadAmount };
+
+struct ActionOutcome {
+    ActionResult result = ActionResult::Ok;
+    std::string text;
+};
+
+struct ActionRequest {
+    uint64_t playerId = 0;
+    uint32_t action = 0;  // a wire action bit
+    uint64_t amount = 0;  // the street total for bets and raises
+    uint32_t roundId = 0;
+    std::optional<uint64_t> handId;
+};
+
+// One no-limit hold'em ring table: seats, button and blinds, the deck, betting streets, side
+// pots and the showdown. Humans act through act(); bots and absent players are played by the
+// table itself on its timers.
+class HoldemTable {
+public:
+    HoldemTable(TableConfig config, TimerScheduler& timers, TableListener& listener);
+    ~HoldemTable();
+    HoldemTable(const HoldemTable&) = delete;
+    HoldemTable& operator=(const HoldemTable&) = delete;
+
+    // The seat taken, the player's present seat when already seated, or -1 when the table is full.
+    int seatPlayer(uint64_t id, const std::string& name, bool bot);
+    void addBots(int count, uint64_t firstBotId);
+    void setConnected(uint64_t id, bool connected);
+    ActionOutcome act(const ActionRequest& request);
+    bool showHand(uint64_t id);
+
+    const TableConfig& config() const { return config_; }
+    uint64_t tableId() const { return config_.tableId; }
+    uint64_t handId() const { return handId_; }
+    uint32_t roundId() const { return roundId_; }
+    uint32_t stateId() const { return stateId_; }
+    TablePhase phase() const { return phase_; }
+    bool hasDealt() const { return phase_ != TablePhase::Waiting; }
+    const std::vector<Card>& board() const { return board_; }
+    int buttonSeat() const { return buttonSeat_; }
+    int smallBlindSeat() const { return smallBlindSeat_; }
+    int bigBlindSeat() const { return bigBlindSeat_; }
+    int speakingSeat() const;
+    uint32_t secondsLeft() const;
+    uint32_t lastAction() const { return lastAction_; }
+    std::vector<const SeatedPlayer*> players() const;
+    const SeatedPlayer* playerById(uint64_t id) const;
+    const SeatedPlayer* playerAtSeat(int seat) const;
+    int freeSeats() const;
+    bool hasConnectedHuman() const;
+
+    // Live figures of a seated player: stack and street bet include the hand in progress.
+    uint64_t stackOf(const SeatedPlayer& player) const;
+    uint64_t betOf(const SeatedPlayer& player) const;
+    const Bettor* bettorOf(const SeatedPlayer& player) const;
+    // Betting bits (BetAction) of the player to act; 0 for everyone else.
+    uint32_t legalActionsOf(const SeatedPlayer& player) const;
+    uint64_t highBet() const;
+    uint64_t lastRaise() const;
+    uint64_t minRaiseTo() const;
+    uint64_t maxRaiseToOfSpeaker() const;
+
+    // The pots as collected so far (street bets not yet included), side pots after the main one.
+    std::vector<Pot> collectedPots() const;
+    std::vector<int> uncalledBetSeats() const { return uncalledBetSeats_; }
+    const std::vector<PotResult>& results() const { return results_; }
+    const std::vector<ShownHand>& shownHands() const { return shownHands_; }
+    std::vector<Card> winningBoardCards() const;
+    std::vector<uint64_t> dealtPlayerIds() const;
+
+private:
+    SeatedPlayer* findPlayer(uint64_t id);
+    SeatedPlayer* atSeat(int seat);
+    std::optional<size_t> bettorIndexOf(int seat) const;
+    int nextSeatFrom(int seat, const std::vector<int>& candidates) const;
+
+    void changed();
+    void scheduleNextHand(uint32_t delayMs);
+    bool canStartHand() const;
+    void startHand();
+    void postBlinds();
+    void dealPocketCards();
+    void promptSpeaker();
+    void autoAct(size_t index);
+    void botAct(size_t index);
+    bool applyPreaction(size_t index);
+    BetError applyBet(size_t index, BetAction action, uint64_t amountTo);
+    void afterAction();
+    void finishStreet();
+    void dealStreet();
+    void awardUncontested();
+    void showdown();
+    void endHand();
+    void removeLeavers();
+    void cancelTurnTimer();
+
+    TableConfig config_;
+    TimerScheduler& timers_;
+    TableListener& listener_;
+    Deck deck_;
+    BotBrain brain_;
+    std::vector<std::optional<SeatedPlayer>> seats_;
+
+    TablePhase phase_ = TablePhase::Waiting;
+    uint64_t handId_ = 0;
+    uint32_t roundId_ = 0;
+    uint32_t stateId_ = 0;
+    int buttonSeat_ = -1;
+    int smallBlindSeat_ = -1;
+    int bigBlindSeat_ = -1;
+    uint32_t lastAction_ = 0;
+    std::vector<int> handSeats_;  // seats dealt in, in seat order; index = bettor index
+    std::unique_ptr<BettingState> betting_;
+    std::vector<Card> board_;
+    std::vector<int> uncalledBetSeats_;
+    std::vector<PotResult> results_;
+    std::vector<ShownHand> shownHands_;
+
+    TimerScheduler::TimerId turnTimer_ = 0;
+    TimerScheduler::TimerId phaseTimer_ = 0;
+    uint64_t turnDeadlineMs_ = 0;
+};
+
+}  // namespace localserver

@@ -1,0 +1,147 @@
+#include "ServerOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+
+namespace localserver {
+
+namespace {
+
+bool parseUnsigned(const std::string& text, uint64_t max, uint64_t& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || parsed > max) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+template <typename T>
+std::function<bool(const std::string&)> number(T& target, uint64_t max = std::numeric_limits<T>::max()) {
+    return [&target, max](const std::string& text) {
+        uint64_t value = 0;
+        if (!parseUnsigned(text, max, value)) {
+            return false;
+        }
+        target = static_cast<T>(value);
+        return true;
+    };
+}
+
+std::function<bool(const std::string&)> text(std::string& target) {
+    return [&target](const std::string& value) {
+        target = value;
+        return !value.empty();
+    };
+}
+
+}  // namespace
+
+bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, std::string& error) {
+    uint64_t seed = 0;
+    int bots = o.bots;
+    int seats = o.seats;
+    const std::map<std::string, std::function<bool(const std::string&)>> withValue = {
+        {"--game-port", number(o.gamePort)},
+        {"--tls-port", number(o.tlsPort)},
+        {"--http-port", number(o.httpPort)},
+        {"--bind", text(o.bind)},
+        {"--seed", [&](const std::string& v) { return parseUnsigned(v, UINT64_MAX, seed) && (o.seed = seed, true); }},
+        {"--cert", text(o.certFile)},
+        {"--key", text(o.keyFile)},
+        {"--state-dir", text(o.stateDir)},
+        {"--asset-dir", text(o.assetDir)},
+        {"--bots", number(bots, 9)},
+        {"--seats", number(seats, 10)},
+        {"--think-ms", number(o.thinkMs)},
+        {"--hand-pause-ms", number(o.handPauseMs)},
+        {"--action-timeout-ms", number(o.actionTimeoutMs)},
+        {"--small-blind", number(o.smallBlind)},
+        {"--big-blind", number(o.bigBlind)},
+        {"--buy-in", number(o.buyIn)},
+        {"--pong-delay-ms", number(o.faults.pongDelayMs)},
+        {"--reject-actions", number(o.faults.rejectActions)},
+        {"--reject-code", number(o.faults.rejectCode, 10)},
+        {"--envelope", [&](const std::string& v) { return parseEnvelopeMode(v, o.faults.envelope); }},
+        {"--garbage-on-join",
+         [&](const std::string& v) { return (v == "http" || v == "tls" || v == "junk") && text(o.faults.garbageOnJoin)(v); }},
+    };
+    const std::map<std::string, bool*> flags = {
+        {"--seat-tls", &o.seatTls},
+        {"--drop-pongs", &o.faults.dropPongs},
+        {"--split-frames", &o.faults.splitFrames},
+        {"--foreign-table-frames", &o.faults.foreignTableFrames},
+        {"--close-on-join", &o.faults.closeOnJoin},
+        {"--help", &o.help},
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (auto flag = flags.find(arg); flag != flags.end()) {
+            *flag->second = true;
+            continue;
+        }
+        auto option = withValue.find(arg);
+        if (option == withValue.end()) {
+            error = "unknown option " + arg;
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = arg + " needs a value";
+            return false;
+        }
+        if (!option->second(args[++i])) {
+            error = "bad value for " + arg + ": " + args[i];
+            return false;
+        }
+    }
+    o.seats = seats;
+    o.bots = bots;
+    if (o.seats < 2) {
+        error = "--seats must be at least 2";
+        return false;
+    }
+    if (o.bots >= o.seats) {
+        error = "--bots must leave a seat for a player";
+        return false;
+    }
+    if (o.smallBlind == 0 || o.bigBlind < o.smallBlind || o.buyIn < o.bigBlind) {
+        error = "blinds and buy-in must satisfy 0 < small <= big <= buy-in";
+        return false;
+    }
+    if (o.certFile.empty() != o.keyFile.empty()) {
+        error = "--cert and --key go together";
+        return false;
+    }
+    if (o.seatTls && !o.tlsEnabled()) {
+        error = "--seat-tls needs --cert and --key or --state-dir";
+        return false;
+    }
+    return true;
+}
+
+std::string serverUsage() {
+    return "usage: tamarack-local-servers [options]\n"
+           "  --game-port N --tls-port N --http-port N   ports (0 = any free port)\n"
+           "  --bind ADDR                 address to listen on (default 127.0.0.1)\n"
+           "  --seed N                    deck and bot seed\n"
+           "  --cert FILE --key FILE      TLS certificate and key for the TLS game port\n"
+           "  --state-dir DIR             where a self-signed certificate is made when none is given\n"
+           "  --asset-dir DIR             files served under /assets/\n"
+           "  --bots N --seats N          bots per table, seats per table (default 3 and 9)\n"
+           "  --think-ms N --hand-pause-ms N --action-timeout-ms N\n"
+           "  --small-blind N --big-blind N --buy-in N\n"
+           "  --seat-tls                  seat answers name the TLS port\n"
+           "test options:\n"
+           "  --drop-pongs --pong-delay-ms N --reject-actions N --reject-code N\n"
+           "  --split-frames --envelope bare|always|alternate --foreign-table-frames\n"
+           "  --garbage-on-join http|tls|junk --close-on-join\n";
+}
+
+}  // namespace localserver

@@ -1,0 +1,338 @@
+#include "WebService.h"
+
+#include <chrono>
+#include <future>
+
+#include "ServerLog.h"
+
+namespace localserver {
+
+namespace {
+
+std::string compactJson(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value) + "\n";
+}
+
+void sendJson(httplib::Response& response, int status, const Json::Value& value) {
+    response.status = status;
+    response.set_content(compactJson(value), "application/json");
+}
+
+void sendError(httplib::Response& response, int status, const std::string& error, const std::string& message) {
+    Json::Value body(Json::objectValue);
+    body["result"] = "err";
+    body["error"] = error;
+    body["message"] = message;
+    sendJson(response, status, body);
+}
+
+bool parseId(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    try {
+        value = std::stoull(text);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+std::optional<uint64_t> optionalPlayer(const httplib::Request& request) {
+    uint64_t id = 0;
+    if (request.has_param("player") && parseId(request.get_param_value("player"), id)) {
+        return id;
+    }
+    return std::nullopt;
+}
+
+bool isLoopback(const std::string& address) {
+    return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
+
+bool flagValue(const std::string& text) { return text == "1" || text == "true" || text == "yes" || text == "on"; }
+
+}  // namespace
+
+WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventCollector& collector, EventLoop& loop,
+                       GameServer& game)
+    : config_(std::move(config)), registry_(registry), collector_(collector), loop_(loop), game_(game) {
+    routeSignIn();
+    routeSeats();
+    routeCollector();
+    routeControl();
+    routeFallbacks();
+}
+
+bool WebService::listen(std::string& error) {
+    if (config_.port == 0) {
+        const int port = server_.bind_to_any_port(config_.bind);
+        if (port <= 0) {
+            error = "cannot listen for HTTP on " + config_.bind;
+            return false;
+        }
+        port_ = static_cast<uint16_t>(port);
+        return true;
+    }
+    if (!server_.bind_to_port(config_.bind, config_.port)) {
+        error = "cannot listen for HTTP on " + config_.bind + ":" + std::to_string(config_.port);
+        return false;
+    }
+    port_ = config_.port;
+    return true;
+}
+
+void WebService::serve() { server_.listen_after_bind(); }
+
+void WebService::stop() { server_.stop(); }
+
+std::string WebService::publicHost() const {
+    return config_.bind == "0.0.0.0" ? "127.0.0.1" : config_.bind;
+}
+
+std::string WebService::baseUrl() const { return "http://" + publicHost() + ":" + std::to_string(port_); }
+
+std::optional<Json::Value> WebService::onLoop(std::function<Json::Value()> work) {
+    auto promise = std::make_shared<std::promise<Json::Value>>();
+    std::future<Json::Value> answer = promise->get_future();
+    loop_.post([promise, work = std::move(work)] { promise->set_value(work()); });
+    if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return answer.get();
+}
+
+Json::Value WebService::connectionDescription(uint64_t tableId, int seat) const {
+    const bool secure = config_.seatTls;
+    const uint16_t port = secure ? game_.tlsPort() : game_.gamePort();
+    Json::Value description(Json::objectValue);
+    description["table_id"] = Json::UInt64(tableId);
+    description["seat"] = std::to_string(seat);
+    description["host"] = publicHost();
+    description["port"] = port;
+    description["secure"] = secure ? 1 : 0;
+    description["mobile_host"] = publicHost();
+    description["mobile_port"] = port;
+    description["mobile_secure"] = secure ? 1 : 0;
+    return description;
+}
+
+void WebService::signInAnswer(const IssuedSession& session, httplib::Response& response) {
+    Json::Value profile(Json::objectValue);
+    profile["uid"] = Json::UInt64(session.playerId);
+    profile["auth_token"] = session.authToken;
+    profile["player_username"] = session.name;
+    profile["logging_host"] = publicHost();
+    profile["logging_path"] = "clog";
+    profile["logging_port"] = port_;
+    profile["mobile_asset_url"] = baseUrl() + "/assets";
+    Json::Value& active = profile["player_active_games"] = Json::Value(Json::arrayValue);
+    if (auto game = registry_.activeGame(session.playerId)) {
+        active.append(connectionDescription(game->tableId, game->seat));
+    }
+    Json::Value body(Json::objectValue);
+    body["result"] = "success";
+    body["profile"] = profile;
+    sendJson(response, 200, body);
+}
+
+void WebService::routeSignIn() {
+    server_.Post("/api/guest_session/", [this](const httplib::Request&, httplib::Response& response) {
+        const IssuedSession session = registry_.createGuest();
+        serverLog("web: guest session for player %llu", static_cast<unsigned long long>(session.playerId));
+        signInAnswer(session, response);
+    });
+    // A stored session is resumed by its token; the social network's own token cannot be
+    // checked here, so it signs nobody in.
+    server_.Post("/api/check_mobile_session/", [this](const httplib::Request& request, httplib::Response& response) {
+        const auto session = registry_.resume(request.get_param_value("token"));
+        if (!session) {
+            sendError(response, 200, "invalid_session", "the session is not known to this service");
+            return;
+        }
+        signInAnswer(*session, response);
+    });
+    for (const char* path : {"/api/google_session/", "/api/yahoo_session/"}) {
+        server_.Post(path, [](const httplib::Request&, httplib::Response& response) {
+            sendError(response, 200, "unsupported_network", "this service signs in guests only");
+        });
+    }
+}
+
+void WebService::seatAnswer(const httplib::Request& request, httplib::Response& response, bool byTable) {
+    uint64_t playerId = 0;
+    if (!parseId(request.get_param_value("uid"), playerId) ||
+        !registry_.verify(playerId, request.get_param_value("token"))) {
+        sendError(response, 401, "invalid_token", "the player id and token do not match a session");
+        return;
+    }
+    std::optional<uint64_t> tableId;
+    if (byTable) {
+        uint64_t id = 0;
+        if (!parseId(request.get_param_value("table"), id) || id == 0) {
+            sendError(response, 400, "bad_table", "the table id is missing or not a number");
+            return;
+        }
+        tableId = id;
+    }
+    const auto answer = onLoop([this, playerId, tableId] {
+        const SeatAssignment seat = game_.assignSeat(playerId, tableId);
+        Json::Value value(Json::objectValue);
+        value["ok"] = seat.ok;
+        value["error"] = seat.error;
+        value["table_id"] = Json::UInt64(seat.tableId);
+        value["seat"] = seat.seat;
+        return value;
+    });
+    if (!answer) {
+        sendError(response, 503, "unavailable", "the game server did not answer");
+        return;
+    }
+    if (!(*answer)["ok"].asBool()) {
+        sendError(response, 200, (*answer)["error"].asString(), "no seat could be given");
+        return;
+    }
+    Json::Value body = connectionDescription((*answer)["table_id"].asUInt64(), (*answer)["seat"].asInt());
+    body["result"] = "success";
+    serverLog("web: player %llu seated at table %llu", static_cast<unsigned long long>(playerId),
+              static_cast<unsigned long long>((*answer)["table_id"].asUInt64()));
+    sendJson(response, 200, body);
+}
+
+void WebService::routeSeats() {
+    server_.Post("/api/request_seat/", [this](const httplib::Request& request, httplib::Response& response) {
+        seatAnswer(request, response, true);
+    });
+    for (const char* path : {"/api/play_now/", "/api/auto_seat/", "/api/sit_n_go_config_register/"}) {
+        server_.Post(path, [this](const httplib::Request& request, httplib::Response& response) {
+            seatAnswer(request, response, false);
+        });
+    }
+}
+
+void WebService::routeCollector() {
+    server_.Post("/clog/", [this](const httplib::Request& request, httplib::Response& response) {
+        EventCollector::Record record;
+        for (const auto& [key, value] : request.params) {
+            record[key] = value;
+        }
+        collector_.add(std::move(record));
+        Json::Value body(Json::objectValue);
+        body["result"] = "success";
+        sendJson(response, 200, body);
+    });
+    server_.Get("/clog/", [this](const httplib::Request& request, httplib::Response& response) {
+        uint64_t from = 0;
+        if (request.has_param("from") && !parseId(request.get_param_value("from"), from)) {
+            sendError(response, 400, "bad_from", "from must be a record index");
+            return;
+        }
+        Json::Value body(Json::objectValue);
+        body["result"] = "success";
+        body["count"] = Json::UInt64(collector_.count());
+        body["records"] = collector_.list(static_cast<size_t>(from));
+        sendJson(response, 200, body);
+    });
+    if (!config_.assetDir.empty() && !server_.set_mount_point("/assets", config_.assetDir)) {
+        serverLog("web: the asset directory %s cannot be served", config_.assetDir.c_str());
+    }
+}
+
+void WebService::routeControl() {
+    // The tests' switches: only a peer on this machine may touch them, whatever the bind address.
+    server_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (request.path.rfind("/control/", 0) == 0 && !isLoopback(request.remote_addr)) {
+            sendError(response, 403, "forbidden", "the control channel answers loopback peers only");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server_.Get("/control/status", [this](const httplib::Request&, httplib::Response& response) {
+        const auto status = onLoop([this] { return game_.status(); });
+        if (!status) {
+            sendError(response, 503, "unavailable", "the game server did not answer");
+            return;
+        }
+        Json::Value body = *status;
+        body["http_port"] = port_;
+        body["event_records"] = Json::UInt64(collector_.count());
+        sendJson(response, 200, body);
+    });
+    server_.Post("/control/faults", [this](const httplib::Request& request, httplib::Response& response) {
+        auto params = request.params;
+        const auto answer = onLoop([this, params] {
+            FaultSwitches& f = game_.faults();
+            Json::Value result(Json::objectValue);
+            std::string bad;
+            for (const auto& [key, value] : params) {
+                uint64_t number = 0;
+                const bool isNumber = parseId(value, number) && number <= UINT32_MAX;
+                if (key == "drop_pongs") f.dropPongs = flagValue(value);
+                else if (key == "split_frames") f.splitFrames = flagValue(value);
+                else if (key == "foreign_table_frames") f.foreignTableFrames = flagValue(value);
+                else if (key == "close_on_join") f.closeOnJoin = flagValue(value);
+                else if (key == "pong_delay_ms" && isNumber) f.pongDelayMs = static_cast<uint32_t>(number);
+                else if (key == "reject_actions" && isNumber) f.rejectActions = static_cast<uint32_t>(number);
+                else if (key == "reject_code" && isNumber && number <= 10) f.rejectCode = static_cast<int>(number);
+                else if (key == "envelope" && parseEnvelopeMode(value, f.envelope)) {}
+                else if (key == "garbage_on_join" && (value.empty() || value == "http" || value == "tls" || value == "junk"))
+                    f.garbageOnJoin = value;
+                else bad = key;
+            }
+            result["bad"] = bad;
+            result["faults"] = game_.status()["faults"];
+            return result;
+        });
+        if (!answer) {
+            sendError(response, 503, "unavailable", "the game server did not answer");
+            return;
+        }
+        if (!(*answer)["bad"].asString().empty()) {
+            sendError(response, 400, "bad_switch", "unknown switch or bad value: " + (*answer)["bad"].asString());
+            return;
+        }
+        Json::Value body(Json::objectValue);
+        body["result"] = "success";
+        body["faults"] = (*answer)["faults"];
+        sendJson(response, 200, body);
+    });
+    auto action = [this](const char* path, std::function<int(const httplib::Request&)> run) {
+        server_.Post(path, [this, run](const httplib::Request& request, httplib::Response& response) {
+            const auto answer = onLoop([run, request] {
+                Json::Value value(Json::objectValue);
+                value["connections"] = run(request);
+                return value;
+            });
+            if (!answer) {
+                sendError(response, 503, "unavailable", "the game server did not answer");
+                return;
+            }
+            Json::Value body = *answer;
+            body["result"] = "success";
+            sendJson(response, 200, body);
+        });
+    };
+    action("/control/close", [this](const httplib::Request& r) { return game_.closeConnections(optionalPlayer(r)); });
+    action("/control/foreign_frame", [this](const httplib::Request& r) {
+        return game_.sendForeignFrame(optionalPlayer(r), r.has_param("type") ? r.get_param_value("type") : "pb_table_state");
+    });
+    action("/control/garbage", [this](const httplib::Request& r) {
+        return game_.writeGarbage(optionalPlayer(r), r.has_param("kind") ? r.get_param_value("kind") : "junk");
+    });
+}
+
+void WebService::routeFallbacks() {
+    // Any path or method without a route gets a JSON error rather than an empty page.
+    server_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (!response.body.empty()) {
+            return;
+        }
+        const int status = response.status == 0 ? 404 : response.status;
+        sendError(response, status, status == 404 ? "not_found" : "http_" + std::to_string(status),
+                  "no service at " + request.method + " " + request.path);
+    });
+}
+
+}  // namespace localserver

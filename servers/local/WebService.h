@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <httplib.h>
+#include <json/json.h>
+
+#include "EventCollector.h"
+#include "EventLoop.h"
+#include "GameServer.h"
+#include "PlayerRegistry.h"
+
+namespace localserver {
+
+struct WebServiceConfig {
+    std::string bind = "127.0.0.1";
+    uint16_t port = 0;
+    std::string assetDir;
+    bool seatTls = false;
+};
+
+// The local web service: sign-in, seat requests naming the local game server, the event-log
+// collector, optional avatar files, and the loopback-only control channel of the tests.
+class WebService {
+public:
+    WebService(WebServiceConfig config, PlayerRegistry& registry, EventCollector& collector, EventLoop& loop,
+               GameServer& game);
+
+    bool listen(std::string& error);
+    uint16_t port() const { return port_; }
+    // Serves on the calling thread until stop().
+    void serve();
+    void stop();
+
+private:
+    void routeSignIn();
+    void routeSeats();
+    void routeCollector();
+    void routeControl();
+    void routeFallbacks();
+
+    void signInAnswer(const IssuedSession& session, httplib::Response& response);
+    void seatAnswer(const httplib::Request& request, httplib::Response& response, bool byTable);
+    Json::Value connectionDescription(uint64_t tableId, int seat) const;
+    std::string publicHost() const;
+    std::string baseUrl() const;
+
+    // Runs work on the game server's loop and waits for its answer; empty when the loop is gone.
+    std::optional<Json::Value> onLoop(std::function<Json::Value()> work);
+
+    WebServiceConfig config_;
+    PlayerRegistry& registry_;
+    EventCollector& collector_;
+    EventLoop& loop_;
+    GameServer& game_;
+    httplib::Server server_;
+    uint16_t port_ = 0;
+};
+
+}  // namespace localserver

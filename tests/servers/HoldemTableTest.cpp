@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "HoldemTable.h"
+#include "WireAction.h"
+
+namespace localserver {
+namespace {
+
+// Timers that fire only when the test moves the clock.
+class ManualTimers : public TimerScheduler {
+public:
+    TimerId runAfter(uint32_t delayMs, std::function<void()> callback) override {
+        const TimerId id = next_++;
+        timers_[id] = {now_ + delayMs, std::move(callback)};
+        return id;
+    }
+    void cancel(TimerId id) override { timers_.erase(id); }
+    uint64_t nowMs() const override { return now_; }
+
+    // Fires, in time order, everything due up to now + ms.
+    void advance(uint64_t ms) {
+        const uint64_t until = now_ + ms;
+        for (;;) {
+            auto due = timers_.end();
+            for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+                if (it->second.first <= until && (due == timers_.end() || it->second.first < due->second.first)) {
+                    due = it;
+                }
+            }
+            if (due == timers_.end()) {
+                break;
+            }
+            now_ = std::max(now_, due->second.first);
+            auto callback = std::move(due->second.second);
+            timers_.erase(due);
+            callback();
+        }
+        now_ = until;
+    }
+
+private:
+    std::map<TimerId, std::pair<uint64_t, std::function<void()>>> timers_;
+    uint64_t now_ = 0;
+    TimerId next_ = 1;
+};
+
+// Checks on every change that no chip is made or lost within a hand.
+class RecordingListener : public TableListener {
+public:
+    void tableChanged(const HoldemTable& table) override {
+        ++changes;
+        uint64_t chips = 0;
+        for (const SeatedPlayer* p : table.players()) {
+            const Bettor* bettor = table.bettorOf(*p);
+            chips += table.stackOf(*p) + (bettor ? bettor->committed : 0);
+        }
+        if (table.phase() == TablePhase::Preflop && table.handId() != handOfTotal) {
+            handOfTotal = table.handId();
+            handTotal = chips;
+        }
+        if (table.phase() == TablePhase::Showdown && table.handId() == handOfTotal) {
+            EXPECT_EQ(chips, handTotal) << "hand " << table.handId();
+            ++handsChecked;
+            uint64_t won = 0;
+            for (const PotResult& pot : table.results()) {
+                for (const WinnerShare& w : pot.winners) {
+                    won += w.amount;
+                }
+                uint64_t shares = 0;
+                for (const WinnerShare& w : pot.winners) {
+                    shares += w.amount;
+                }
+                EXPECT_EQ(shares, pot.total);
+            }
+            EXPECT_GT(won, 0u);
+        }
+    }
+    void pocketCardsDealt(const HoldemTable&, const SeatedPlayer& player) override {
+        pocketCards[player.id] = player.hole.size();
+    }
+    void handShown(const HoldemTable&, const ShownHand&) override { ++shown; }
+    void dealerSays(const HoldemTable&, const std::string&) override {}
+    void playerLeft(const HoldemTable&, uint64_t id) override { left.push_back(id); }
+
+    int changes = 0;
+    uint64_t handOfTotal = 0;
+    uint64_t handTotal = 0;
+    int handsChecked = 0;
+    int shown = 0;
+    std::map<uint64_t, size_t> pocketCards;
+    std::vector<uint64_t> left;
+};
+
+constexpr uint64_t kHuman = 100001;
+
+TableConfig fastConfig() {
+    TableConfig config;
+    config.tableId = 5;
+    config.thinkMs = 10;
+    config.handPauseMs = 50;
+    config.actionTimeoutMs = 100;
+    config.seed = 1234;
+    return config;
+}
+
+TEST(HoldemTableTest, HandsPlayOutWithoutMakingOrLosingChips) {
+    ManualTimers timers;
+    RecordingListener listener;
+    HoldemTable table(fastConfig(), timers, listener);
+    table.addBots(4, 900);
+    ASSERT_EQ(table.seatPlayer(kHuman, "Human", false), 4);
+    table.setConnected(kHuman, true);  // never acts: the table times the player out
+    timers.advance(60000);
+    EXPECT_GT(listener.handsChecked, 20);
+    EXPECT_EQ(listener.pocketCards.size(), 5u);
+    EXPECT_EQ(listener.pocketCards[kHuman], 2u);
+}
+
+TEST(HoldemTableTest, NoHandStartsWithoutAConnectedPlayer) {
+    ManualTimers timers;
+    RecordingListener listener;
+    HoldemTable table(fastConfig(), timers, listener);
+    table.addBots(3, 900);
+    table.seatPlayer(kHuman, "Human", false);
+    timers.advance(1000);
+    EXPECT_EQ(table.handId(), 0u);
+}
+
+TEST(HoldemTableTest, ActionsAreCheckedAgainstTheTurnTheRoundAndTheHand) {
+    ManualTimers timers;
+    RecordingListener listener;
+    TableConfig config = fastConfig();
+    config.actionTimeoutMs = 1000000;
+    HoldemTable table(config, timers, listener);
+    table.addBots(2, 900);
+    table.seatPlayer(kHuman, "Human", false);
+    table.setConnected(kHuman, true);
+    // Let bots act until the hand reaches the human (or the hand ends without them).
+    for (int i = 0; i < 100 && table.speakingSeat() != 2; ++i) {
+        timers.advance(10);
+    }
+    ASSERT_EQ(table.speakingSeat(), 2);
+    const ActionRequest base{kHuman, WireAction::kFold, 0, table.roundId(), table.handId()};
+    ActionRequest wrongRound = base;
+    wrongRound.roundId += 1;
+    EXPECT_EQ(table.act(wrongRound).result, ActionResult::WrongRound);
+    ActionRequest wrongHand = base;
+    wrongHand.handId = table.handId() + 1;
+    EXPECT_EQ(table.act(wrongHand).result, ActionResult::WrongHand);
+    ActionRequest tooBig = base;
+    tooBig.action = WireAction::kRaise;
+    tooBig.amount = 100000;
+    EXPECT_EQ(table.act(tooBig).result, ActionResult::BadAmount);
+    ActionRequest stranger = base;
+    stranger.playerId = 5;
+    EXPECT_EQ(table.act(stranger).result, ActionResult::NotSeated);
+    EXPECT_EQ(table.act(base).result, ActionResult::Ok);
+    EXPECT_NE(table.speakingSeat(), 2);
+}
+
+TEST(HoldemTableTest, APlayerWhoStandsUpLeavesAfterTheHand) {
+    ManualTimers timers;
+    RecordingListener listener;
+    HoldemTable table(fastConfig(), timers, listener);
+    table.addBots(2, 900);
+    table.seatPlayer(kHuman, "Human", false);
+    table.setConnected(kHuman, true);
+    timers.advance(5);
+    ASSERT_NE(table.handId(), 0u);
+    EXPECT_EQ(table.act({kHuman, WireAction::kStandUp, 0, 0, std::nullopt}).result, ActionResult::Ok);
+    timers.advance(5000);
+    EXPECT_EQ(listener.left, std::vector<uint64_t>{kHuman});
+    EXPECT_EQ(table.playerById(kHuman), nullptr);
+}
+
+}  // namespace
+}  // namespace localserver

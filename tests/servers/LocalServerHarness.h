@@ -1,0 +1,282 @@
+#pragma once
+
+// Starts the local servers' process and talks to it over loopback, as the app would.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/json.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include "FrameCodec.h"
+
+namespace localserver::testing {
+
+inline std::string tempDir() {
+    char pattern[] = "/tmp/tamarack-local-XXXXXX";
+    const char* dir = ::mkdtemp(pattern);
+    return dir ? dir : "/tmp";
+}
+
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> extraArgs) : stateDir_(tempDir()) {
+        logFile_ = stateDir_ + "/stderr.txt";
+        int out[2];
+        if (::pipe(out) != 0) {
+            return;
+        }
+        std::vector<std::string> args = {TAMARACK_SERVERS_DIR "/local/tamarack-local-servers", "--state-dir",
+                                         stateDir_ + "/state"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            FILE* log = std::fopen(logFile_.c_str(), "w");
+            if (log) {
+                ::dup2(fileno(log), STDERR_FILENO);
+            }
+            std::vector<char*> argv;
+            for (auto& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        readyLine_ = readLine(out[0], 10000);
+        ::close(out[0]);
+        std::sscanf(readyLine_.c_str(), "READY http=%d game=%d tls=%d", &http_, &game_, &tls_);
+    }
+
+    ~ServerProcess() { stop(); }
+
+    // Stops with SIGTERM and answers whether the process exited cleanly.
+    bool stop() {
+        if (pid_ <= 0) {
+            return exitedCleanly_;
+        }
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        exitedCleanly_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return exitedCleanly_;
+    }
+
+    bool ready() const { return http_ > 0 && game_ > 0; }
+    const std::string& readyLine() const { return readyLine_; }
+    int httpPort() const { return http_; }
+    int gamePort() const { return game_; }
+    int tlsPort() const { return tls_; }
+    std::string certFile() const { return stateDir_ + "/state/local-cert.pem"; }
+    std::string log() const {
+        std::ifstream in(logFile_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    static std::string readLine(int fd, int timeoutMs) {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) {
+                continue;
+            }
+            char c;
+            if (::read(fd, &c, 1) != 1) {
+                break;
+            }
+            if (c == '\n') {
+                return line;
+            }
+            line.push_back(c);
+        }
+        return line;
+    }
+
+    std::string stateDir_;
+    std::string logFile_;
+    pid_t pid_ = -1;
+    std::string readyLine_;
+    int http_ = 0;
+    int game_ = 0;
+    int tls_ = 0;
+    bool exitedCleanly_ = false;
+};
+
+inline Json::Value parseJson(const std::string& text) {
+    Json::Value value;
+    std::istringstream in(text);
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    Json::parseFromStream(builder, in, &value, &errors);
+    return value;
+}
+
+struct HttpAnswer {
+    int status = 0;
+    Json::Value body;
+};
+
+inline HttpAnswer post(int port, const std::string& path, const std::string& form) {
+    httplib::Client client("127.0.0.1", port);
+    auto result = client.Post(path.c_str(), form, "application/x-www-form-urlencoded");
+    if (!result) {
+        return {};
+    }
+    return {result->status, parseJson(result->body)};
+}
+
+inline HttpAnswer get(int port, const std::string& path) {
+    httplib::Client client("127.0.0.1", port);
+    auto result = client.Get(path.c_str());
+    if (!result) {
+        return {};
+    }
+    return {result->status, parseJson(result->body)};
+}
+
+// A game connection speaking the framed protocol, optionally inside TLS checked against the
+// server's own certificate.
+class FrameClient {
+public:
+    FrameClient(int port, const std::string& trustedCert = "") {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (connected_ && !trustedCert.empty()) {
+            context_ = SSL_CTX_new(TLS_client_method());
+            SSL_CTX_load_verify_locations(context_, trustedCert.c_str(), nullptr);
+            SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
+            ssl_ = SSL_new(context_);
+            SSL_set_fd(ssl_, fd_);
+            SSL_set1_host(ssl_, "127.0.0.1");
+            connected_ = SSL_connect(ssl_) == 1;
+        }
+    }
+    ~FrameClient() {
+        if (ssl_) {
+            SSL_free(ssl_);
+        }
+        if (context_) {
+            SSL_CTX_free(context_);
+        }
+        ::close(fd_);
+    }
+
+    bool connected() const { return connected_; }
+
+    void send(const google::protobuf::Message& message) {
+        std::string bytes;
+        FrameCodec::appendFrame(message, bytes);
+        if (ssl_) {
+            SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+        } else {
+            ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    // The next message for which `wanted` holds; others are skipped. Null on timeout or close.
+    std::unique_ptr<google::protobuf::Message> waitFor(
+        const std::function<bool(const google::protobuf::Message&)>& wanted, int timeoutMs = 5000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            DecodedFrame frame = FrameCodec::decode(buffer_.data(), buffer_.size());
+            if (frame.status == DecodedFrame::Status::Error) {
+                decodeError = frame.error;
+                return nullptr;
+            }
+            if (frame.status == DecodedFrame::Status::Message) {
+                buffer_.erase(0, frame.consumed);
+                received.push_back(frame.message->GetDescriptor()->full_name());
+                if (wanted(*frame.message)) {
+                    return std::move(frame.message);
+                }
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0 || !readSome(static_cast<int>(left))) {
+                return nullptr;
+            }
+        }
+    }
+
+    template <typename T>
+    std::unique_ptr<T> waitForType(const std::function<bool(const T&)>& wanted = nullptr, int timeoutMs = 5000) {
+        auto message = waitFor(
+            [&](const google::protobuf::Message& m) {
+                return m.GetDescriptor() == T::descriptor() && (!wanted || wanted(static_cast<const T&>(m)));
+            },
+            timeoutMs);
+        return std::unique_ptr<T>(static_cast<T*>(message.release()));
+    }
+
+    // True when the server has closed the connection within the time.
+    bool closedByPeer(int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!readSome(100) && eof_) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::string> received;
+    std::string decodeError;
+
+private:
+    bool readSome(int timeoutMs) {
+        if (eof_) {
+            return false;
+        }
+        if (!ssl_ || SSL_pending(ssl_) == 0) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0) {
+                return false;
+            }
+        }
+        char chunk[8192];
+        const int n = ssl_ ? SSL_read(ssl_, chunk, sizeof chunk) : static_cast<int>(::recv(fd_, chunk, sizeof chunk, 0));
+        if (n <= 0) {
+            eof_ = true;
+            return false;
+        }
+        buffer_.append(chunk, static_cast<size_t>(n));
+        return true;
+    }
+
+    int fd_ = -1;
+    SSL_CTX* context_ = nullptr;
+    SSL* ssl_ = nullptr;
+    bool connected_ = false;
+    bool eof_ = false;
+    std::string buffer_;
+};
+
+}  // namespace localserver::testing

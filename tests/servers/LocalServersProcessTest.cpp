@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "LocalServerHarness.h"
+#include "base.pb.h"
+#include "poker.pb.h"
+
+namespace localserver {
+namespace {
+
+using testing::FrameClient;
+using testing::ServerProcess;
+
+struct Guest {
+    uint64_t id = 0;
+    std::string token;
+};
+
+Guest signInGuest(const ServerProcess& server) {
+    const auto answer = testing::post(server.httpPort(), "/api/guest_session/", "os=linux&client_app_id=2");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body["result"].asString(), "success");
+    return {answer.body["profile"]["uid"].asUInt64(), answer.body["profile"]["auth_token"].asString()};
+}
+
+uint64_t playNow(const ServerProcess& server, const Guest& guest) {
+    const auto answer = testing::post(server.httpPort(), "/api/play_now/",
+                                      "uid=" + std::to_string(guest.id) + "&token=" + guest.token + "&client_app_id=2");
+    EXPECT_EQ(answer.body["result"].asString(), "success");
+    EXPECT_EQ(answer.body["port"].asInt(), server.gamePort());
+    return answer.body["table_id"].asUInt64();
+}
+
+pb_cs_connect joinMessage(const Guest& guest, uint64_t tableId, uint32_t messageId) {
+    pb_cs_connect connect;
+    connect.set_player_id(guest.id);
+    connect.set_user_name("");
+    connect.set_table_id(tableId);
+    connect.set_version(31);
+    connect.set_message_id(messageId);
+    connect.set_auth_token(guest.token);
+    return connect;
+}
+
+std::unique_ptr<pb_sc_response> responseTo(FrameClient& client, uint32_t messageId) {
+    return client.waitForType<pb_sc_response>([&](const pb_sc_response& r) { return r.message_id() == messageId; });
+}
+
+std::vector<std::string> fastTable() {
+    return {"--seed", "11", "--bots", "2", "--think-ms", "20", "--hand-pause-ms", "100"};
+}
+
+TEST(LocalServersProcessTest, AGuestIsSeatedDealtAndPlaysAgainstBots) {
+    ServerProcess server(fastTable());
+    ASSERT_TRUE(server.ready()) << server.readyLine() << server.log();
+    const Guest guest = signInGuest(server);
+    const uint64_t tableId = playNow(server, guest);
+
+    FrameClient client(server.gamePort());
+    ASSERT_TRUE(client.connected());
+    client.send(joinMessage(guest, tableId, 1001));
+    auto joined = responseTo(client, 1001);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->response_code(), OKAY);
+    ASSERT_TRUE(client.waitForType<pb_table_desc>());
+
+    auto pocket = client.waitForType<pb_pocket_cards>();
+    ASSERT_TRUE(pocket) << client.decodeError;
+    EXPECT_EQ(pocket->table_id(), tableId);
+    EXPECT_EQ(pocket->hand().cards_size(), 2);
+
+    // When the turn comes to us, an illegal raise is refused and a fold is taken.
+    auto myTurn = client.waitForType<pb_table_state>([&](const pb_table_state& s) {
+        for (const auto& p : s.players()) {
+            if (p.id() == guest.id) return s.speaking() == p.seat();
+        }
+        return false;
+    }, 10000);
+    ASSERT_TRUE(myTurn);
+    EXPECT_GT(myTurn->min_raise(), myTurn->high_bet());
+    pb_hp_cm_server command;
+    command.set_to_table_id(tableId);
+    command.set_from_player_id(guest.id);
+    command.set_message_id(1002);
+    command.mutable_action()->set_round_id(myTurn->round_id());
+    command.mutable_action()->set_action(RAISE);
+    command.mutable_action()->set_amount(myTurn->high_bet() + 1);
+    command.mutable_action()->set_hand_id(myTurn->hand_id());
+    client.send(command);
+    auto refused = responseTo(client, 1002);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->response_code(), E_INVALID);
+    command.set_message_id(1003);
+    command.mutable_action()->set_action(FOLD);
+    client.send(command);
+    auto folded = responseTo(client, 1003);
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->response_code(), OKAY);
+    // A resend of the same request is acknowledged without being played again.
+    client.send(command);
+    auto again = responseTo(client, 1003);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->response_code(), OKAY);
+
+    // The hand still ends with a winner.
+    auto winners = client.waitForType<pb_table_state>(
+        [](const pb_table_state& s) { return s.winners_size() > 0; }, 15000);
+    ASSERT_TRUE(winners);
+    EXPECT_GT(winners->winners(0).winners(0).amount(), 0u);
+
+    pb_cs_ping ping;
+    ping.set_id(4242);
+    client.send(ping);
+    auto pong = client.waitForType<pb_sc_pong>();
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->id(), 4242u);
+
+    pb_hp_cm_server chat;
+    chat.set_to_table_id(tableId);
+    chat.set_from_player_id(guest.id);
+    chat.set_message_id(1004);
+    chat.mutable_chat()->set_table_id(tableId);
+    chat.mutable_chat()->set_text("nice hand");
+    client.send(chat);
+    auto line = client.waitForType<pb_sc_chat>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "nice hand");
+    EXPECT_EQ(line->player_id(), guest.id);
+
+    EXPECT_TRUE(server.stop()) << "SIGTERM ends the process cleanly";
+    EXPECT_EQ(server.log().find(guest.token), std::string::npos) << "the auth token must never be logged";
+}
+
+TEST(LocalServersProcessTest, TokensTheServiceDidNotIssueAreRefused) {
+    ServerProcess server(fastTable());
+    ASSERT_TRUE(server.ready()) << server.log();
+    const Guest guest = signInGuest(server);
+
+    const auto seat = testing::post(server.httpPort(), "/api/play_now/",
+                                    "uid=" + std::to_string(guest.id) + "&token=forged");
+    EXPECT_EQ(seat.status, 401);
+    EXPECT_EQ(seat.body["result"].asString(), "err");
+
+    FrameClient client(server.gamePort());
+    Guest forged = guest;
+    forged.token = "forged";
+    client.send(joinMessage(forged, 1, 1001));
+    auto refused = responseTo(client, 1001);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->response_code(), E_CREDENTIALS);
+    EXPECT_TRUE(client.closedByPeer(2000));
+}
+
+TEST(LocalServersProcessTest, ControlSwitchesChangeTheSessionWhileItRuns) {
+    ServerProcess server(fastTable());
+    ASSERT_TRUE(server.ready()) << server.log();
+    const Guest guest = signInGuest(server);
+    const uint64_t tableId = playNow(server, guest);
+    FrameClient client(server.gamePort());
+    client.send(joinMessage(guest, tableId, 1001));
+    ASSERT_TRUE(responseTo(client, 1001));
+
+    auto faults = testing::post(server.httpPort(), "/control/faults", "drop_pongs=1&reject_actions=1&envelope=always");
+    ASSERT_EQ(faults.status, 200);
+    pb_cs_ping ping;
+    ping.set_id(1);
+    client.send(ping);
+    EXPECT_FALSE(client.waitForType<pb_sc_pong>(nullptr, 500)) << "pongs are dropped";
+
+    pb_hp_cm_server command;
+    command.set_to_table_id(tableId);
+    command.set_from_player_id(guest.id);
+    command.set_message_id(1002);
+    command.mutable_action()->set_round_id(1);
+    command.mutable_action()->set_action(SITIN);
+    client.send(command);
+    auto rejected = responseTo(client, 1002);
+    ASSERT_TRUE(rejected) << "answers arrive inside envelopes and are opened";
+    EXPECT_EQ(rejected->response_code(), E_INVALID);
+    command.set_message_id(1003);
+    client.send(command);
+    auto accepted = responseTo(client, 1003);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->response_code(), OKAY) << "only the next one action was to be rejected";
+
+    testing::post(server.httpPort(), "/control/faults", "drop_pongs=0&split_frames=1&envelope=bare");
+    ping.set_id(2);
+    client.send(ping);
+    auto pong = client.waitForType<pb_sc_pong>();
+    ASSERT_TRUE(pong) << "a frame cut at every byte still arrives whole";
+    EXPECT_EQ(pong->id(), 2u);
+
+    testing::post(server.httpPort(), "/control/foreign_frame", "type=pb_table_state");
+    auto foreign = client.waitForType<pb_table_state>([&](const pb_table_state& s) { return s.table_id() != tableId; });
+    ASSERT_TRUE(foreign);
+
+    testing::post(server.httpPort(), "/control/garbage", "kind=http");
+    client.waitForType<pb_sc_pong>(nullptr, 1000);
+    EXPECT_NE(client.decodeError.find("HTTP GET"), std::string::npos) << client.decodeError;
+
+    const auto closed = testing::post(server.httpPort(), "/control/close", "player=" + std::to_string(guest.id));
+    EXPECT_EQ(closed.body["connections"].asInt(), 1);
+    EXPECT_TRUE(client.closedByPeer(2000));
+}
+
+TEST(LocalServersProcessTest, TlsUsesTheGeneratedCertificate) {
+    ServerProcess server(fastTable());
+    ASSERT_TRUE(server.ready()) << server.log();
+    ASSERT_GT(server.tlsPort(), 0);
+    const Guest guest = signInGuest(server);
+    const uint64_t tableId = playNow(server, guest);
+    FrameClient client(server.tlsPort(), server.certFile());
+    ASSERT_TRUE(client.connected()) << "the certificate names 127.0.0.1";
+    client.send(joinMessage(guest, tableId, 1001));
+    auto joined = responseTo(client, 1001);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->response_code(), OKAY);
+    ASSERT_TRUE(client.waitForType<pb_table_state>());
+}
+
+TEST(LocalServersProcessTest, TheWebServiceAnswersJsonEverywhere) {
+    ServerProcess server(fastTable());
+    ASSERT_TRUE(server.ready()) << server.log();
+    const auto missing = testing::get(server.httpPort(), "/api/no_such_thing/");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body["result"].asString(), "err");
+
+    ASSERT_EQ(testing::post(server.httpPort(), "/clog/", "log=login_flow&action=logout&uid=7").status, 200);
+    ASSERT_EQ(testing::post(server.httpPort(), "/clog/", "log=avatar_manager").status, 200);
+    const auto records = testing::get(server.httpPort(), "/clog/");
+    ASSERT_EQ(records.body["count"].asInt(), 2);
+    EXPECT_EQ(records.body["records"][0]["action"].asString(), "logout");
+    EXPECT_EQ(records.body["records"][1]["log"].asString(), "avatar_manager");
+
+    const Guest guest = signInGuest(server);
+    playNow(server, guest);
+    const auto resumed = testing::post(server.httpPort(), "/api/check_mobile_session/", "token=" + guest.token);
+    EXPECT_EQ(resumed.body["profile"]["uid"].asUInt64(), guest.id);
+    EXPECT_EQ(resumed.body["profile"]["player_active_games"].size(), 1u) << "the unfinished table is offered back";
+    EXPECT_EQ(resumed.body["profile"]["logging_port"].asInt(), server.httpPort());
+}
+
+}  // namespace
+}  // namespace localserver
