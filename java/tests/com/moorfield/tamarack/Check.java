@@ -41,10 +41,18 @@ final class Check {
         }
     }
 
+    private static void deleteRecursively(Path directory) {
+        try (java.util.stream.Stream<Path> paths = Files.walk(directory)) {
+            paths.sorted(java.util.Comparator.reverseOrder()).forEach(path -> path.toFile().delete());
+        } catch (IOException ignored) {
+            // Left for the system's temporary-file cleaning.
+        }
+    }
+
     static Path temporaryDirectory(String prefix) {
         try {
             Path directory = Files.createTempDirectory(prefix);
-            directory.toFile().deleteOnExit();
+            Runtime.getRuntime().addShutdownHook(new Thread(() -> deleteRecursively(directory)));
             return directory;
         } catch (IOException e) {
             throw new AssertionError(e);
