@@ -1,0 +1,190 @@
+package com.moorfield.tamarack;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Map;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.locks.LockSupport;
+
+/**
+ * The desktop stand-in for the app: loads the core, owns the engine thread and calls the frame
+ * entry point at the animation interval, forwards pause and resume, replays scripted input.
+ */
+public final class DesktopHost {
+    static final long FRAME_NANOS = 1_000_000_000L / 60;
+    private static final int KEY_BACK = 4;
+
+    private final HostOptions options;
+    private final EventScript script;
+    private final CountDownLatch finished = new CountDownLatch(1);
+    private volatile boolean stopRequested;
+    private volatile Boolean pauseRequested;  // null: no change asked for
+    private boolean paused;
+    private long frame;
+
+    DesktopHost(HostOptions options, EventScript script) {
+        this.options = options;
+        this.script = script;
+    }
+
+    public static void main(String[] args) {
+        HostOptions options;
+        EventScript script;
+        try {
+            options = HostOptions.parse(args);
+            if (options.help) {
+                System.out.println(HostOptions.USAGE);
+                return;
+            }
+            script = options.events == null ? EventScript.empty() : EventScript.load(options.events);
+        } catch (IllegalArgumentException | IOException e) {
+            System.err.println("DesktopHost: " + e.getMessage());
+            System.err.println(HostOptions.USAGE);
+            System.exit(2);
+            return;
+        }
+        System.exit(new DesktopHost(options, script).run());
+    }
+
+    int run() {
+        try {
+            prepareJavaSide();
+        } catch (IOException e) {
+            System.err.println("DesktopHost: the data directory " + options.dataDir + " cannot be used: " + e.getMessage());
+            return 1;
+        }
+        try {
+            System.load(options.library.toAbsolutePath().toString());
+        } catch (UnsatisfiedLinkError e) {
+            System.err.println("DesktopHost: cannot load " + options.library + ": " + e.getMessage());
+            return 1;
+        }
+        installControls();
+        Thread engine = new Thread(this::engineThread, "tamarack-engine");
+        engine.start();
+        try {
+            finished.await();
+            engine.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        return 0;
+    }
+
+    void requestStop() {
+        stopRequested = true;
+    }
+
+    void requestPause(boolean pause) {
+        pauseRequested = pause;
+    }
+
+    private void prepareJavaSide() throws IOException {
+        AppEnvironment.setDataDirectory(options.dataDir.toString());
+        AppEnvironment.setAssetsDirectory(options.assets.toString());
+        AlertPresenter.setPolicy(options.alertPolicy);
+        TamarackRenderer.setWindowRequested(options.window);
+        tamarack.setFinishHandler(this::requestStop);
+        if (!Files.isDirectory(options.assets)) {
+            MFLog.warn("DesktopHost: the assets directory " + options.assets + " does not exist");
+        }
+    }
+
+    private void installControls() {
+        SignalForwarder.handle("USR1", () -> requestPause(true));
+        SignalForwarder.handle("USR2", () -> requestPause(false));
+        SignalForwarder.handle("INT", this::requestStop);
+        SignalForwarder.handle("TERM", this::requestStop);
+        ConsoleInput.setKeyHandler(line -> {
+            switch (line.trim().toLowerCase(java.util.Locale.ROOT)) {
+                case "p": requestPause(true); break;
+                case "r": requestPause(false); break;
+                case "q": requestStop(); break;
+                default: break;
+            }
+        });
+        MFLog.info("DesktopHost pid " + ProcessHandle.current().pid()
+                + ": SIGUSR1 or p pauses, SIGUSR2 or r resumes, q quits");
+    }
+
+    private void engineThread() {
+        try {
+            startCore();
+            long next = System.nanoTime();
+            while (!stopRequested && (options.frames < 0 || frame < options.frames)) {
+                frame++;
+                tick();
+                next = waitForNextFrame(next);
+            }
+            takeScreenshot();
+        } catch (LinkageError e) {
+            System.err.println("DesktopHost: the core lacks an entry point: " + e);
+        } finally {
+            finished.countDown();
+        }
+    }
+
+    private void startCore() {
+        Path data = options.dataDir.toAbsolutePath();
+        TamarackRenderer.nativeConfigure(options.assets.toAbsolutePath().toString(), data.toString());
+        if (options.webService != null) JNIUtils.defaultsSetDebugKey("httpserver", options.webService);
+        for (Map.Entry<String, String> key : options.debugKeys.entrySet()) {
+            JNIUtils.defaultsSetDebugKey(key.getKey(), key.getValue());
+        }
+        TamarackRenderer.nativeInit(options.width, options.height);
+        // After the start, which sets its own threshold first.
+        if (options.logLevel != null) JNIUtils.setLogLevel(options.logLevel);
+    }
+
+    /** One frame: pause changes, scripted input, the Java side's engine work, then drawing. */
+    private void tick() {
+        Boolean change = pauseRequested;
+        if (change != null) {
+            pauseRequested = null;
+            setPaused(change);
+        }
+        for (EventScript.Event event : script.eventsFor(frame)) dispatch(event);
+        if (paused) return;
+        EngineThreadQueue.runPending();
+        TamarackRenderer.nativeRender();
+    }
+
+    private void setPaused(boolean pause) {
+        if (pause == paused) return;
+        paused = pause;
+        MFLog.info("DesktopHost " + (pause ? "pauses" : "resumes") + " at frame " + frame);
+        if (pause) {
+            TamarackRenderer.nativeOnPause();
+        } else {
+            TamarackRenderer.nativeOnResume();
+        }
+    }
+
+    private void dispatch(EventScript.Event event) {
+        switch (event.kind) {
+            case PAUSE: setPaused(true); break;
+            case RESUME: setPaused(false); break;
+            case BACK: TamarackRenderer.nativeKeyDown(KEY_BACK); break;
+            case TOUCH_BEGAN: TamarackRenderer.nativeTouchesBegin(event.id, event.x, event.y); break;
+            case TOUCH_MOVED: TamarackRenderer.nativeTouchesMove(event.id, event.x, event.y); break;
+            case TOUCH_ENDED: TamarackRenderer.nativeTouchesEnd(event.id, event.x, event.y); break;
+            case TOUCH_CANCELLED: TamarackRenderer.nativeTouchesCancel(event.id, event.x, event.y); break;
+            default: break;
+        }
+    }
+
+    private void takeScreenshot() {
+        if (options.screenshot == null) return;
+        TamarackRenderer.nativeScreenshot(options.screenshot.toAbsolutePath().toString());
+    }
+
+    /** Sleeps to the next frame time; after a long stall the schedule restarts from now. */
+    private static long waitForNextFrame(long previous) {
+        long next = previous + FRAME_NANOS;
+        long now = System.nanoTime();
+        if (next < now - 4 * FRAME_NANOS) return now;
+        while ((now = System.nanoTime()) < next) LockSupport.parkNanos(next - now);
+        return next;
+    }
+}

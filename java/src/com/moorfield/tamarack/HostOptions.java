@@ -1,0 +1,124 @@
+package com.moorfield.tamarack;
+
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.LinkedHashMap;
+import java.util.Map;
+
+/** The desktop host's command line. */
+final class HostOptions {
+    static final String USAGE = String.join("\n",
+            "usage: DesktopHost [options]",
+            "  --library FILE          the core library (default: property tamarack.library, else build/lib/libtamarack.so)",
+            "  --assets DIR            the app's resources (default assets)",
+            "  --data-dir DIR          writable directory (default ~/.local/share/tamarack)",
+            "  --web-service URL       the web service, stored as the debug key \"httpserver\"",
+            "  --size WxH              surface size in pixels (default 1136x640)",
+            "  --frames N              stop after N frames",
+            "  --debug-key KEY=VALUE   set a debug key at start (repeatable)",
+            "  --log-level N           the log threshold, 3 to 8",
+            "  --alert-policy P        first, second or stdin (default first)",
+            "  --screenshot FILE       write the last frame as PNG",
+            "  --events FILE           replay touches and keys stamped with frame numbers",
+            "  --window                open a real window when a display exists",
+            "  --help                  this text",
+            "While running: SIGUSR1 or \"p\" on standard input pauses, SIGUSR2 or \"r\" resumes, \"q\" quits.");
+
+    Path library;
+    Path assets = Paths.get("assets");
+    Path dataDir = Paths.get(System.getProperty("user.home"), ".local", "share", "tamarack");
+    String webService;
+    int width = 1136;
+    int height = 640;
+    long frames = -1;  // no limit
+    final Map<String, String> debugKeys = new LinkedHashMap<>();
+    Integer logLevel;
+    AlertPresenter.Policy alertPolicy = AlertPresenter.Policy.FIRST;
+    Path screenshot;
+    Path events;
+    boolean window;
+    boolean help;
+
+    static HostOptions parse(String[] args) {
+        HostOptions options = new HostOptions();
+        String libraryProperty = System.getProperty("tamarack.library");
+        options.library = Paths.get(libraryProperty != null ? libraryProperty : "build/lib/libtamarack.so");
+        for (int i = 0; i < args.length; i++) {
+            String option = args[i];
+            switch (option) {
+                case "--help":
+                case "-h":
+                    options.help = true;
+                    break;
+                case "--window":
+                    options.window = true;
+                    break;
+                default:
+                    if (i + 1 >= args.length) throw new IllegalArgumentException(known(option) + " needs a value");
+                    options.set(option, args[++i]);
+            }
+        }
+        return options;
+    }
+
+    private static String known(String option) {
+        switch (option) {
+            case "--library": case "--assets": case "--data-dir": case "--web-service": case "--size":
+            case "--frames": case "--debug-key": case "--log-level": case "--alert-policy":
+            case "--screenshot": case "--events":
+                return option;
+            default:
+                throw new IllegalArgumentException("unknown option " + option);
+        }
+    }
+
+    private void set(String option, String value) {
+        switch (known(option)) {
+            case "--library": library = Paths.get(value); break;
+            case "--assets": assets = Paths.get(value); break;
+            case "--data-dir": dataDir = Paths.get(value); break;
+            case "--web-service": webService = parseWebService(value); break;
+            case "--size": parseSize(value); break;
+            case "--frames": frames = parseNumber(option, value, 1, Long.MAX_VALUE); break;
+            case "--debug-key": parseDebugKey(value); break;
+            case "--log-level": logLevel = (int) parseNumber(option, value, 3, 8); break;
+            case "--alert-policy": alertPolicy = AlertPresenter.parsePolicy(value); break;
+            case "--screenshot": screenshot = Paths.get(value); break;
+            case "--events": events = Paths.get(value); break;
+            default: throw new IllegalArgumentException("unknown option " + option);
+        }
+    }
+
+    private static String parseWebService(String value) {
+        String lower = value.toLowerCase(java.util.Locale.ROOT);
+        if (!lower.startsWith("http://") && !lower.startsWith("https://")) {
+            throw new IllegalArgumentException("--web-service must be an http:// or https:// URL: " + value);
+        }
+        return value;
+    }
+
+    private void parseSize(String value) {
+        String[] parts = value.toLowerCase(java.util.Locale.ROOT).split("x", -1);
+        if (parts.length != 2) throw new IllegalArgumentException("--size must be WIDTHxHEIGHT: " + value);
+        width = (int) parseNumber("--size", parts[0], 1, 16384);
+        height = (int) parseNumber("--size", parts[1], 1, 16384);
+    }
+
+    private void parseDebugKey(String value) {
+        int equals = value.indexOf('=');
+        if (equals <= 0) throw new IllegalArgumentException("--debug-key must be KEY=VALUE: " + value);
+        debugKeys.put(value.substring(0, equals), value.substring(equals + 1));
+    }
+
+    private static long parseNumber(String option, String value, long min, long max) {
+        try {
+            long number = Long.parseLong(value.trim());
+            if (number < min || number > max) {
+                throw new IllegalArgumentException(option + " must be between " + min + " and " + max + ": " + value);
+            }
+            return number;
+        } catch (NumberFormatException e) {
+            throw new IllegalArgumentException(option + " must be a whole number: " + value);
+        }
+    }
+}

@@ -1,0 +1,101 @@
+package com.moorfield.tamarack;
+
+/**
+ * The game connection the core asks for: TCP, or TLS with certificate and host-name checks.
+ * One connection at a time; a new connect replaces the old one without reports from it.
+ * Bytes handed over while connecting are written, in order, once the connection is up.
+ */
+public final class SocketTransport {
+    static final int STATE_CONNECTING = 3;
+    static final int STATE_CONNECTED = 4;
+    static final int STATE_DISCONNECTING = 5;
+    static final int STATE_DISCONNECTED = 6;
+    static final int ERROR_SOCKET = -100;
+
+    /** What the connection reports; the core's entry points outside tests. */
+    interface Events {
+        void receivedBytes(byte[] bytes, int count);
+
+        void stateChanged(int state);
+
+        void error(int code);
+
+        void reconnected();
+    }
+
+    static final Events NATIVE_EVENTS = new Events() {
+        @Override
+        public void receivedBytes(byte[] bytes, int count) {
+            onAndroidReceiveBytes(bytes, count);
+        }
+
+        @Override
+        public void stateChanged(int state) {
+            onAndroidSocketChangeState(state);
+        }
+
+        @Override
+        public void error(int code) {
+            onAndroidSocketError(code);
+        }
+
+        @Override
+        public void reconnected() {
+            onAndroidSocketReconnect();
+        }
+    };
+
+    private static Events events = NATIVE_EVENTS;
+    private static SocketConnection current;
+
+    private SocketTransport() {}
+
+    static synchronized void setEvents(Events newEvents) {
+        events = newEvents;
+    }
+
+    public static void androidConnectSocket(String host, int port, boolean isSSL) {
+        SocketConnection replaced;
+        SocketConnection created;
+        synchronized (SocketTransport.class) {
+            replaced = current;
+            created = new SocketConnection(host, port, isSSL, events);
+            current = created;
+        }
+        if (replaced != null) replaced.abandon();
+        MFLog.info("SocketTransport connecting to " + host + ":" + port + (isSSL ? " (TLS)" : ""));
+        created.start();
+    }
+
+    /** Queues one frame; never blocks the calling (engine) thread. */
+    public static void androidSendBytes(byte[] bytes) {
+        SocketConnection connection;
+        synchronized (SocketTransport.class) {
+            connection = current;
+        }
+        if (bytes == null) return;
+        if (connection == null) {
+            MFLog.warn("SocketTransport has no connection; dropped " + bytes.length + " bytes");
+            return;
+        }
+        connection.send(bytes.clone());
+    }
+
+    public static void androidDisconnectExplicitSocket() {
+        SocketConnection connection;
+        synchronized (SocketTransport.class) {
+            connection = current;
+            current = null;
+        }
+        if (connection != null) connection.disconnect();
+    }
+
+    // Marshalled entry points of the core: may be called from any thread.
+    public static native void onAndroidReceiveBytes(byte[] bytes, int count);
+
+    public static native void onAndroidSocketReconnect();
+
+    public static native void onAndroidSocketError(int code);
+
+    public static native void onAndroidSocketChangeState(int state);
+}
