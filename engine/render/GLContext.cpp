@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
+#include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
@@ -148,8 +150,12 @@ bool GLContext::pollEvents() {
 void GLContext::destroy() {
     if (display_) {
         if (context_ && eglGetCurrentContext() == context_) {
-            // Nothing may issue GL calls into a context that is going away.
+            // Nothing may issue GL calls into a context that is going away, and every GL
+            // name made in it dies with it: textures and programs upload again when next used.
             Renderer::getInstance()->setGlEnabled(false);
+            Texture2D::reloadAll();
+            GLProgram::reloadAll();
+            Renderer::getInstance()->onContextRecreated();
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         }
         if (surface_) eglDestroySurface(display_, surface_);
