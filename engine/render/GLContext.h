@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// Owns one OpenGL ES 2 context and its surface through EGL, current on the creating thread
+// until destroyed. Headless by default: a pbuffer on Mesa's surfaceless platform, which needs
+// neither a display nor a GPU. A window (X11) only when asked for and a display answers.
+class GLContext {
+public:
+    struct Options {
+        int width = 1136;
+        int height = 640;
+        bool window = false;
+        std::string title = "tamarack";
+    };
+
+    // Null (with the reason logged) when no context can be made.
+    static std::unique_ptr<GLContext> create(const Options& options);
+    ~GLContext();
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    bool makeCurrent();
+    void swapBuffers();
+    // Handles window events; false once the window was closed. Always true when headless.
+    bool pollEvents();
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    bool isHeadless() const { return nativeWindow_ == 0; }
+
+private:
+    GLContext() = default;
+    bool initHeadless(const Options& options);
+    bool initWindow(const Options& options);
+    bool createContext(int surfaceType);
+    void destroy();
+
+    void* display_ = nullptr;  // EGLDisplay
+    void* config_ = nullptr;   // EGLConfig
+    void* context_ = nullptr;  // EGLContext
+    void* surface_ = nullptr;  // EGLSurface
+    void* xDisplay_ = nullptr;  // Display*
+    unsigned long nativeWindow_ = 0;
+    unsigned long deleteAtom_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/render/AffineTransform.h"
+
+namespace engine {
+
+// A column-major 4x4 matrix, as OpenGL takes it.
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    static Mat4 identity() { return {}; }
+    static Mat4 translation(float x, float y, float z);
+    static Mat4 rotationX(float degrees);
+    static Mat4 orthographic(float left, float right, float bottom, float top, float nearZ, float farZ);
+    static Mat4 fromAffine(const AffineTransform& t);
+
+    Mat4 operator*(const Mat4& o) const;
+    // Transforms (x, y, z, 1); w is dropped, which is exact for affine matrices.
+    void transformPoint(float x, float y, float z, float out[3]) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Color.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/Geometry.h"
+#include "engine/render/Image.h"
+#include "engine/render/Mat4.h"
+#include "engine/render/Vertex.h"
+
+namespace engine {
+
+// The one place that issues drawing calls. Nodes hand it geometry in their local space; it
+// transforms it by the current model-view matrix and batches consecutive geometry that shares
+// texture, program and blending into one draw call. Without a current context (GL disabled)
+// everything but the GL calls still runs, which is how the engine's own work is measured.
+class Renderer {
+public:
+    struct Stats {
+        unsigned int drawCalls = 0;
+        unsigned int vertices = 0;
+    };
+
+    static Renderer* getInstance();
+
+    void setGlEnabled(bool enabled);
+    bool isGlEnabled() const { return glEnabled_; }
+
+    // The frame: the default framebuffer, the viewport (in framebuffer pixels), a projection
+    // mapping design points to it, the clear colour.
+    void setViewport(int x, int y, int width, int height);
+    void setProjection(const Mat4& projection) { projection_ = projection; }
+    const Mat4& getProjection() const { return projection_; }
+    void setClearColor(const Color4F& color) { clearColor_ = color; }
+    void beginFrame();
+    void endFrame();
+    const Stats& getLastFrameStats() const { return lastStats_; }
+
+    // Model-view stack.
+    void pushMatrix();
+    void popMatrix();
+    void multiplyMatrix(const Mat4& matrix);
+    void loadMatrix(const Mat4& matrix);
+    const Mat4& getModelView() const { return modelView_.back(); }
+
+    void drawQuad(const Quad& quad, Texture2D* texture, GLProgram* program, const BlendFunc& blend);
+    // count is a multiple of 3; texture may be null for untextured programs.
+    void drawTriangles(const Vertex* vertices, std::size_t count, Texture2D* texture, GLProgram* program,
+                       const BlendFunc& blend);
+    void flush();
+
+    // Draws into a framebuffer object of width x height pixels until the matching pop; a
+    // world point (x, y) lands on target pixel (x, y).
+    void pushRenderTarget(unsigned int framebuffer, int width, int height);
+    void popRenderTarget();
+    void clear(const Color4F& color);
+    void setDepthWrite(bool enabled);
+
+    // Pixels of the current target, rows top to bottom; empty without a context.
+    Image readPixels(int x, int y, int width, int height);
+
+    // Bumped whenever the context was replaced, so holders of GL objects recreate them.
+    unsigned int getContextGeneration() const { return contextGeneration_; }
+    void onContextRecreated();
+
+private:
+    Renderer();
+    void appendVertices(const Vertex* vertices, std::size_t count);
+    void beginBatch(Texture2D* texture, GLProgram* program, const BlendFunc& blend);
+    void issueDraw();
+
+    struct Target {
+        unsigned int framebuffer;
+        int viewport[4];
+        Mat4 projection;
+    };
+
+    bool glEnabled_ = false;
+    int viewport_[4] = {0, 0, 0, 0};
+    Mat4 projection_;
+    Color4F clearColor_{0, 0, 0, 1};
+    std::vector<Mat4> modelView_;
+    std::vector<Target> targets_;
+    unsigned int currentFramebuffer_ = 0;
+
+    std::vector<Vertex> batch_;
+    RefPtr<Texture2D> batchTexture_;  // kept alive until the batch is drawn
+    RefPtr<GLProgram> batchProgram_;
+    BlendFunc batchBlend_;
+    Stats stats_;
+    Stats lastStats_;
+    unsigned int contextGeneration_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+
+namespace enginetest {
+
+// One headless context for the whole test program, and a director drawing a small frame
+// into it with the design resolution equal to the frame.
+class GlTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 64;
+
+    static engine::GLContext* context() {
+        static std::unique_ptr<engine::GLContext> shared = [] {
+            engine::GLContext::Options options;
+            options.width = kWidth;
+            options.height = kHeight;
+            return engine::GLContext::create(options);
+        }();
+        return shared.get();
+    }
+
+    void SetUp() override {
+        ASSERT_NE(context(), nullptr) << "no headless EGL context";
+        ASSERT_TRUE(context()->makeCurrent());
+        engine::GLView* view = engine::GLView::getInstance();
+        view->setFrameSize(kWidth, kHeight);
+        view->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::ExactFit);
+        engine::Director::getInstance()->setOpenGLView(view);
+        engine::Renderer::getInstance()->setClearColor(engine::Color4F(0, 0, 0, 1));
+        scene_ = engine::Scene::create();
+        engine::Director::getInstance()->replaceScene(scene_.get());
+        frame();
+    }
+
+    void TearDown() override {
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+        engine::Director::getInstance()->setNotificationNode(nullptr);
+        frame();
+        engine::TouchDispatcher::getInstance()->removeAllDelegates();
+    }
+
+    static void frame(float dt = 1.0f / 60.0f) { engine::Director::getInstance()->mainLoop(dt); }
+
+    // RGBA of a pixel of the last frame, (0, 0) being the bottom-left as scenes count.
+    static std::uint32_t pixel(int x, int y) {
+        const engine::Image image = engine::Renderer::getInstance()->readPixels(x, y, 1, 1);
+        return image.pixelAt(0, 0);
+    }
+
+    // A w x h PNG of one colour in the temporary directory; returns its path.
+    static std::string writePng(const std::string& name, int w, int h, std::uint32_t rgba) {
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(w) * h * 4);
+        for (std::size_t i = 0; i < data.size(); i += 4) {
+            data[i] = static_cast<std::uint8_t>(rgba >> 24);
+            data[i + 1] = static_cast<std::uint8_t>(rgba >> 16);
+            data[i + 2] = static_cast<std::uint8_t>(rgba >> 8);
+            data[i + 3] = static_cast<std::uint8_t>(rgba);
+        }
+        const std::string path = ::testing::TempDir() + name;
+        EXPECT_TRUE(engine::Image(w, h, std::move(data)).saveToPng(path));
+        return path;
+    }
+
+    engine::RefPtr<engine::Scene> scene_;
+};
+
+}  // namespace enginetest
