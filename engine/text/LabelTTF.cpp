@@ -1,0 +1,101 @@
+#include "engine/text/LabelTTF.h"
+
+#include <cstdio>
+
+namespace engine {
+
+LabelTTF* LabelTTF::create() {
+    auto* label = new LabelTTF();
+    label->init();
+    return static_cast<LabelTTF*>(label->autorelease());
+}
+
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize) {
+    return create(text, fontName, fontSize, Size(), TextHAlignment::Left, TextVAlignment::Top);
+}
+
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
+                           const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    auto* label = new LabelTTF();
+    if (!label->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment)) {
+        label->release();
+        return nullptr;
+    }
+    return static_cast<LabelTTF*>(label->autorelease());
+}
+
+bool LabelTTF::init() {
+    return initWithString("", "Arial", 12, Size(), TextHAlignment::Left, TextVAlignment::Top);
+}
+
+bool LabelTTF::initWithString(const std::string& text, const std::string& fontName, float fontSize,
+                              const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    if (!Sprite::init()) return false;
+    layout_.fontName = fontName;
+    layout_.fontSize = fontSize;
+    layout_.dimensions = dimensions;
+    layout_.hAlignment = hAlignment;
+    layout_.vAlignment = vAlignment;
+    string_ = text;
+    updateTexture();
+    return true;
+}
+
+std::string LabelTTF::description() const {
+    char text[48];
+    std::snprintf(text, sizeof text, "<LabelTTF | Tag = %d>", tag_);
+    return text;
+}
+
+void LabelTTF::updateTexture() {
+    Image image = FontCache::getInstance()->renderText(displayedString(), layout_);
+    if (!image.isValid()) {
+        setTexture(nullptr);
+        setTextureRect(Rect(0, 0, 0, 0));
+        // An empty label still takes the room of its dimensions.
+        if (layout_.dimensions.width > 0 && layout_.dimensions.height > 0) setContentSize(layout_.dimensions);
+        return;
+    }
+    auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
+    texture->initWithImage(std::move(image), true);
+    setTexture(texture.get());
+    setTextureRect(Rect(Point(), texture->getContentSize()));
+}
+
+void LabelTTF::setString(const std::string& text) {
+    if (text == string_) return;
+    string_ = text;
+    updateTexture();
+}
+
+void LabelTTF::setFontName(const std::string& fontName) {
+    if (fontName == layout_.fontName) return;
+    layout_.fontName = fontName;
+    updateTexture();
+}
+
+void LabelTTF::setFontSize(float fontSize) {
+    if (fontSize == layout_.fontSize) return;
+    layout_.fontSize = fontSize;
+    updateTexture();
+}
+
+void LabelTTF::setDimensions(const Size& dimensions) {
+    if (dimensions == layout_.dimensions) return;
+    layout_.dimensions = dimensions;
+    updateTexture();
+}
+
+void LabelTTF::setHorizontalAlignment(TextHAlignment alignment) {
+    if (alignment == layout_.hAlignment) return;
+    layout_.hAlignment = alignment;
+    updateTexture();
+}
+
+void LabelTTF::setVerticalAlignment(TextVAlignment alignment) {
+    if (alignment == layout_.vAlignment) return;
+    layout_.vAlignment = alignment;
+    updateTexture();
+}
+
+}  // namespace engine
