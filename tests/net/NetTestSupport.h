@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,24 +81,44 @@ public:
     int disconnects = 0;
 };
 
-// Everything written to the log while it lives (the log goes to standard error without a JVM).
+// Everything written to the log while it lives: without a JVM the log goes to standard error
+// (fd 2), through the Java side to standard output (fd 1). Captures nest: an inner one takes
+// the lines written while it lives.
 class LogCapture {
 public:
-    LogCapture() { testing::internal::CaptureStderr(); }
-    ~LogCapture() {
-        if (!taken_) testing::internal::GetCapturedStderr();
+    explicit LogCapture(int fd = 2) : fd_(fd), file_(std::tmpfile()) {
+        flushAll();
+        saved_ = ::dup(fd_);
+        ::dup2(::fileno(file_), fd_);
     }
-    std::string text() {
-        if (!taken_) {
-            text_ = testing::internal::GetCapturedStderr();
-            taken_ = true;
+    ~LogCapture() {
+        flushAll();
+        ::dup2(saved_, fd_);
+        ::close(saved_);
+        std::fclose(file_);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::string text() const {
+        flushAll();
+        std::string text;
+        char chunk[4096];
+        off_t offset = 0;
+        for (ssize_t n; (n = ::pread(::fileno(file_), chunk, sizeof chunk, offset)) > 0; offset += n) {
+            text.append(chunk, static_cast<std::size_t>(n));
         }
-        return text_;
+        return text;
     }
 
 private:
-    bool taken_ = false;
-    std::string text_;
+    static void flushAll() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+    }
+    int fd_;
+    std::FILE* file_;
+    int saved_ = -1;
 };
 
 // Counts the notifications of the names it listens to.

@@ -52,6 +52,7 @@ protected:
 
     void receive(const Bytes& bytes) { transport.onReceiveBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size())); }
 
+    nettest::LogCapture noise;  // the lines no test looks at stay out of the test log
     nettest::RecordingSocket socket;
     RecordingDelegate delegate;
     PokerStreamTransport transport;
