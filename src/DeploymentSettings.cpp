@@ -23,6 +23,7 @@ bool DeploymentSettings::loadFromFile(const std::string& path) {
     std::istringstream lines(contents);
     std::string line;
     while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // files written on other systems
         if (line.empty() || line[0] == '#') continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;

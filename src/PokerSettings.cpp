@@ -58,10 +58,12 @@ void PokerSettings::setDebugKey(const std::string& key, const std::string& value
     auto* store = engine::UserDefaults::getInstance();
     store->setStringForKey(lowerKey, lowerValue);
     store->flush();
+    std::lock_guard<std::mutex> lock(mutex_);
     debugKeys_[lowerKey] = lowerValue;
 }
 
 std::string PokerSettings::getDebugKey(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     auto it = debugKeys_.find(key);
     return it == debugKeys_.end() ? std::string() : it->second;
 }

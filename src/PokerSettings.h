@@ -1,10 +1,11 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 // Debug keys set by the Java side's debug screen (kept lower-case, empty at every start) and
-// the stored log level.
+// the stored log level. The Java side sets keys from its own threads, so the map is guarded.
 class PokerSettings {
 public:
     static PokerSettings* sharedManager();
@@ -19,5 +20,6 @@ public:
 
 private:
     PokerSettings() = default;
+    mutable std::mutex mutex_;
     std::map<std::string, std::string> debugKeys_;
 };

@@ -9,16 +9,20 @@ void HandOffQueue::post(Ref* target, SEL_SCHEDULE selector) {
 }
 
 std::size_t HandOffQueue::drain(float dt) {
+    // A call that drains again (a nested frame) would pull the batch out from under this walk.
+    if (draining_) return 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (incoming_.empty()) return 0;
         running_.swap(incoming_);
     }
+    draining_ = true;
     const std::size_t count = running_.size();
     for (const Call& call : running_) {
         (call.target->*call.selector)(dt);
     }
     running_.clear();
+    draining_ = false;
     return count;
 }
 

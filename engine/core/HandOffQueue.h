@@ -27,6 +27,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Call> incoming_;
     std::vector<Call> running_;  // kept between drains so its capacity is reused
+    bool draining_ = false;      // engine thread only
 };
 
 }  // namespace engine

@@ -116,8 +116,10 @@ bool Scheduler::isTargetPaused(Ref* target) const {
 void Scheduler::update(float dt) {
     dt *= timeScale_;
     updating_ = true;
+    // Timers scheduled by this update's callbacks, per-frame ones included, start next update.
+    const std::size_t timerCount = timers_.size();
     runUpdates(dt);
-    runTimers(dt);
+    runTimers(dt, timerCount);
     updating_ = false;
     compact();
 }
@@ -131,9 +133,8 @@ void Scheduler::runUpdates(float dt) {
     }
 }
 
-void Scheduler::runTimers(float dt) {
+void Scheduler::runTimers(float dt, std::size_t count) {
     // Index walk: a callback may append entries (they wait for the next update).
-    const std::size_t count = timers_.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (timers_[i].removed || timers_[i].paused) continue;
         fireTimer(timers_[i], dt);

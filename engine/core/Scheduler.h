@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -70,7 +71,7 @@ private:
 
     void insertUpdate(const UpdateEntry& entry);
     void runUpdates(float dt);
-    void runTimers(float dt);
+    void runTimers(float dt, std::size_t count);
     void fireTimer(TimerEntry& timer, float dt);
     void compact();
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,6 +54,55 @@ bool unescape(const std::string& text, std::string& out) {
     return true;
 }
 
+// Reads the whole file; false with errno ENOENT when there is none.
+bool readWholeFile(const std::string& path, std::string& contents) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    contents.clear();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (!ok) errno = EIO;
+    return ok;
+}
+
+bool isWholeNumber(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0' && errno == 0 && value >= INT_MIN && value <= INT_MAX;
+}
+
+// A name beside the bad file that holds nothing yet, so an earlier bad file is not lost.
+std::string freeAsideName(const std::string& path) {
+    std::string candidate = path + ".corrupt";
+    for (int n = 1; ::access(candidate.c_str(), F_OK) == 0; ++n) {
+        candidate = path + ".corrupt." + std::to_string(n);
+    }
+    return candidate;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& contents) {
+    const std::string temp = path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    std::size_t written = 0;
+    while (ok && written < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false; else written += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
 }  // namespace
 
 UserDefaults* UserDefaults::getInstance() {
@@ -60,65 +111,93 @@ UserDefaults* UserDefaults::getInstance() {
 }
 
 void UserDefaults::setFilePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
     filePath_ = path;
-    reload();
+    forgetValues();
 }
 
-const std::string& UserDefaults::getFilePath() {
+std::string UserDefaults::getFilePath() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return filePathLocked();
+}
+
+const std::string& UserDefaults::filePathLocked() {
     if (filePath_.empty()) filePath_ = FileUtils::getInstance()->getWritablePath() + kFileName;
     return filePath_;
 }
 
 void UserDefaults::reload() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    forgetValues();
+}
+
+void UserDefaults::forgetValues() {
     values_.clear();
     loaded_ = false;
+    writable_ = true;
 }
 
 void UserDefaults::ensureLoaded() {
-    if (!loaded_) {
-        loaded_ = true;
-        load();
-    }
+    if (loaded_) return;
+    loaded_ = true;
+    load();
 }
 
-void UserDefaults::load() {
-    const std::string& path = getFilePath();
-    std::string contents;
-    if (!FileUtils::getInstance()->getFileData(path, contents)) return;  // nothing stored yet
-
-    std::map<std::string, Value> parsed;
-    bool valid = contents.compare(0, std::string(kHeader).size() + 1, std::string(kHeader) + "\n") == 0;
-    std::size_t pos = valid ? std::string(kHeader).size() + 1 : contents.size();
-    while (valid && pos < contents.size()) {
-        std::size_t end = contents.find('\n', pos);
-        if (end == std::string::npos) { valid = false; break; }
-        std::string line = contents.substr(pos, end - pos);
+bool UserDefaults::parse(const std::string& contents, std::map<std::string, Value>& parsed) {
+    const std::string header = std::string(kHeader) + "\n";
+    if (contents.compare(0, header.size(), header) != 0) return false;
+    std::size_t pos = header.size();
+    while (pos < contents.size()) {
+        const std::size_t end = contents.find('\n', pos);
+        if (end == std::string::npos) return false;
+        const std::string line = contents.substr(pos, end - pos);
         pos = end + 1;
-        std::size_t tab = line.find('\t', 2);
-        if (line.size() < 3 || line[1] != ' ' || tab == std::string::npos) { valid = false; break; }
+        const std::size_t tab = line.find('\t', 2);
+        if (line.size() < 3 || line[1] != ' ' || tab == std::string::npos) return false;
         Type type;
         switch (line[0]) {
             case 's': type = Type::String; break;
             case 'i': type = Type::Integer; break;
             case 'b': type = Type::Boolean; break;
-            default: valid = false; continue;
+            default: return false;
         }
         std::string key, value;
-        if (!unescape(line.substr(2, tab - 2), key) || !unescape(line.substr(tab + 1), value)) {
-            valid = false;
-            break;
-        }
+        if (!unescape(line.substr(2, tab - 2), key) || !unescape(line.substr(tab + 1), value)) return false;
+        if (type == Type::Integer && !isWholeNumber(value)) return false;
+        if (type == Type::Boolean && value != "0" && value != "1") return false;
         parsed[key] = Value{type, value};
     }
-    if (!valid) {
-        // Keep the unreadable file for inspection; the defaults serve until the next flush.
-        const std::string aside = path + ".corrupt";
-        std::rename(path.c_str(), aside.c_str());
-        log(LogSeverity::Error, "Stored settings file %s is corrupt; kept as %s, defaults used",
-            path.c_str(), aside.c_str());
+    return true;
+}
+
+void UserDefaults::load() {
+    const std::string path = filePathLocked();
+    std::string contents;
+    if (!readWholeFile(path, contents)) {
+        if (errno == ENOENT) return;  // nothing stored yet
+        setAside(path, "cannot be read");
+        return;
+    }
+    std::map<std::string, Value> parsed;
+    if (!parse(contents, parsed)) {
+        setAside(path, "is corrupt");
         return;
     }
     values_ = std::move(parsed);
+}
+
+// The defaults serve until the next flush writes a fresh file; the bad one is kept for
+// inspection, never overwritten.
+void UserDefaults::setAside(const std::string& path, const char* problem) {
+    const std::string aside = freeAsideName(path);
+    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+        log(LogSeverity::Error, "Stored settings file %s %s; kept as %s, defaults used", path.c_str(), problem,
+            aside.c_str());
+        return;
+    }
+    log(LogSeverity::Error, "Stored settings file %s %s and cannot be moved aside; defaults used, nothing saved",
+        path.c_str(), problem);
+    writable_ = false;
 }
 
 const UserDefaults::Value* UserDefaults::find(const std::string& key, Type type) {
@@ -128,42 +207,55 @@ const UserDefaults::Value* UserDefaults::find(const std::string& key, Type type)
 }
 
 std::string UserDefaults::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    std::lock_guard<std::mutex> lock(mutex_);
     const Value* value = find(key, Type::String);
     return value ? value->text : defaultValue;
 }
 
 int UserDefaults::getIntegerForKey(const std::string& key, int defaultValue) {
+    std::lock_guard<std::mutex> lock(mutex_);
     const Value* value = find(key, Type::Integer);
     return value ? std::atoi(value->text.c_str()) : defaultValue;
 }
 
 bool UserDefaults::getBoolForKey(const std::string& key, bool defaultValue) {
+    std::lock_guard<std::mutex> lock(mutex_);
     const Value* value = find(key, Type::Boolean);
     return value ? value->text == "1" : defaultValue;
 }
 
-void UserDefaults::setStringForKey(const std::string& key, const std::string& value) {
+void UserDefaults::store(const std::string& key, Type type, std::string text) {
+    std::lock_guard<std::mutex> lock(mutex_);
     ensureLoaded();
-    values_[key] = Value{Type::String, value};
+    values_[key] = Value{type, std::move(text)};
+}
+
+void UserDefaults::setStringForKey(const std::string& key, const std::string& value) {
+    store(key, Type::String, value);
 }
 
 void UserDefaults::setIntegerForKey(const std::string& key, int value) {
-    ensureLoaded();
-    values_[key] = Value{Type::Integer, std::to_string(value)};
+    store(key, Type::Integer, std::to_string(value));
 }
 
 void UserDefaults::setBoolForKey(const std::string& key, bool value) {
-    ensureLoaded();
-    values_[key] = Value{Type::Boolean, value ? "1" : "0"};
+    store(key, Type::Boolean, value ? "1" : "0");
 }
 
 bool UserDefaults::hasKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
     ensureLoaded();
     return values_.count(key) != 0;
 }
 
 bool UserDefaults::flush() {
+    std::lock_guard<std::mutex> lock(mutex_);
     ensureLoaded();
+    const std::string& path = filePathLocked();
+    if (!writable_) {
+        log(LogSeverity::Error, "Stored settings not written: %s could not be moved aside", path.c_str());
+        return false;
+    }
     std::string contents = std::string(kHeader) + "\n";
     for (const auto& [key, value] : values_) {
         const char tag = value.type == Type::String ? 's' : value.type == Type::Integer ? 'i' : 'b';
@@ -171,27 +263,11 @@ bool UserDefaults::flush() {
         contents += ' ';
         contents += escape(key) + '\t' + escape(value.text) + '\n';
     }
-    const std::string& path = getFilePath();
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        log(LogSeverity::Error, "Cannot write stored settings to %s", temp.c_str());
+    if (!writeFileAtomically(path, contents)) {
+        log(LogSeverity::Error, "Cannot write stored settings to %s", path.c_str());
         return false;
     }
-    bool ok = ::fchmod(fd, 0600) == 0;
-    std::size_t written = 0;
-    while (ok && written < contents.size()) {
-        ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-        if (n <= 0) ok = false; else written += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        log(LogSeverity::Error, "Cannot write stored settings to %s", path.c_str());
-    }
-    return ok;
+    return true;
 }
 
 }  // namespace engine

@@ -1,20 +1,66 @@
 #include "android_platform/AndroidLog.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "android_platform/JavaCall.h"
 
 namespace {
+
 constexpr const char* kLogClass = "com/moorfield/tamarack/MFLog";
+
+struct SinkSlot {
+    SystemLogSink sink;
+    void* context;
+    SinkSlot* older;
+};
+std::atomic<SinkSlot*> gSink{nullptr};
+// Every slot ever made stays reachable from here: a thread may still be writing through one.
+std::atomic<SinkSlot*> gAllSlots{nullptr};
+
+// One write per line, so lines from several threads do not interleave; no allocation, so the
+// crash handler can use it.
+void writeToStandardError(int priority, const char* text) {
+    static const char kLetters[] = "??VDIWEF";
+    char line[8300];
+    const char letter = priority >= 0 && priority < 8 ? kLetters[priority] : '?';
+    int length = std::snprintf(line, sizeof line, "%c/tamarack: %s\n", letter, text);
+    if (length < 0) return;
+    if (static_cast<std::size_t>(length) >= sizeof line) {
+        length = static_cast<int>(sizeof line - 1);
+        line[length - 1] = '\n';
+    }
+    ssize_t ignored = ::write(STDERR_FILENO, line, static_cast<std::size_t>(length));
+    (void)ignored;
+}
+
+void writeToSystemLog(int priority, const char* text) {
+    if (SinkSlot* slot = gSink.load()) {
+        slot->sink(priority, text, slot->context);
+        return;
+    }
+    writeToStandardError(priority, text);
+}
+
+}  // namespace
+
+void setSystemLogSink(SystemLogSink sink, void* context) {
+    SinkSlot* slot = nullptr;
+    if (sink) {
+        slot = new SinkSlot{sink, context, gAllSlots.load()};
+        gAllSlots.store(slot);
+    }
+    gSink.store(slot);
 }
 
 void androidLog(int priority, const char* text) {
+    if (!text) text = "";
     // No failure text: the fallback below is the report.
     if (JavaCall::callVoid(kLogClass, "log", "(ILjava/lang/String;)V", nullptr, priority, text)) return;
-    static const char kLetters[] = "??VDIWEF";
-    const char letter = priority >= 0 && priority < 8 ? kLetters[priority] : '?';
-    std::fprintf(stderr, "%c/tamarack: %s\n", letter, text);
+    writeToSystemLog(priority, text);
 }
 
 void androidSetLogLevel(int level) {

@@ -18,3 +18,8 @@ void androidSetLogLevel(int level);
 std::string getCurrentLogFile();
 // Heap copy of the log file path (the caller frees it), or null when there is none.
 char* currentLogfileName();
+
+// Stands in for the system log, so tests can read what would have reached it. Null restores
+// standard error. The sink must be safe to call from any thread that logs.
+using SystemLogSink = void (*)(int priority, const char* text, void* context);
+void setSystemLogSink(SystemLogSink sink, void* context);

@@ -1,10 +1,15 @@
 #pragma once
 
 // The one logging entry point of the native core: MFLog(level, __FILE__, __LINE__, format, ...).
-// Written when level <= gMobileLogLevel; lines read "File.cpp:42: message".
+// Written when level <= gMobileLogLevel; lines read "File.cpp:42: message". Callable from any
+// thread; filtered messages are not formatted.
 extern int gMobileLogLevel;
 
 void MFLog(int level, const char* sourcePath, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// Only 3 to 8 take effect; the Java logger is told the new level.
 void MFSetLogLevel(int level);
+// Unfiltered, unprefixed, at the info priority.
 void MFSimpleLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Routes the engine's own diagnostics into this log (errors 3, warnings 4, the rest 6).
+void MFInstallEngineLogSink();

@@ -69,9 +69,12 @@ void MFNotificationCenter::postNotification(const char* name, engine::Ref* objec
     if (!observers || observers->count() == 0) return;
     MFNotification* notification = MFNotification::notification(name, object);
     // A handler may register or remove observers of this very name: walk a retained snapshot
-    // taken when the post starts.
+    // taken when the post starts (observers added meanwhile wait for the next post), and skip
+    // the ones removed meanwhile, whose targets may be gone.
     std::vector<engine::RefPtr<MFNotificationObserver>> snapshot;
     snapshot.reserve(observers->count());
     for (engine::Ref* item : *observers) snapshot.emplace_back(static_cast<MFNotificationObserver*>(item));
-    for (auto& observer : snapshot) observer->performSelector(notification);
+    for (auto& observer : snapshot) {
+        if (observers->containsObject(observer.get())) observer->performSelector(notification);
+    }
 }

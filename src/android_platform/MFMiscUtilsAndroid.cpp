@@ -1,0 +1,110 @@
+#include "android_platform/MFMiscUtilsAndroid.h"
+
+#include "android_platform/JavaCall.h"
+
+namespace {
+
+constexpr const char* kJNIUtils = "com/moorfield/tamarack/JNIUtils";
+constexpr const char* kActivity = "com/moorfield/tamarack/tamarack";
+constexpr const char* kApplication = "com/moorfield/tamarack/TamarackApplication";
+constexpr const char* kStringGetter = "()Ljava/lang/String;";
+constexpr const char* kStringOfString = "(Ljava/lang/String;)Ljava/lang/String;";
+
+std::string stringGetter(const char* method, const char* failureText) {
+    return JavaCall::callString(kJNIUtils, method, kStringGetter, failureText, std::string());
+}
+
+// The app's name and versions share one failure text that names the Java method.
+std::string appInfoString(const char* method) {
+    const std::string failureText = std::string("Method ") + method + "() does not exist in JNIUtils";
+    return stringGetter(method, failureText.c_str());
+}
+
+}  // namespace
+
+std::string androidGetOSVersion() {
+    return JavaCall::callString(kJNIUtils, "getOSVersion", kStringGetter,
+                                "Method androidGetOSVersion() does not exist in JNI", "0.0");
+}
+
+bool androidIsTablet() {
+    return JavaCall::callBoolean(kJNIUtils, "isTablet", "()Z", "Method JNIUtils.isTablet() does not exist in JNI",
+                                 false);
+}
+
+std::string androidGetAppVersionString() { return appInfoString("getAppVersionString"); }
+std::string androidGetSimpleAppVersionString() { return appInfoString("getAppVersionNameString"); }
+std::string androidGetAppName() { return appInfoString("getAppName"); }
+
+std::string androidGetDeviceID() {
+    return stringGetter("getDeviceID", "Method androidGetDeviceID() does not exist in JNI");
+}
+
+std::string androidGetDeviceModel() {
+    return stringGetter("androidGetDeviceModel", "Method androidGetDeviceModel() does not exist in JNI");
+}
+
+std::string androidGetLanguage() {
+    return stringGetter("androidGetLanguage", "Method androidGetLanguage() does not exist in JNI");
+}
+
+std::string androidGetWIFIMacAddress() {
+    return stringGetter("getWIFIMacAddress", "Method androidGetWIFIMacAddress() does not exist in JNI");
+}
+
+std::string androidGetIMEI() {
+    return stringGetter("androidGetIMEI", "Method androidGetIMEI() does not exist in JNI");
+}
+
+std::string androidGetAndroidID() {
+    return stringGetter("androidGetAndroidID", "Method androidGetAndroidID() does not exist in JNI");
+}
+
+std::string androidGetODIN1() {
+    return stringGetter("androidGetODIN1", "Method androidGetODIN1() does not exist in JNI");
+}
+
+std::string androidGetODINMD5() {
+    return stringGetter("androidGetODINMD5", "Method androidGetODINMD5() does not exist in JNI");
+}
+
+std::string androidSHA256HashString(const std::string& text) {
+    return JavaCall::callString(kJNIUtils, "getSHA256HashString", kStringOfString,
+                                "Method androidSHA256HashString() does not exist in JNI", std::string(), text);
+}
+
+std::string androidSHA1HashString(const std::string& text) {
+    return JavaCall::callString(kJNIUtils, "getSHA1HashString", kStringOfString,
+                                "Method androidSHA1HashString() does not exist in JNI", std::string(), text);
+}
+
+std::string androidGetAppMetaData(const std::string& key, const std::string& defaultValue) {
+    return JavaCall::callString(kApplication, "getAppMetaData",
+                                "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                                "Method androidGetAppMetaData() does not exist in JNI", "unknown", key, defaultValue);
+}
+
+void androidPlayVibrationSound() {
+    JavaCall::callVoid(kActivity, "androidPlayVibrationSound", "()V",
+                       "Method androidPlayVibrationSound() does not exist in JNI");
+}
+
+void androidKeycodeBackPressConfirmed() {
+    JavaCall::callVoid(kJNIUtils, "androidKeycodeBackPressConfirmed", "()V",
+                       "Method androidKeycodeBackPressConfirmed() does not exist in JNI");
+}
+
+bool androidIsPushEnabled() {
+    return JavaCall::callBoolean(kJNIUtils, "androidIsPushEnabled", "()Z",
+                                 "Method androidIsPushEnabled() does not exist in JNI", false);
+}
+
+float androidGetDisplayDensity() {
+    return JavaCall::callFloat(kJNIUtils, "getDisplayDensity", "()F",
+                               "Method JNIUtils.getDisplayDensity() does not exist in JNI", 1.0f);
+}
+
+std::string androidGetFileMd5(const std::string& path) {
+    return JavaCall::callString(kJNIUtils, "androidGetFileMd5", kStringOfString,
+                                "Method androidGetFileMd5() does not exist in JNI", std::string(), path);
+}
