@@ -138,26 +138,25 @@ int LuaStack::executeFunction(int numArgs) {
 }
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
-    LuaStackGuard guard(state_);
     const int base = lua_gettop(state_) - numArgs;
+    LuaStackGuard guard(state_, base);
     if (!pushFunctionByHandler(handler)) {
         log(LogSeverity::Error, "[LUA ERROR] function refid '%d' does not reference a Lua function", handler);
-        lua_settop(state_, base);
         return -1;
     }
     lua_insert(state_, base + 1);
-    const int status = executeFunction(numArgs);
-    lua_settop(state_, base);
-    return status;
+    return executeFunction(numArgs);
 }
 
 int LuaStack::executeString(const char* code) {
-    return executeString(code ? std::string(code) : std::string(), "[string]");
+    return executeString(code ? std::string(code) : std::string());
 }
 
 int LuaStack::executeString(const std::string& code, const std::string& chunkName) {
     LuaStackGuard guard(state_);
-    if (luaL_loadbuffer(state_, code.data(), code.size(), chunkName.c_str()) != 0) {
+    // Without a name the code names itself, as Lua's own loadstring does.
+    const std::string& name = chunkName.empty() ? code : chunkName;
+    if (luaL_loadbuffer(state_, code.data(), code.size(), name.c_str()) != 0) {
         log(LogSeverity::Error, "[LUA ERROR] %s", errorText(state_));
         return -1;
     }

@@ -46,7 +46,7 @@ public:
 
     // Compiles and runs one chunk in the global environment; errors are logged. 0 on success.
     int executeString(const char* code);
-    int executeString(const std::string& code, const std::string& chunkName);
+    int executeString(const std::string& code, const std::string& chunkName = std::string());
     // Reads a file through the engine's file lookup and runs it; 0 on success.
     int executeScriptFile(const std::string& path);
 

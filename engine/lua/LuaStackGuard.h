@@ -11,6 +11,8 @@ namespace engine {
 class LuaStackGuard {
 public:
     explicit LuaStackGuard(lua_State* state) : state_(state), height_(lua_gettop(state)) {}
+    // For calls that consume values already pushed: the height to return to is below them.
+    LuaStackGuard(lua_State* state, int height) : state_(state), height_(height) {}
     ~LuaStackGuard() { lua_settop(state_, height_); }
     LuaStackGuard(const LuaStackGuard&) = delete;
     LuaStackGuard& operator=(const LuaStackGuard&) = delete;
