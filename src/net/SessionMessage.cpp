@@ -1,0 +1,191 @@
+#include "net/SessionMessage.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+
+#include "base.pb.h"
+#include "lobby.pb.h"
+#include "mflib/Buffer.h"
+#include "mflib/HexDump.h"
+#include "mflib/MFLog.h"
+#include "poker.pb.h"
+
+namespace {
+
+using google::protobuf::Message;
+
+constexpr std::size_t kLengthFieldSize = 4;
+constexpr std::size_t kMaxDumpedBytes = 256;
+constexpr const char* kEnvelopeName = "pb_sr_envelope";
+
+// The schemas are compiled into a static library: naming one type of each file keeps every
+// file linked, so all their types are registered in the generated pool for lookups by name.
+void linkAllSchemas() {
+    static const bool linked = pb_sr_envelope::descriptor() && pb_lobby_row::descriptor() && pb_table_state::descriptor();
+    (void)linked;
+}
+
+Message* newMessageOfType(const std::string& typeName) {
+    linkAllSchemas();
+    const google::protobuf::Descriptor* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(typeName);
+    if (!descriptor) return nullptr;
+    const Message* prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor);
+    return prototype ? prototype->New() : nullptr;
+}
+
+// Parses without the library's own error report; a missing required field is a failure too.
+bool parseComplete(Message& message, const void* bytes, std::size_t length) {
+    return message.ParsePartialFromArray(bytes, static_cast<int>(length)) && message.IsInitialized();
+}
+
+std::uint32_t readBigEndian32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
+}
+
+void writeBigEndian32(std::uint32_t value, unsigned char* bytes) {
+    bytes[0] = static_cast<unsigned char>(value >> 24);
+    bytes[1] = static_cast<unsigned char>(value >> 16);
+    bytes[2] = static_cast<unsigned char>(value >> 8);
+    bytes[3] = static_cast<unsigned char>(value);
+}
+
+// What a stream that starts with these four bytes is, when it is not ours; null for unknown.
+const char* wrongProtocolMessage(std::uint32_t firstFour) {
+    switch (firstFour) {
+        case 0x47455420: return "deserializing HTTP GET as protobuf";
+        case 0x504F5354: return "deserializing HTTP POST as protobuf";
+        case 0x48454144: return "deserializing HTTP HEAD as protobuf";
+        case 0x434F4E4E: return "deserializing HTTP CONNECT as protobuf";
+        case 0x16030100:
+        case 0x80550103:
+        case 0x80620103:
+        case 0x80670103:
+        case 0x80730103:
+        case 0x80770103: return "deserializing SSL raw bytes as protobuf";
+        case 0x04010050: return "deserializing quorin as protobuf";
+        default: return nullptr;
+    }
+}
+
+void logWrongProtocol(std::uint32_t nameLength, const unsigned char* data, std::size_t length) {
+    if (const char* known = wrongProtocolMessage(nameLength)) {
+        MFLog(3, __FILE__, __LINE__, "%s", known);
+        return;
+    }
+    std::ostringstream text;
+    text << "protobuff name length too long: " << nameLength << " (0x" << std::hex << nameLength << std::dec << ")\n"
+         << HexDump(data, length < kMaxDumpedBytes ? length : kMaxDumpedBytes);
+    MFLog(3, __FILE__, __LINE__, "%s", text.str().c_str());
+}
+
+}  // namespace
+
+SessionMessage::SessionMessage() = default;
+
+SessionMessage::SessionMessage(Message* message) : message_(message) {}
+
+SessionMessage::~SessionMessage() {
+    delete message_;
+}
+
+Message* SessionMessage::getMessageCopy() const {
+    if (!message_) {
+        MFLog(3, __FILE__, __LINE__, "Can't create copy of NULL message!");
+        return nullptr;
+    }
+    return cloneProtobufMessage(*message_);
+}
+
+std::string SessionMessage::getMessageName() const {
+    return message_ ? message_->GetDescriptor()->full_name() : std::string();
+}
+
+void SessionMessage::serializeBytes(const SessionMessage& message, Buffer& buffer) {
+    const Message* body = message.message_;
+    if (!body) {
+        MFLog(3, __FILE__, __LINE__, "Can't serialize NULL message!");
+        return;
+    }
+    const std::string& name = body->GetDescriptor()->full_name();
+    const std::size_t bodySize = body->ByteSizeLong();
+    const std::size_t frameSize = kLengthFieldSize + name.size() + kLengthFieldSize + bodySize;
+    // One reservation for the whole frame, so a refused growth leaves no partial frame behind.
+    unsigned char* frame = buffer.reserveWritable(frameSize);
+    if (!frame) return;
+    writeBigEndian32(static_cast<std::uint32_t>(name.size()), frame);
+    std::memcpy(frame + kLengthFieldSize, name.data(), name.size());
+    unsigned char* bodyLength = frame + kLengthFieldSize + name.size();
+    writeBigEndian32(static_cast<std::uint32_t>(bodySize), bodyLength);
+    body->SerializeWithCachedSizesToArray(bodyLength + kLengthFieldSize);
+    buffer.commitWrite(frameSize);
+    if (bodySize == 0) MFLog(3, __FILE__, __LINE__, "Body size of message is 0 bytes");
+    MFLog(6, __FILE__, __LINE__, "sid=%s, size=%ld, bufsize=%ld", name.c_str(), static_cast<long>(bodySize),
+          static_cast<long>(buffer.length()));
+}
+
+int SessionMessage::deserialize(const void* data, std::size_t length, SessionMessage** out) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (length < kLengthFieldSize) return 0;
+    const std::uint32_t nameLength = readBigEndian32(bytes);
+    if (nameLength > kMaxNameLength) {
+        logWrongProtocol(nameLength, bytes, length);
+        return -1;
+    }
+    std::size_t offset = kLengthFieldSize;
+    if (length - offset < nameLength) return 0;
+    const std::string typeName(reinterpret_cast<const char*>(bytes + offset), nameLength);
+    offset += nameLength;
+    if (length - offset < kLengthFieldSize) return 0;
+    const std::uint32_t bodyLength = readBigEndian32(bytes + offset);
+    offset += kLengthFieldSize;
+    // A frame whose size the result cannot express can never be decoded.
+    if (bodyLength > static_cast<std::size_t>(INT_MAX) - offset) return -1;
+    if (length - offset < bodyLength) return 0;
+
+    Message* message = newMessageOfType(typeName);
+    if (!message) return -1;
+    if (!parseComplete(*message, bytes + offset, bodyLength)) {
+        delete message;
+        return -1;
+    }
+    offset += bodyLength;
+
+    if (typeName == kEnvelopeName) {
+        Message* inner = envelopeToMessage(static_cast<const pb_sr_envelope&>(*message));
+        delete message;
+        if (!inner) {
+            MFLog(3, __FILE__, __LINE__, "Unable to parse inner message from pb_sr_envelope");
+            return -1;
+        }
+        message = inner;
+    }
+    *out = static_cast<SessionMessage*>((new SessionMessage(message))->autorelease());
+    return static_cast<int>(offset);
+}
+
+Message* SessionMessage::envelopeToMessage(const pb_sr_envelope& envelope) {
+    Message* inner = newMessageOfType(envelope.key());
+    if (!inner) {
+        MFLog(3, __FILE__, __LINE__, "no message type of name: %s", envelope.key().c_str());
+        return nullptr;
+    }
+    if (!parseComplete(*inner, envelope.value().data(), envelope.value().size())) {
+        MFLog(3, __FILE__, __LINE__, "failed to deserialize message of type: %s msg: %s", envelope.key().c_str(),
+              envelope.ShortDebugString().c_str());
+        delete inner;
+        return nullptr;
+    }
+    return inner;
+}
+
+Message* cloneProtobufMessage(const Message& message) {
+    Message* copy = newMessageOfType(message.GetDescriptor()->full_name());
+    // A type outside the generated pool is copied through its own prototype.
+    if (!copy) copy = message.New();
+    copy->CopyFrom(message);
+    return copy;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <google/protobuf/message.h>
+
+#include "engine/base/Ref.h"
+
+class Buffer;
+class pb_sr_envelope;
+
+// One protocol message, decoded from the game-server stream or about to be sent on it, and
+// the framing of both directions: [name length][type name][body length][body], lengths
+// 32-bit big-endian.
+class SessionMessage : public engine::Ref {
+public:
+    // The longest type name a receiver accepts; a longer one means the peer speaks another protocol.
+    static constexpr std::uint32_t kMaxNameLength = 255;
+
+    SessionMessage();
+    // Takes the message over; it is deleted with the holder.
+    explicit SessionMessage(google::protobuf::Message* message);
+    ~SessionMessage() override;
+
+    const google::protobuf::Message* getMessage() const { return message_; }
+    // A new copy owned by the caller, or null for an empty holder.
+    google::protobuf::Message* getMessageCopy() const;
+    std::string getMessageName() const;
+
+    // Appends one frame of the held message to the buffer.
+    static void serializeBytes(const SessionMessage& message, Buffer& buffer);
+    // Decodes one frame from the start of the data. Returns the bytes it took (and sets *out
+    // to a new autoreleased holder), 0 when the frame is not complete yet, or -1 when the
+    // stream cannot be decoded.
+    static int deserialize(const void* data, std::size_t length, SessionMessage** out);
+    // The message inside a server envelope, new and owned by the caller, or null.
+    static google::protobuf::Message* envelopeToMessage(const pb_sr_envelope& envelope);
+
+private:
+    google::protobuf::Message* message_ = nullptr;
+};
+
+// A new message of the same type with the same content, owned by the caller.
+google::protobuf::Message* cloneProtobufMessage(const google::protobuf::Message& message);
