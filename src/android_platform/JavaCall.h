@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -62,17 +63,28 @@ void finish(engine::JniMethodInfo& info);
 
 }  // namespace detail
 
-template <typename... Args>
-bool callVoid(const char* classPath, const char* method, const char* signature,
-              const char* failureText, Args&&... args) {
+// Like callVoid, with `beforeCall` run once the method was found and the arguments were
+// converted, right before the Java method runs (screens that open over the game pause first).
+template <typename BeforeCall, typename... Args>
+bool callVoidAfter(BeforeCall&& beforeCall, const char* classPath, const char* method,
+                   const char* signature, const char* failureText, Args&&... args) {
     engine::JniMethodInfo info;
     if (!detail::lookUp(info, classPath, method, signature, failureText)) return false;
     {
         detail::ArgumentRefs refs(info.env);
-        info.env->CallStaticVoidMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
+        auto converted = std::make_tuple(refs.convert(std::forward<Args>(args))...);
+        beforeCall();
+        std::apply([&](auto... javaArgs) { info.env->CallStaticVoidMethod(info.classID, info.methodID, javaArgs...); },
+                   converted);
     }
     detail::finish(info);
     return true;
+}
+
+template <typename... Args>
+bool callVoid(const char* classPath, const char* method, const char* signature,
+              const char* failureText, Args&&... args) {
+    return callVoidAfter([] {}, classPath, method, signature, failureText, std::forward<Args>(args)...);
 }
 
 template <typename... Args>
