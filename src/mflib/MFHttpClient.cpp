@@ -6,7 +6,7 @@
 
 #include "mflib/MFHttpClientManager.h"
 #include "mflib/MFLog.h"
-#include "mflib/MFHttpClientQueryString.h"
+#include "mflib/MFStringUtils.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ int MFHttpClient::requestURL(const std::string& url, const std::string& params, 
 
 int MFHttpClient::requestURL(const std::string& url, const std::map<std::string, std::string>* params, bool useGet,
                              bool toFile) {
-    return requestURL(url, params ? httpqs::toQueryString(*params) : std::string(), std::string(), useGet, toFile);
+    return requestURL(url, params ? toQueryString(*params) : std::string(), std::string(), useGet, toFile);
 }
 
 const char* MFHttpClient::descriptionForRequestError(int code) {

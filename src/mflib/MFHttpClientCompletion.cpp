@@ -1,6 +1,6 @@
 #include "mflib/MFHttpClientCompletion.h"
 
-#include "engine/core/Director.h"
+#include "mflib/MFHttpClientScheduleOnce.h"
 
 MFHttpClientCompletion::MFHttpClientCompletion(int requestID, int err, int responseCode, int responseLength,
                                                std::string response, MFHttpClientManager::HeaderList headers)
@@ -8,7 +8,7 @@ MFHttpClientCompletion::MFHttpClientCompletion(int requestID, int err, int respo
       response_(std::move(response)), headers_(std::move(headers)) {}
 
 void MFHttpClientCompletion::post() {
-    engine::Director::getInstance()->getHandOffQueue()->post(this, schedule_selector(MFHttpClientCompletion::execute));
+    scheduleOnce(schedule_selector(MFHttpClientCompletion::execute), this);
 }
 
 void MFHttpClientCompletion::execute(float) {

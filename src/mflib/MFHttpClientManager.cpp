@@ -1,17 +1,8 @@
 #include "mflib/MFHttpClientManager.h"
 
 #include "engine/base/String.h"
-#include "engine/core/Director.h"
+#include "mflib/MFHttpClientScheduleOnce.h"
 #include "mflib/MFLog.h"
-
-namespace {
-
-// One run of the client's member function on the engine thread, at the next frame.
-void scheduleOnce(engine::Ref* target, engine::SEL_SCHEDULE selector) {
-    engine::Director::getInstance()->getHandOffQueue()->post(target, selector);
-}
-
-}  // namespace
 
 MFHttpClientManager* MFHttpClientManager::sharedManager() {
     static MFHttpClientManager* manager = new MFHttpClientManager();
@@ -62,7 +53,7 @@ void MFHttpClientManager::onCompleteAndroidRequest(int requestID, int err, int r
     }
     client->setResponsePayload(MFHttpResponse::create(requestID, err, responseCode, responseLength, response, headers));
     // The task list keeps the client alive until the scheduled call has run.
-    scheduleOnce(client, schedule_selector(MFHttpClient::androidImplementationDidFinish));
+    scheduleOnce(schedule_selector(MFHttpClient::androidImplementationDidFinish), client);
 }
 
 void MFHttpClientManager::onCompleteAndroidRequest(int requestID, int err, int responseCode, int responseLength,

@@ -23,6 +23,7 @@ public:
     std::string getAppUUIDHash() override { return MFMiscUtils::getAppUUIDHash(); }
     std::string getIMEI() override { return MFMiscUtils::getIMEI(); }
     std::string getDeviceModel() override { return MFMiscUtils::getDeviceModel(); }
+    std::string getDeviceName() override { return MFMiscUtils::getDeviceName(); }
     std::string getStoreType() override { return MFMiscUtils::getStoreType(); }
     std::string getAdvertiserID() override { return MFMiscUtils::getAdvertiserID(); }
     std::string getODIN1() override { return MFMiscUtils::getODIN1(); }
@@ -36,6 +37,7 @@ public:
     }
     std::string getDeviceIdentifier() override { return MFMiscUtils::getDeviceIdentifier(); }
     std::string getDeviceFriendlyName() override { return MFMiscUtils::getDeviceFriendlyName(); }
+    std::string getSimpleAppVersionString() override { return MFMiscUtils::getSimpleAppVersionString(); }
     bool isCompromised() override { return MFMiscUtils::isCompromised(); }
     int getUTCOffset() override { return MFMiscUtils::getUTCOffset(); }
 };
@@ -52,6 +54,7 @@ public:
     std::string getAppUUIDHash() override { return ""; }
     std::string getIMEI() override { return ""; }
     std::string getDeviceModel() override { return ""; }
+    std::string getDeviceName() override { return ""; }
     std::string getStoreType() override { return "unknown"; }
     std::string getAdvertiserID() override {
         return engine::UserDefaults::getInstance()->getStringForKey("pref.google_advertiserId", "");
@@ -65,6 +68,7 @@ public:
     std::string getSHA256HashString(const std::string&) override { return ""; }
     std::string getDeviceIdentifier() override { return ""; }
     std::string getDeviceFriendlyName() override { return ""; }
+    std::string getSimpleAppVersionString() override { return ""; }
     bool isCompromised() override { return false; }
     int getUTCOffset() override {
         std::time_t now = std::time(nullptr);
@@ -74,6 +78,7 @@ public:
     }
 };
 #endif
+
 
 }  // namespace
 

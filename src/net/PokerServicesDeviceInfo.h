@@ -16,6 +16,7 @@ public:
     virtual std::string getAppUUIDHash() = 0;
     virtual std::string getIMEI() = 0;
     virtual std::string getDeviceModel() = 0;
+    virtual std::string getDeviceName() = 0;
     virtual std::string getStoreType() = 0;
     virtual std::string getAdvertiserID() = 0;
     virtual std::string getODIN1() = 0;
@@ -27,6 +28,7 @@ public:
     virtual std::string getSHA256HashString(const std::string& text) = 0;
     virtual std::string getDeviceIdentifier() = 0;
     virtual std::string getDeviceFriendlyName() = 0;
+    virtual std::string getSimpleAppVersionString() = 0;
     virtual bool isCompromised() = 0;
     virtual int getUTCOffset() = 0;
 

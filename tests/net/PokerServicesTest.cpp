@@ -24,6 +24,7 @@ public:
     std::string getAppUUIDHash() override { return "hash-of-uuid"; }
     std::string getIMEI() override { return "imei-1"; }
     std::string getDeviceModel() override { return "Model X"; }
+    std::string getDeviceName() override { return "Model X"; }
     std::string getStoreType() override { return storeType; }
     std::string getAdvertiserID() override { return "adv-1"; }
     std::string getODIN1() override { return "odin-1"; }
@@ -35,6 +36,7 @@ public:
     std::string getSHA256HashString(const std::string& text) override { return "sha256(" + text + ")"; }
     std::string getDeviceIdentifier() override { return "uuid-1"; }
     std::string getDeviceFriendlyName() override { return ""; }
+    std::string getSimpleAppVersionString() override { return "1.2"; }
     bool isCompromised() override { return false; }
     int getUTCOffset() override { return -18000; }
 };
