@@ -1,0 +1,118 @@
+// The game socket's border with Java: the calls into "com/moorfield/tamarack/SocketTransport"
+// and its callbacks, which only copy their arguments and hand them to the engine thread.
+#include "android_platform/socketJNI.h"
+
+#include <jni.h>
+
+#include <atomic>
+#include <vector>
+
+#include "android_platform/JavaCall.h"
+#include "android_platform/SocketCalls.h"
+#include "engine/core/Director.h"
+#include "mflib/MFLog.h"
+#include "net/JNISocketMessage.h"
+
+namespace {
+
+constexpr const char* kSocketClass = "com/moorfield/tamarack/SocketTransport";
+
+std::atomic<PokerStreamTransport*> gSocketJNIOwner{nullptr};
+std::atomic<SocketCalls*> gSocketCalls{nullptr};
+
+// Runs the command once on the engine thread, in hand-off order.
+void scheduleOnEngineThread(JNISocketMessage* command) {
+    engine::Director::getInstance()->getHandOffQueue()->post(
+        command, schedule_selector(JNISocketMessage::execute));
+}
+
+bool hasSocketOwner(int levelWhenMissing) {
+    if (gSocketJNIOwner.load()) return true;
+    MFLog(levelWhenMissing, __FILE__, __LINE__, "No socket owner. Dropping message");
+    return false;
+}
+
+// The number of bytes that can really be read: a count beyond the array would make the copy
+// fail, a negative one means nothing.
+jint readableCount(JNIEnv* env, jbyteArray bytes, jint count) {
+    const jint available = bytes ? env->GetArrayLength(bytes) : 0;
+    if (count >= 0 && count <= available) return count;
+    MFLog(3, __FILE__, __LINE__, "onAndroidReceiveBytes count=%d outside the array of %d bytes",
+          static_cast<int>(count), static_cast<int>(available));
+    return count < 0 ? 0 : available;
+}
+
+}  // namespace
+
+PokerStreamTransport* androidGetSocketOwner() {
+    return gSocketJNIOwner.load();
+}
+
+void androidSetSocketOwner(PokerStreamTransport* owner) {
+    gSocketJNIOwner.store(owner);
+}
+
+void androidSetSocketCalls(SocketCalls* calls) {
+    gSocketCalls.store(calls);
+}
+
+void androidSocketConnect(const std::string& host, std::uint32_t port, bool isSSL) {
+    if (SocketCalls* calls = gSocketCalls.load()) return calls->connect(host, port, isSSL);
+    JavaCall::callVoid(kSocketClass, "androidConnectSocket", "(Ljava/lang/String;IZ)V",
+                       "Method androidSocketConnect() does not exist in JNI", host,
+                       static_cast<int>(port), isSSL);
+}
+
+void androidSendBytes(const std::uint8_t* bytes, std::size_t count) {
+    if (SocketCalls* calls = gSocketCalls.load()) return calls->sendBytes(bytes, count);
+    JavaCall::callVoid(kSocketClass, "androidSendBytes", "([B)V",
+                       "Method androidSendBytes() does not exist in JNI",
+                       std::vector<std::uint8_t>(bytes, bytes + count));
+}
+
+void androidDisconnectExplicit(PokerStreamTransport* /*transport*/) {
+    if (SocketCalls* calls = gSocketCalls.load()) return calls->disconnect();
+    JavaCall::callVoid(kSocketClass, "androidDisconnectExplicitSocket", "()V",
+                       "Method androidDisconnectExplicitSocket() does not exist in JNI");
+}
+
+extern "C" {
+
+// Java socket reader thread.
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidReceiveBytes(
+    JNIEnv* env, jclass /*clazz*/, jbyteArray bytes, jint count) {
+    if (!hasSocketOwner(4)) return;
+    const jint readable = readableCount(env, bytes, count);
+    JNISocketMessage* command = JNISocketMessage::createReceivedBytes(static_cast<std::uint32_t>(readable));
+    if (!command) {
+        MFLog(3, __FILE__, __LINE__, "Could not alloc receive bytes buf");
+        return;
+    }
+    if (readable > 0) {
+        env->GetByteArrayRegion(bytes, 0, readable, reinterpret_cast<jbyte*>(command->receivedBytes()));
+    }
+    scheduleOnEngineThread(command);
+}
+
+// Java socket thread that re-established a dropped connection.
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketReconnect(
+    JNIEnv* /*env*/, jclass /*clazz*/) {
+    if (!hasSocketOwner(3)) return;
+    scheduleOnEngineThread(JNISocketMessage::createSocketReconnected());
+}
+
+// Any Java socket thread that met a failure.
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketError(
+    JNIEnv* /*env*/, jclass /*clazz*/, jint code) {
+    if (!hasSocketOwner(3)) return;
+    scheduleOnEngineThread(JNISocketMessage::createSocketError(code));
+}
+
+// Any Java socket thread whose connection changed state.
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketChangeState(
+    JNIEnv* /*env*/, jclass /*clazz*/, jint state) {
+    if (!hasSocketOwner(4)) return;
+    scheduleOnEngineThread(JNISocketMessage::createSocketStateChanged(state));
+}
+
+}  // extern "C"

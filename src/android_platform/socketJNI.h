@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class PokerStreamTransport;
+class SocketCalls;
+
+// The one transport that receives the Java socket's callbacks; null when there is none.
+// Read on Java threads for the early check and again on the engine thread before use.
+PokerStreamTransport* androidGetSocketOwner();
+void androidSetSocketOwner(PokerStreamTransport* owner);
+
+// Requests to the Java socket, made on the engine thread. A missing Java method is logged at
+// level 3 and nothing else happens.
+void androidSocketConnect(const std::string& host, std::uint32_t port, bool isSSL);
+void androidSendBytes(const std::uint8_t* bytes, std::size_t count);
+void androidDisconnectExplicit(PokerStreamTransport* transport);
+
+// Sends the requests above somewhere other than the Java socket; null restores it.
+void androidSetSocketCalls(SocketCalls* calls);

@@ -1,0 +1,54 @@
+#include "net/JNISocketMessage.h"
+
+#include <cstring>
+#include <new>
+
+#include "android_platform/socketJNI.h"
+#include "net/PokerStreamTransport.h"
+
+JNISocketMessage* JNISocketMessage::createReceivedBytes(std::uint32_t count) {
+    // At least one byte, so that an empty read still has a valid array behind it.
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[count > 0 ? count : 1]);
+    if (!bytes) return nullptr;
+    auto* message = new (std::nothrow) JNISocketMessage(kReceivedBytes);
+    if (!message) return nullptr;
+    message->bytes_ = std::move(bytes);
+    message->byteCount_ = count;
+    return message;
+}
+
+JNISocketMessage* JNISocketMessage::createReceivedBytes(const std::uint8_t* bytes, std::uint32_t count) {
+    JNISocketMessage* message = createReceivedBytes(count);
+    if (message && count > 0) std::memcpy(message->bytes_.get(), bytes, count);
+    return message;
+}
+
+JNISocketMessage* JNISocketMessage::createSocketError(int code) {
+    auto* message = new JNISocketMessage(kSocketError);
+    message->errorCode_ = code;
+    return message;
+}
+
+JNISocketMessage* JNISocketMessage::createSocketReconnected() {
+    return new JNISocketMessage(kSocketReconnected);
+}
+
+JNISocketMessage* JNISocketMessage::createSocketStateChanged(int state) {
+    auto* message = new JNISocketMessage(kSocketStateChanged);
+    message->state_ = state;
+    return message;
+}
+
+void JNISocketMessage::execute(float /*dt*/) {
+    // The transport that asked for the socket may be gone since the callback arrived.
+    if (PokerStreamTransport* owner = androidGetSocketOwner()) {
+        switch (kind_) {
+            case kReceivedBytes: owner->onReceiveBytes(bytes_.get(), byteCount_); break;
+            case kSocketError: owner->onError(errorCode_); break;
+            case kSocketReconnected: owner->onReconnect(); break;
+            case kSocketStateChanged: owner->onStateChanged(state_); break;
+            default: break;
+        }
+    }
+    autorelease();
+}

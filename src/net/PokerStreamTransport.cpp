@@ -1,0 +1,102 @@
+#include "net/PokerStreamTransport.h"
+
+#include "android_platform/socketJNI.h"
+#include "mflib/MFLog.h"
+#include "mflib/MFNotificationCenter.h"
+#include "net/PokerTransportDelegate.h"
+#include "net/SessionMessage.h"
+
+PokerStreamTransport::~PokerStreamTransport() {
+    // A newer transport may own the socket by now; only our own claim is given up.
+    if (androidGetSocketOwner() == this) androidSetSocketOwner(nullptr);
+    delegate_ = nullptr;
+}
+
+void PokerStreamTransport::initWithAddressPort(const std::string& host, std::uint32_t port, bool isSSL) {
+    host_ = host;
+    port_ = port;
+    isSSL_ = isSSL;
+    receiveBuffer_.clear();
+}
+
+bool PokerStreamTransport::connect() {
+    receiveBuffer_.clear();
+    androidSetSocketOwner(this);
+    androidSocketConnect(host_, port_, isSSL_);
+    // The outcome arrives later, as state changes or an error.
+    return true;
+}
+
+void PokerStreamTransport::disconnect() {
+    androidDisconnectExplicit(this);
+}
+
+void PokerStreamTransport::sendMessage(const SessionMessage* message) {
+    if (!message) return;
+    Buffer frame;
+    SessionMessage::serializeBytes(*message, frame);
+    androidSendBytes(frame.data(), frame.length());
+}
+
+void PokerStreamTransport::setDelegate(PokerTransportDelegate* delegate) {
+    delegate_ = delegate;
+}
+
+void PokerStreamTransport::onReceiveBytes(const std::uint8_t* bytes, std::uint32_t count) {
+    if (!receiveBuffer_.append(bytes, count)) {
+        // The buffer refused to grow: the stream would go on with a hole in it.
+        MFLog(3, __FILE__, __LINE__, "Receive buffer full at %u bytes.  Disconnect", receiveBuffer_.length());
+        disconnect();
+    } else if (!decodeReceivedFrames()) {
+        MFLog(3, __FILE__, __LINE__, "Bytes read in PokerStreamTransport::onReceiveBytes is SIZE_MAX.  Disconnect");
+        disconnect();
+    }
+    // Also after an error, so that the messages decoded before it are processed. The
+    // delegate may close the connection and destroy this transport here: nothing follows.
+    onFinishReceivedMessages();
+}
+
+bool PokerStreamTransport::decodeReceivedFrames() {
+    // Frames are decoded in place and the consumed bytes moved out once per read, not once
+    // per frame: a large read of small frames would otherwise move its tail again and again.
+    std::uint32_t consumed = 0;
+    bool decodable = true;
+    while (consumed < receiveBuffer_.length()) {
+        SessionMessage* message = nullptr;
+        const int result = SessionMessage::deserialize(receiveBuffer_.data() + consumed,
+                                                       receiveBuffer_.length() - consumed, &message);
+        if (result < 0) {
+            decodable = false;
+            break;
+        }
+        if (result == 0) break;  // an incomplete frame waits for the next read
+        onQueueReceivedMessage(message);
+        consumed += static_cast<std::uint32_t>(result);
+    }
+    receiveBuffer_.erase(consumed);
+    return decodable;
+}
+
+void PokerStreamTransport::onQueueReceivedMessage(SessionMessage* message) {
+    if (delegate_) delegate_->onQueueMessage(message);
+}
+
+void PokerStreamTransport::onFinishReceivedMessages() {
+    if (delegate_) delegate_->onFinishQueueingMessages();
+}
+
+void PokerStreamTransport::onError(int code) {
+    if (delegate_) delegate_->onError(code);
+}
+
+void PokerStreamTransport::onStateChanged(int state) {
+    if (state == NetworkState_connected) {
+        MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.comm.socket_connected");
+    } else if (state == NetworkState_disconnected) {
+        MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.comm.socket_disconnected");
+    }
+}
+
+void PokerStreamTransport::onReconnect() {
+    MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.comm.socket_reconnect");
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mflib/Buffer.h"
+#include "net/PokerTransportProtocol.h"
+
+// Framed session messages over the Java side's TCP or TLS socket. Received bytes are
+// reassembled across reads; each read's messages go to the delegate one by one, followed by
+// one end-of-batch signal. Engine thread only.
+class PokerStreamTransport : public PokerTransportProtocol {
+public:
+    PokerStreamTransport() = default;
+    ~PokerStreamTransport() override;
+    PokerStreamTransport(const PokerStreamTransport&) = delete;
+    PokerStreamTransport& operator=(const PokerStreamTransport&) = delete;
+
+    void initWithAddressPort(const std::string& host, std::uint32_t port, bool isSSL) override;
+    bool connect() override;
+    void disconnect() override;
+    void sendMessage(const SessionMessage* message) override;
+    void setDelegate(PokerTransportDelegate* delegate) override;
+    void onQueueReceivedMessage(SessionMessage* message) override;
+    void onFinishReceivedMessages() override;
+    void onStateChanged(int state) override;
+    void onError(int code) override;
+    void onReconnect() override;
+
+    // One read of the socket.
+    void onReceiveBytes(const std::uint8_t* bytes, std::uint32_t count);
+
+    const std::string& getHost() const { return host_; }
+    std::uint32_t getPort() const { return port_; }
+    bool isSSL() const { return isSSL_; }
+    // Bytes received and not yet decoded.
+    std::uint32_t pendingByteCount() const { return receiveBuffer_.length(); }
+
+private:
+    // Decodes every whole frame at the front of the receive buffer; false when the stream
+    // cannot be decoded.
+    bool decodeReceivedFrames();
+
+    PokerTransportDelegate* delegate_ = nullptr;
+    std::string host_;
+    std::uint32_t port_ = 0;
+    bool isSSL_ = false;
+    Buffer receiveBuffer_;
+};

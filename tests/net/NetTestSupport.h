@@ -1,0 +1,128 @@
+#pragma once
+
+// Fixtures shared by the tests of the game connection: frames put together by hand, a
+// recorder in place of the Java socket, and a catcher of the log and of notifications.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <google/protobuf/message.h>
+
+#include "android_platform/SocketCalls.h"
+#include "android_platform/socketJNI.h"
+#include "engine/base/AutoreleasePool.h"
+#include "mflib/MFNotification.h"
+#include "mflib/MFNotificationCenter.h"
+#include "net/SessionMessage.h"
+
+namespace nettest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void appendBigEndian32(Bytes& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// The wire layout itself: [name length][name][body length][body].
+inline Bytes frameOf(const google::protobuf::Message& message) {
+    const std::string& name = message.GetDescriptor()->full_name();
+    const std::string body = message.SerializeAsString();
+    Bytes frame;
+    appendBigEndian32(frame, static_cast<std::uint32_t>(name.size()));
+    frame.insert(frame.end(), name.begin(), name.end());
+    appendBigEndian32(frame, static_cast<std::uint32_t>(body.size()));
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Stands in for the Java socket: records what the core asks of it, and decodes every frame
+// sent back into a message.
+class RecordingSocket : public SocketCalls {
+public:
+    RecordingSocket() { androidSetSocketCalls(this); }
+    ~RecordingSocket() override { androidSetSocketCalls(nullptr); }
+
+    void connect(const std::string& host, std::uint32_t port, bool isSSL) override {
+        connects.push_back(host + ":" + std::to_string(port) + (isSSL ? ":tls" : ":tcp"));
+    }
+    void sendBytes(const std::uint8_t* bytes, std::size_t count) override {
+        SessionMessage* decoded = nullptr;
+        const int used = SessionMessage::deserialize(bytes, count, &decoded);
+        EXPECT_EQ(used, static_cast<int>(count)) << "each send carries exactly one whole frame";
+        sent.emplace_back(decoded ? decoded->getMessageCopy() : nullptr);
+    }
+    void disconnect() override { ++disconnects; }
+
+    // The sent messages' one-line text forms, each prefixed by its type name.
+    std::vector<std::string> sentTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& message : sent) {
+            texts.push_back(message ? message->GetDescriptor()->full_name() + " " + message->ShortDebugString()
+                                    : std::string("(undecodable)"));
+        }
+        return texts;
+    }
+
+    std::vector<std::string> connects;
+    std::vector<std::unique_ptr<google::protobuf::Message>> sent;
+    int disconnects = 0;
+};
+
+// Everything written to the log while it lives (the log goes to standard error without a JVM).
+class LogCapture {
+public:
+    LogCapture() { testing::internal::CaptureStderr(); }
+    ~LogCapture() {
+        if (!taken_) testing::internal::GetCapturedStderr();
+    }
+    std::string text() {
+        if (!taken_) {
+            text_ = testing::internal::GetCapturedStderr();
+            taken_ = true;
+        }
+        return text_;
+    }
+
+private:
+    bool taken_ = false;
+    std::string text_;
+};
+
+// Counts the notifications of the names it listens to.
+class NotificationRecorder : public engine::Ref {
+public:
+    explicit NotificationRecorder(std::vector<std::string> names) : names_(std::move(names)) {
+        for (const std::string& name : names_) {
+            MFNotificationCenter::sharedNotificationCenter()->addObserver(
+                this, notification_selector(NotificationRecorder::record), name.c_str());
+        }
+    }
+    ~NotificationRecorder() override {
+        for (const std::string& name : names_) {
+            MFNotificationCenter::sharedNotificationCenter()->removeObserver(this, name.c_str());
+        }
+    }
+    void record(MFNotification* notification) { posted.emplace_back(notification->getNotificationID()); }
+    int count(const std::string& name) const {
+        int n = 0;
+        for (const std::string& posted_name : posted) n += posted_name == name ? 1 : 0;
+        return n;
+    }
+
+    std::vector<std::string> posted;
+
+private:
+    std::vector<std::string> names_;
+};
+
+}  // namespace nettest

@@ -1,0 +1,220 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "NetTestSupport.h"
+#include "engine/base/AutoreleasePool.h"
+#include "net/JNISocketMessage.h"
+#include "net/PokerStreamTransport.h"
+#include "net/PokerTransportDelegate.h"
+#include "poker.pb.h"
+
+namespace {
+
+using nettest::Bytes;
+using nettest::frameOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// Writes down what the transport reports, in order.
+class RecordingDelegate : public PokerTransportDelegate {
+public:
+    void onQueueMessage(SessionMessage* message) override {
+        const auto* chat = dynamic_cast<const pb_sc_chat*>(message->getMessage());
+        events.push_back(chat ? "chat:" + chat->text() : message->getMessageName());
+    }
+    void onFinishQueueingMessages() override { events.emplace_back("finish"); }
+    void onError(int code) override { events.push_back("error:" + std::to_string(code)); }
+
+    std::vector<std::string> events;
+};
+
+Bytes chatFrame(const std::string& text) {
+    pb_sc_chat chat;
+    chat.set_table_id(7);
+    chat.set_text(text);
+    return frameOf(chat);
+}
+
+// A frame whose name length says the peer is not speaking this protocol.
+const Bytes kHttpBytes = {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P'};
+
+class PokerStreamTransportTest : public testing::Test {
+protected:
+    void SetUp() override {
+        transport.initWithAddressPort("127.0.0.1", 4000, false);
+        transport.setDelegate(&delegate);
+        transport.connect();
+    }
+    void TearDown() override { engine::AutoreleasePool::shared().drain(); }
+
+    void receive(const Bytes& bytes) { transport.onReceiveBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size())); }
+
+    nettest::RecordingSocket socket;
+    RecordingDelegate delegate;
+    PokerStreamTransport transport;
+};
+
+TEST_F(PokerStreamTransportTest, ConnectClaimsTheSocketAndAsksJavaForIt) {
+    EXPECT_EQ(androidGetSocketOwner(), &transport);
+    EXPECT_THAT(socket.connects, ElementsAre("127.0.0.1:4000:tcp"));
+}
+
+struct BatchCase {
+    const char* name;
+    std::vector<Bytes> reads;
+    std::vector<std::string> events;
+    int disconnects;
+};
+
+class TransportBatchTest : public PokerStreamTransportTest, public testing::WithParamInterface<BatchCase> {};
+
+TEST_P(TransportBatchTest, DeliversEachReadAsOneBatch) {
+    nettest::LogCapture log;
+    for (const Bytes& read : GetParam().reads) receive(read);
+    EXPECT_EQ(delegate.events, GetParam().events);
+    EXPECT_EQ(socket.disconnects, GetParam().disconnects);
+    if (GetParam().disconnects > 0) {
+        EXPECT_THAT(log.text(), HasSubstr("PokerStreamTransport.cpp:"));
+        EXPECT_THAT(log.text(),
+                    HasSubstr(": Bytes read in PokerStreamTransport::onReceiveBytes is SIZE_MAX.  Disconnect\n"));
+    }
+}
+
+Bytes firstHalf(const Bytes& frame) { return Bytes(frame.begin(), frame.begin() + frame.size() / 2); }
+Bytes secondHalf(const Bytes& frame) { return Bytes(frame.begin() + frame.size() / 2, frame.end()); }
+
+const Bytes kA = chatFrame("a");
+const Bytes kB = chatFrame("bb");
+const Bytes kC = chatFrame("ccc");
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, TransportBatchTest,
+    testing::Values(
+        BatchCase{"OneAndAHalfFrames",
+                  {nettest::concat({kA, firstHalf(kB)}), secondHalf(kB)},
+                  {"chat:a", "finish", "chat:bb", "finish"},
+                  0},
+        BatchCase{"ThreeFramesInOneRead", {nettest::concat({kA, kB, kC})}, {"chat:a", "chat:bb", "chat:ccc", "finish"}, 0},
+        BatchCase{"EmptyRead", {Bytes{}}, {"finish"}, 0},
+        BatchCase{"BadFrameAfterTwoGoodOnes",
+                  {nettest::concat({kA, kB, kHttpBytes})},
+                  {"chat:a", "chat:bb", "finish"},
+                  1},
+        BatchCase{"BadBytesStayUntilTheNextConnect",
+                  {kHttpBytes, kA},
+                  {"finish", "finish"},
+                  2}),
+    [](const testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PokerStreamTransportTest, FrameSplitAtEveryByteDecodesOnceComplete) {
+    const Bytes stream = nettest::concat({kA, kB});
+    for (std::size_t split = 0; split <= stream.size(); ++split) {
+        delegate.events.clear();
+        receive(Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(split)));
+        receive(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(split), stream.end()));
+        std::vector<std::string> messages;
+        for (const std::string& event : delegate.events) {
+            if (event != "finish") messages.push_back(event);
+        }
+        ASSERT_THAT(messages, ElementsAre("chat:a", "chat:bb")) << "split at " << split;
+        ASSERT_EQ(transport.pendingByteCount(), 0u) << "split at " << split;
+    }
+    EXPECT_EQ(socket.disconnects, 0);
+}
+
+TEST_F(PokerStreamTransportTest, ConnectDropsUndecodedBytes) {
+    receive(firstHalf(kA));
+    EXPECT_GT(transport.pendingByteCount(), 0u);
+    transport.connect();
+    EXPECT_EQ(transport.pendingByteCount(), 0u);
+    receive(kB);
+    EXPECT_THAT(delegate.events, ElementsAre("finish", "chat:bb", "finish"));
+}
+
+TEST_F(PokerStreamTransportTest, SendsOneFramePerMessage) {
+    pb_cs_ping ping;
+    ping.set_id(1234);
+    SessionMessage message(new pb_cs_ping(ping));
+    nettest::LogCapture quiet;
+    transport.sendMessage(&message);
+    transport.sendMessage(&message);
+    EXPECT_THAT(socket.sentTexts(), ElementsAre("pb_cs_ping id: 1234", "pb_cs_ping id: 1234"));
+}
+
+TEST_F(PokerStreamTransportTest, ErrorsGoToTheDelegate) {
+    transport.onError(-100);
+    EXPECT_THAT(delegate.events, ElementsAre("error:-100"));
+}
+
+struct StateCase {
+    int state;
+    const char* name;
+    const char* posted;  // null: nothing
+};
+
+class TransportStateTest : public PokerStreamTransportTest, public testing::WithParamInterface<StateCase> {};
+
+TEST_P(TransportStateTest, PostsOnlyConnectedAndDisconnected) {
+    nettest::NotificationRecorder recorder(
+        {"notification.comm.socket_connected", "notification.comm.socket_disconnected"});
+    transport.onStateChanged(GetParam().state);
+    EXPECT_STREQ(NetworkState_toString(GetParam().state), GetParam().name);
+    if (GetParam().posted) {
+        EXPECT_THAT(recorder.posted, ElementsAre(GetParam().posted));
+    } else {
+        EXPECT_TRUE(recorder.posted.empty());
+    }
+    EXPECT_TRUE(delegate.events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TransportStateTest,
+                         testing::Values(StateCase{0, "NetworkState_init", nullptr},
+                                         StateCase{1, "NetworkState_pendingAuthentication", nullptr},
+                                         StateCase{2, "NetworkState_authenticated", nullptr},
+                                         StateCase{3, "NetworkState_connectingToServer", nullptr},
+                                         StateCase{4, "NetworkState_connected", "notification.comm.socket_connected"},
+                                         StateCase{5, "NetworkState_disconnecting", nullptr},
+                                         StateCase{6, "unknown", "notification.comm.socket_disconnected"},
+                                         StateCase{7, "NetworkState_notAvailable", nullptr},
+                                         StateCase{8, "unknown", nullptr},
+                                         StateCase{-1, "unknown", nullptr}));
+
+TEST_F(PokerStreamTransportTest, ReconnectIsPosted) {
+    nettest::NotificationRecorder recorder({"notification.comm.socket_reconnect"});
+    transport.onReconnect();
+    EXPECT_THAT(recorder.posted, ElementsAre("notification.comm.socket_reconnect"));
+}
+
+TEST_F(PokerStreamTransportTest, CommandsReachTheOwnerOfTheMomentOnly) {
+    nettest::NotificationRecorder recorder({"notification.comm.socket_connected"});
+    JNISocketMessage::createReceivedBytes(kA.data(), static_cast<std::uint32_t>(kA.size()))->execute(0);
+    JNISocketMessage::createSocketStateChanged(NetworkState_connected)->execute(0);
+    JNISocketMessage::createSocketError(-100)->execute(0);
+    EXPECT_THAT(delegate.events, ElementsAre("chat:a", "finish", "error:-100"));
+    EXPECT_EQ(recorder.count("notification.comm.socket_connected"), 1);
+
+    androidSetSocketOwner(nullptr);
+    JNISocketMessage::createReceivedBytes(kB.data(), static_cast<std::uint32_t>(kB.size()))->execute(0);
+    JNISocketMessage::createSocketReconnected()->execute(0);
+    EXPECT_EQ(delegate.events.size(), 3u);
+}
+
+TEST(PokerStreamTransportLifetimeTest, DestructionGivesUpOnlyItsOwnClaim) {
+    nettest::RecordingSocket socket;
+    auto* first = new PokerStreamTransport();
+    first->connect();
+    PokerStreamTransport second;
+    second.connect();
+    delete first;
+    EXPECT_EQ(androidGetSocketOwner(), &second);
+    {
+        PokerStreamTransport third;
+        third.connect();
+    }
+    EXPECT_EQ(androidGetSocketOwner(), nullptr);
+}
+
+}  // namespace
