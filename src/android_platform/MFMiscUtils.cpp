@@ -9,6 +9,7 @@
 
 #include "DeploymentSettings.h"
 #include "android_platform/MFMiscUtilsAndroid.h"
+#include "android_platform/PlatformCommands.h"
 #include "engine/platform/UserDefaults.h"
 
 std::string MFMiscUtils::getOSVersion() { return androidGetOSVersion(); }

@@ -84,27 +84,3 @@ std::string androidGetAppMetaData(const std::string& key, const std::string& def
                                 "Method androidGetAppMetaData() does not exist in JNI", "unknown", key, defaultValue);
 }
 
-void androidPlayVibrationSound() {
-    JavaCall::callVoid(kActivity, "androidPlayVibrationSound", "()V",
-                       "Method androidPlayVibrationSound() does not exist in JNI");
-}
-
-void androidKeycodeBackPressConfirmed() {
-    JavaCall::callVoid(kJNIUtils, "androidKeycodeBackPressConfirmed", "()V",
-                       "Method androidKeycodeBackPressConfirmed() does not exist in JNI");
-}
-
-bool androidIsPushEnabled() {
-    return JavaCall::callBoolean(kJNIUtils, "androidIsPushEnabled", "()Z",
-                                 "Method androidIsPushEnabled() does not exist in JNI", false);
-}
-
-float androidGetDisplayDensity() {
-    return JavaCall::callFloat(kJNIUtils, "getDisplayDensity", "()F",
-                               "Method JNIUtils.getDisplayDensity() does not exist in JNI", 1.0f);
-}
-
-std::string androidGetFileMd5(const std::string& path) {
-    return JavaCall::callString(kJNIUtils, "androidGetFileMd5", kStringOfString,
-                                "Method androidGetFileMd5() does not exist in JNI", std::string(), path);
-}

@@ -21,8 +21,5 @@ std::string androidSHA256HashString(const std::string& text);
 std::string androidSHA1HashString(const std::string& text);
 std::string androidGetAppMetaData(const std::string& key, const std::string& defaultValue);
 
-void androidPlayVibrationSound();
-void androidKeycodeBackPressConfirmed();
-bool androidIsPushEnabled();
-float androidGetDisplayDensity();
-std::string androidGetFileMd5(const std::string& path);
+// The platform commands and queries (vibration, back key, push state, display density, file
+// MD5) live with the other device commands in PlatformCommands.h.
