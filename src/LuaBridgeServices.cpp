@@ -1,27 +1,32 @@
 #include "LuaBridgeServices.h"
 
-// Interim forms: the web-services controller, the poker client and the device information
-// are wired in here as they become available.
+#include "android_platform/MFMiscUtils.h"
+#include "net/PokerServices.h"
+
 namespace LuaBridgeServices {
 
-void addStandardAuthParams(MFParameterMap& /*params*/) {}
+void addStandardAuthParams(MFParameterMap& params) {
+    PokerServices::sharedManager()->addStandardAuthParams(params);
+}
 
 std::string appVersionString() {
-    return std::string();
+    return MFMiscUtils::getAppVersionString();
 }
 
 std::string deviceFriendlyName() {
-    return std::string();
+    return MFMiscUtils::getDeviceFriendlyName();
 }
 
 std::string deviceIdentifier() {
-    return std::string();
+    return MFMiscUtils::getDeviceIdentifier();
 }
 
 std::string deviceLanguage() {
-    return std::string();
+    return MFMiscUtils::getLanguage();
 }
 
+// The controller does not hold a game connection yet; these two reach its poker client once
+// it does.
 void closeGameConnection() {}
 
 void connectToTable(std::uint64_t /*playerId*/, std::uint64_t /*tableId*/) {}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -285,7 +286,23 @@ TEST_F(LuaBridgeTest, AppContextCarriesTheFixedValues) {
     EXPECT_EQ(global("adhoc"), "1");
     EXPECT_EQ(global("debug"), "0");
     EXPECT_EQ(global("developer"), "0");
-    EXPECT_NE(texts[0].find("\"adhoc\":\"1\",\"d_id\":"), std::string::npos) << "members in key order: " << texts[0];
+    // The standard sign-in parameters travel with it, every member a string, in key order.
+    run("local data = cjson.decode(received[1]).data "
+        "os, protocol = data.os, data.protocol "
+        "allStrings = 'true' for k, v in pairs(data) do if type(v) ~= 'string' then allStrings = k end end");
+    EXPECT_EQ(global("os"), "android");
+    EXPECT_NE(global("protocol"), "<nil>");
+    EXPECT_EQ(global("allStrings"), "true");
+    std::vector<std::string> keys;
+    for (std::size_t at = texts[0].find("\"data\":{") + 8; at < texts[0].size();) {
+        const std::size_t open = texts[0].find('"', at);
+        if (open == std::string::npos) break;
+        const std::size_t close = texts[0].find('"', open + 1);
+        keys.push_back(texts[0].substr(open + 1, close - open - 1));
+        at = texts[0].find('"', texts[0].find('"', close + 2) + 1) + 1;  // past the value
+    }
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << texts[0];
+    EXPECT_GT(keys.size(), 8u) << texts[0];
 }
 
 class LuaBridgeStartTest : public LuaBridgeTest {
