@@ -1,5 +1,7 @@
-# tamarack_tolua(<target> <module name> <pkg file>): generates the binding source of one
-# tolua++ package at build time and adds it to <target>, compiled without our warning flags.
+# tamarack_tolua(<target> <module name> <pkg file> [libraries...]): generates the binding source
+# of one tolua++ package at build time and adds it to <target>, compiled without our warning
+# flags. The engine's type hooks are loaded first, so LUA_FUNCTION parameters become handler ids.
+set(TAMARACK_TOLUA_HOOKS ${CMAKE_CURRENT_LIST_DIR}/../engine/lua/ToluaFunctionType.lua)
 function(tamarack_tolua target module pkg)
   get_filename_component(pkg_abs ${pkg} ABSOLUTE)
   get_filename_component(pkg_dir ${pkg_abs} DIRECTORY)
@@ -8,9 +10,9 @@ function(tamarack_tolua target module pkg)
   file(GLOB_RECURSE pkg_deps CONFIGURE_DEPENDS ${pkg_dir}/*.pkg)
   add_custom_command(
     OUTPUT ${out_cpp} ${out_h}
-    COMMAND ${TOLUAPP_EXECUTABLE} -n ${module} -o ${out_cpp} -H ${out_h} ${pkg_abs}
+    COMMAND ${TOLUAPP_EXECUTABLE} -L ${TAMARACK_TOLUA_HOOKS} -n ${module} -o ${out_cpp} -H ${out_h} ${pkg_abs}
     WORKING_DIRECTORY ${pkg_dir}
-    DEPENDS ${pkg_abs} ${pkg_deps}
+    DEPENDS ${pkg_abs} ${pkg_deps} ${TAMARACK_TOLUA_HOOKS}
     COMMENT "tolua++ ${module}")
   set(lib ${target}_tolua_${module})
   add_library(${lib} OBJECT ${out_cpp})

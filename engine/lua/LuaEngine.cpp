@@ -1,0 +1,53 @@
+#include "engine/lua/LuaEngine.h"
+
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct ModuleOpeners {
+    std::vector<LuaModuleOpener> engineBindings;
+    LuaModuleOpener programModule = nullptr;
+};
+
+ModuleOpeners& openers() {
+    static ModuleOpeners* instance = new ModuleOpeners();
+    return *instance;
+}
+
+LuaEngine*& defaultInstance() {
+    static LuaEngine* instance = nullptr;
+    return instance;
+}
+
+}  // namespace
+
+LuaEngine* LuaEngine::defaultEngine() {
+    LuaEngine*& instance = defaultInstance();
+    if (!instance) instance = new LuaEngine();
+    return instance;
+}
+
+void LuaEngine::addEngineBindings(LuaModuleOpener opener) {
+    openers().engineBindings.push_back(opener);
+}
+
+void LuaEngine::setProgramModule(LuaModuleOpener opener) {
+    if (openers().programModule == opener) return;
+    openers().programModule = opener;
+    if (LuaEngine* instance = defaultInstance()) instance->stack_->openModule(opener);
+}
+
+LuaEngine::LuaEngine() {
+    std::vector<LuaModuleOpener> modules = openers().engineBindings;
+    if (openers().programModule) modules.push_back(openers().programModule);
+    stack_ = std::make_unique<LuaStack>(modules);
+}
+
+ScriptEngineManager* ScriptEngineManager::sharedManager() {
+    static ScriptEngineManager* instance = new ScriptEngineManager();
+    return instance;
+}
+
+}  // namespace engine

@@ -1,0 +1,311 @@
+#include "LuaBridge.h"
+
+#include <json/writer.h>
+
+#include <cstdlib>
+
+#include "LuaBridgeServices.h"
+#include "engine/base/Dictionary.h"
+#include "engine/base/String.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefaults.h"
+#include "mflib/MFLog.h"
+#include "mflib/MFNotificationCenter.h"
+#include "mflib/MFStringUtils.h"
+
+// Generated from MoorExtensions.pkg at build time.
+int tolua_MoorExtensions_open(lua_State* state);
+
+namespace {
+
+constexpr const char* kNoOffersKey = "notification.modal_dialog.no_offers";
+
+struct SceneCommand {
+    const char* notification;
+    const char* command;
+};
+
+// Compared in this order; the first match is sent.
+constexpr SceneCommand kSceneCommands[] = {
+    {"notification.navigatescene.landing", "GO_LANDING"},
+    {"notification.navigatescene.landing.needsLogin", "LANDING_NEED_LOGIN"},
+    {"notification.navigatescene.lobby", "GO_LOBBY"},
+    {"notification.navigatescene.table", "GO_TABLE"},
+    {"notification.navigatescene.coldreconnect", "GO_COLD_RECONNECT"},
+};
+
+lua_State* luaState() {
+    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+}
+
+std::string compactJson(const Json::Value& value) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Json::FastWriter writer;
+    std::string text = writer.write(value);
+#pragma GCC diagnostic pop
+    return trim(text);
+}
+
+const char* errorStringFor(int code) {
+    switch (code) {
+        case -1: return "ERR_NO_INTERNET";
+        case -2: return "ERR_NO_FACEBOOK";
+        case -3: return "ERR_CONNECTING_SERVER";
+        default: return "ERR_UNKNOWN";
+    }
+}
+
+}  // namespace
+
+LuaBridge* LuaBridge::sharedManager() {
+    static LuaBridge* instance = new LuaBridge();
+    return instance;
+}
+
+LuaBridge::LuaBridge() {
+    registerScriptModule();
+}
+
+void LuaBridge::registerScriptModule() {
+    engine::LuaEngine::setProgramModule(&tolua_MoorExtensions_open);
+}
+
+void LuaBridge::initializeLua() {
+    registerScriptModule();
+    engine::LuaEngine* luaEngine = engine::LuaEngine::defaultEngine();
+    engine::ScriptEngineManager::sharedManager()->setScriptEngine(luaEngine);
+    engine::FileUtils::getInstance()->setSearchPaths({"lua"});
+    luaEngine->executeString("PLATFORM=\"android\"");
+}
+
+void LuaBridge::startScriptHost() {
+    LuaBridge* bridge = sharedManager();
+    bridge->initLuaBridge();
+    initializeLua();
+    bridge->startLua();
+}
+
+void LuaBridge::initLuaBridge() {
+    struct Registration {
+        SEL_MFNotification handler;
+        const char* name;
+    };
+    const Registration registrations[] = {
+        {notification_selector(LuaBridge::handleAppDidEnterBackground), "notification.sys.did_enter_background"},
+        {notification_selector(LuaBridge::handleAppWillEnterForeground), "notification.sys.will_enter_foreground"},
+        {notification_selector(LuaBridge::handleSocketReconnect), "notification.comm.socket_reconnect"},
+        {notification_selector(LuaBridge::handleSocketDisconnected), "notification.comm.socket_disconnected"},
+        {notification_selector(LuaBridge::handleSocketConnected), "notification.comm.socket_connected"},
+        // The poker client reports congestion under these names.
+        {notification_selector(LuaBridge::handleSocketSpeedSlow), "SOCKET_SPEED_SLOW"},
+        {notification_selector(LuaBridge::handleSocketSpeedOK), "SOCKET_SPEED_OK"},
+        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.landing"},
+        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.landing.needsLogin"},
+        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.lobby"},
+        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.table"},
+        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.coldreconnect"},
+        {notification_selector(LuaBridge::handleKeycodeBackPressed), "notification.keycodeback.pressed"},
+        {notification_selector(LuaBridge::handleShowModalDialog), "notification.modal_dialog"},
+    };
+    MFNotificationCenter* center = MFNotificationCenter::sharedNotificationCenter();
+    for (const Registration& registration : registrations) {
+        center->addObserver(this, registration.handler, registration.name);
+    }
+}
+
+void LuaBridge::startLua() {
+    runScript("lua/init.lua");
+    fireAppReady();
+}
+
+int LuaBridge::runScript(const char* path) {
+    const std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path ? path : "");
+    return executeScriptFile(fullPath.c_str());
+}
+
+int LuaBridge::executeScriptFile(const char* path) {
+    std::string code;
+    if (!path || !engine::FileUtils::getInstance()->getFileData(path, code) || code.empty()) {
+        MFLog(3, __FILE__, __LINE__, "Failed to load lua file=%s", path ? path : "");
+        return 0;
+    }
+    engine::LuaEngine::defaultEngine()->getLuaStack()->executeString(code, std::string("@") + path);
+    return 0;
+}
+
+void LuaBridge::fireAppReady() {
+    MFParameterMap params;
+    LuaBridgeServices::addStandardAuthParams(params);
+    params["debug"] = "0";
+    params["adhoc"] = "1";
+    params["developer_debug"] = "0";
+    params["version"] = LuaBridgeServices::appVersionString();
+    params["name_hint"] = LuaBridgeServices::deviceFriendlyName();
+    params["d_id"] = LuaBridgeServices::deviceIdentifier();
+    params["language"] = LuaBridgeServices::deviceLanguage();
+    Json::Value context(Json::objectValue);
+    for (const auto& [key, value] : params) context[key] = value;
+    callLuaHandleCommandWithJson("APP_CONTEXT_READY", context);
+}
+
+void LuaBridge::registerBridgeMessageHandler(LUA_FUNCTION handler) {
+    sharedManager()->commandHandler_ = handler;
+}
+
+void LuaBridge::log(int level, const char* text) {
+    MFLog(level, "", 0, "%s", text ? text : "");
+}
+
+bool LuaBridge::pushFunctionByHandler(int handler) {
+    lua_State* state = luaState();
+    if (engine::LuaEngine::defaultEngine()->getLuaStack()->pushFunctionByHandler(handler)) return true;
+    MFLog(3, __FILE__, __LINE__, "[LUA ERROR] function refid '%d' does not reference a Lua function", handler);
+    lua_pop(state, 1);
+    return false;
+}
+
+int LuaBridge::callLuaFunctionWithString(int handler, const std::string& text) {
+    lua_State* state = luaState();
+    engine::LuaStackGuard guard(state);
+    lua_pushlstring(state, text.data(), text.size());
+    if (!pushFunctionByHandler(handler)) return 0;
+    lua_insert(state, -2);
+    if (lua_pcall(state, 1, 1, 0) != 0) {
+        const char* error = lua_tostring(state, -1);
+        MFLog(3, __FILE__, __LINE__, "[LUA ERROR] %s", error ? error : "(error object is not a string)");
+    }
+    return 0;
+}
+
+int LuaBridge::callLuaHandleCommand(const std::string& command, const std::string& data) {
+    if (commandHandler_ == 0) {
+        MFLog(4, __FILE__, __LINE__, "No Lua handler registered. command=%s data=%s", command.c_str(), data.c_str());
+        return 0;
+    }
+    // Plain concatenation: the data is JSON text already, and the command is sent as given.
+    std::string text = "{\"message\":\"" + command + "\"";
+    if (!data.empty()) text += ", \"data\":" + data;
+    text += "}";
+    return callLuaFunctionWithString(commandHandler_, text);
+}
+
+int LuaBridge::callLuaHandleCommand(const std::string& command) {
+    return callLuaHandleCommand(command, std::string());
+}
+
+int LuaBridge::callLuaHandleCommandWithJson(const std::string& command, const Json::Value& value) {
+    if (commandHandler_ == 0) {
+        MFLog(3, __FILE__, __LINE__, "No Lua handler registered. command=%s", command.c_str());
+        return 0;
+    }
+    return callLuaHandleCommand(command, compactJson(value));
+}
+
+void LuaBridge::genericRequestHandler(engine::Ref* answer) {
+    auto* dictionary = dynamic_cast<engine::Dictionary*>(answer);
+    const std::string userInfo = dictionary ? dictionary->stringForKey("user_info") : std::string();
+    const std::string data = dictionary ? dictionary->stringForKey("data") : std::string();
+    const int handler = static_cast<int>(std::strtol(userInfo.c_str(), nullptr, 10));
+    callLuaFunctionWithString(handler, data);
+}
+
+void LuaBridge::sendErrorToLua(int code) {
+    Json::Value error(Json::objectValue);
+    error["error"] = code;
+    error["error_str"] = errorStringFor(code);
+    callLuaHandleCommandWithJson("POKER_CONNECTION_ERROR", error);
+}
+
+void LuaBridge::showModalDialog(const std::string& title, const std::string& body) {
+    Json::Value dialog(Json::objectValue);
+    dialog["title"] = title;
+    dialog["body"] = body;
+    callLuaHandleCommandWithJson("MODAL_DIALOG", dialog);
+}
+
+void LuaBridge::showModalDialogType(const std::string& key) {
+    if (key == kNoOffersKey) {
+        showModalDialog("No Offers Available", "Sorry, there are no offers available at this time.");
+        return;
+    }
+    MFLog(3, __FILE__, __LINE__, "No modal dialog key: %s", key.c_str());
+}
+
+std::string LuaBridge::getLuaConstantValue(const char* key) {
+    lua_State* state = luaState();
+    engine::LuaStackGuard guard(state);
+    lua_getglobal(state, "getConstantValue");
+    lua_pushstring(state, key ? key : "");
+    // Protected: a missing or failing getConstantValue must not end the process.
+    if (lua_pcall(state, 1, 1, 0) != 0) {
+        const char* error = lua_tostring(state, -1);
+        MFLog(3, __FILE__, __LINE__, "[LUA ERROR] %s", error ? error : "(error object is not a string)");
+        return std::string();
+    }
+    const int type = lua_type(state, -1);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::string();
+    size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
+    return std::string(text, length);
+}
+
+void LuaBridge::handleAppDidEnterBackground(MFNotification*) {
+    callLuaHandleCommand("APP_DID_ENTER_BACKGROUND");
+    LuaBridgeServices::closeGameConnection();
+}
+
+void LuaBridge::handleAppWillEnterForeground(MFNotification*) {
+    callLuaHandleCommand("APP_WILL_ENTER_FOREGROUND");
+}
+
+void LuaBridge::handleSocketReconnect(MFNotification*) {
+    engine::UserDefaults* defaults = engine::UserDefaults::getInstance();
+    const std::string playerId = defaults->getStringForKey("pref.player_id");
+    const std::string tableId = defaults->getStringForKey("pref.last_table_id");
+    MFLog(6, __FILE__, __LINE__, "Reconnect signal with player_id=%s table_id=%s", playerId.c_str(), tableId.c_str());
+    if (playerId.empty() || tableId.empty()) return;
+    LuaBridgeServices::connectToTable(std::strtoull(playerId.c_str(), nullptr, 10),
+                                      std::strtoull(tableId.c_str(), nullptr, 10));
+}
+
+void LuaBridge::handleSocketDisconnected(MFNotification*) {
+    callLuaHandleCommand("SOCKET_DISCONNECTED");
+}
+
+void LuaBridge::handleSocketConnected(MFNotification*) {
+    callLuaHandleCommand("SOCKET_CONNECTED");
+}
+
+void LuaBridge::handleSocketSpeedSlow(MFNotification*) {
+    callLuaHandleCommand("SOCKET_SPEED_SLOW");
+}
+
+void LuaBridge::handleSocketSpeedOK(MFNotification*) {
+    callLuaHandleCommand("SOCKET_SPEED_OK");
+}
+
+void LuaBridge::handleSceneNavigation(MFNotification* notification) {
+    const std::string name = notification ? notification->getNotificationID() : "";
+    for (const SceneCommand& scene : kSceneCommands) {
+        if (name == scene.notification) {
+            callLuaHandleCommand(scene.command);
+            return;
+        }
+    }
+}
+
+void LuaBridge::handleKeycodeBackPressed(MFNotification*) {
+    callLuaHandleCommand("KEYCODE_BACK_PRESSED");
+}
+
+void LuaBridge::handleShowModalDialog(MFNotification* notification) {
+    auto* key = notification ? dynamic_cast<engine::String*>(notification->getUserInfo()) : nullptr;
+    if (!key) {
+        MFLog(6, __FILE__, __LINE__, "missing modalDialogKey");
+        return;
+    }
+    showModalDialogType(key->str());
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/lua/ToluaFunctionType.h"
+
+class MFNotification;
+
+// The one place where native code calls into the scripts: the first script, the scripts'
+// command handler, script functions by handler id, bus events as named commands, connection
+// errors, modal dialogs and the constants the scripts define. Engine thread only.
+class LuaBridge : public engine::Ref {
+public:
+    static LuaBridge* sharedManager();
+
+    // Makes the engine's Lua state (with this program's binding module), the active script
+    // engine, the search path "lua" and the global PLATFORM.
+    static void initializeLua();
+    // Everything the start-up needs from the bridge once the splash is shown: observers,
+    // the script host, "lua/init.lua" and "APP_CONTEXT_READY".
+    static void startScriptHost();
+
+    void initLuaBridge();
+    void startLua();
+    int runScript(const char* path);
+    int executeScriptFile(const char* path);
+    void fireAppReady();
+
+    // Script API (Part of the binding module).
+    static void registerBridgeMessageHandler(LUA_FUNCTION handler);
+    static void log(int level, const char* text);
+
+    bool pushFunctionByHandler(int handler);
+    int callLuaFunctionWithString(int handler, const std::string& text);
+    int callLuaHandleCommand(const std::string& command, const std::string& data);
+    int callLuaHandleCommand(const std::string& command);
+    int callLuaHandleCommandWithJson(const std::string& command, const Json::Value& value);
+    void genericRequestHandler(engine::Ref* answer);
+    void sendErrorToLua(int code);
+    void showModalDialog(const std::string& title, const std::string& body);
+    void showModalDialogType(const std::string& key);
+    std::string getLuaConstantValue(const char* key);
+
+    void handleAppDidEnterBackground(MFNotification* notification);
+    void handleAppWillEnterForeground(MFNotification* notification);
+    void handleSocketReconnect(MFNotification* notification);
+    void handleSocketDisconnected(MFNotification* notification);
+    void handleSocketConnected(MFNotification* notification);
+    void handleSocketSpeedSlow(MFNotification* notification);
+    void handleSocketSpeedOK(MFNotification* notification);
+    void handleSceneNavigation(MFNotification* notification);
+    void handleKeycodeBackPressed(MFNotification* notification);
+    void handleShowModalDialog(MFNotification* notification);
+
+    int getCommandHandler() const { return commandHandler_; }
+
+private:
+    LuaBridge();
+    static void registerScriptModule();
+
+    int commandHandler_ = 0;
+};

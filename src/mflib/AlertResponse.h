@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+// One answer to an alert dialog: the pressed button (from 0, in the order the buttons were
+// given) and the script function waiting for it, or 0.
+class AlertResponse : public engine::Ref {
+public:
+    static AlertResponse* create(int buttonIndex, int luaHandler);  // autoreleased
+
+    int buttonIndex;
+    int luaHandler;
+
+private:
+    AlertResponse(int button, int handler) : buttonIndex(button), luaHandler(handler) {}
+};

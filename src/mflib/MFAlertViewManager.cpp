@@ -1,0 +1,88 @@
+#include "mflib/MFAlertViewManager.h"
+
+#include <cstdlib>
+
+#include "android_platform/JavaCall.h"
+#include "engine/base/String.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
+#include "mflib/AlertResponse.h"
+#include "mflib/MFInvocation.h"
+#include "mflib/MFString.h"
+
+namespace {
+
+constexpr const char* kActivityClass = "com/moorfield/tamarack/tamarack";
+
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
+
+}  // namespace
+
+MFAlertViewManager* MFAlertViewManager::sharedManager() {
+    static MFAlertViewManager* instance = new MFAlertViewManager();
+    return instance;
+}
+
+MFAlertViewManager::MFAlertViewManager() : callbacks_(engine::Dictionary::create()) {
+    callbacks_->retain();
+}
+
+MFAlertViewManager::~MFAlertViewManager() {
+    callbacks_->release();
+}
+
+void MFAlertViewManager::alertView(const char* title, const char* message, const char* button) {
+    buildAlertView(title, message, button, nullptr, nullptr);
+}
+
+void MFAlertViewManager::alertView(const char* title, const char* message, const char* button1,
+                                   const char* button2, int luaHandler) {
+    MFInvocation* invocation = MFInvocation::createInvocation(
+        this, callfuncO_selector(MFAlertViewManager::callbackLuaHandler), MFString::stringWithSInt32(luaHandler));
+    buildAlertView(title, message, button1, button2, invocation);
+}
+
+void MFAlertViewManager::alertView(const char* title, const char* message, const char* button1,
+                                   const char* button2, MFInvocation* invocation) {
+    buildAlertView(title, message, button1, button2, invocation);
+}
+
+void MFAlertViewManager::buildAlertView(const char* title, const char* message, const char* button1,
+                                        const char* button2, MFInvocation* invocation) {
+    const int callbackId = invocation ? addCallback(invocation) : 0;
+    showMFAlert(orEmpty(title), orEmpty(message), orEmpty(button1), orEmpty(button2), callbackId);
+}
+
+int MFAlertViewManager::addCallback(MFInvocation* invocation) {
+    const int callbackId = nextCallbackId_++;
+    callbacks_->setObject(invocation, callbackId);
+    return callbackId;
+}
+
+void MFAlertViewManager::onAlertViewDidDismiss(unsigned int buttonIndex, unsigned int callbackId) {
+    auto* invocation = callbackId == 0 ? nullptr : dynamic_cast<MFInvocation*>(callbacks_->objectForKey(callbackId));
+    if (!invocation) return;
+    auto* handlerText = dynamic_cast<engine::String*>(invocation->userInfo);
+    const int luaHandler = handlerText ? static_cast<int>(std::strtoul(handlerText->getCString(), nullptr, 10)) : 0;
+    AlertResponse* response = AlertResponse::create(static_cast<int>(buttonIndex), luaHandler);
+    if (invocation->getTarget()) invocation->performSelector(response);
+    callbacks_->removeObjectForKey(static_cast<std::int64_t>(callbackId));
+}
+
+void MFAlertViewManager::callbackLuaHandler(engine::Ref* object) {
+    auto* response = dynamic_cast<AlertResponse*>(object);
+    if (!response || response->luaHandler == 0) return;
+    engine::LuaStack* stack = engine::LuaEngine::defaultEngine()->getLuaStack();
+    engine::LuaStackGuard guard(stack->getLuaState());
+    stack->pushInt(response->buttonIndex);
+    stack->executeFunctionByHandler(response->luaHandler, 1);
+}
+
+void MFAlertViewManager::showMFAlert(const std::string& title, const std::string& message,
+                                     const std::string& button1, const std::string& button2, int callbackId) {
+    JavaCall::callVoid(kActivityClass, "showMFAlert",
+                       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
+                       "Method showMFAlert() does not exist in JNI", title, message, button1, button2, callbackId);
+}

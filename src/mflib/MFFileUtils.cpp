@@ -1,0 +1,32 @@
+#include "mflib/MFFileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "android_platform/PlatformCommands.h"
+#include "engine/platform/FileUtils.h"
+
+std::string MFFileUtils::getAppWriteablePath() {
+    return engine::FileUtils::getInstance()->getWritablePath();
+}
+
+bool MFFileUtils::fileExistsAtPath(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+std::string MFFileUtils::stringByAppendingPathComponent(const std::string& base, const std::string& component) {
+    if (!base.empty() && base.back() == '/') return base + component;
+    return base + "/" + component;
+}
+
+void MFFileUtils::createDirectory(const std::string& path) {
+    mkdir(path.c_str(), 0700);
+}
+
+std::string MFFileUtils::getTemporaryPath() {
+    return androidGetTemporaryPath();
+}

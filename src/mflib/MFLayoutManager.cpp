@@ -1,0 +1,6 @@
+#include "mflib/MFLayoutManager.h"
+
+MFLayoutManager* MFLayoutManager::sharedManager() {
+    static MFLayoutManager* instance = new MFLayoutManager();
+    return instance;
+}
