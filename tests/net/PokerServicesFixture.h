@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DeploymentSettings.h"
 #include "LuaBridge.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/String.h"
