@@ -10,36 +10,11 @@
 #include "engine/platform/UserDefaults.h"
 #include "net/PokerServices.h"
 #include "net/PokerServicesDeviceInfo.h"
+#include "net/PokerServicesFixture.h"
 
 namespace {
 
-class FakeDeviceInfo : public PokerServicesDeviceInfo {
-public:
-    std::string storeType = "google";
-    std::string getOSType() override { return "android"; }
-    std::string getOSVersion() override { return "13"; }
-    bool isTablet() override { return true; }
-    bool isIOSAdTrackingEnabled() override { return false; }
-    std::string getAppUUID() override { return "uuid-1"; }
-    std::string getAppUUIDHash() override { return "hash-of-uuid"; }
-    std::string getIMEI() override { return "imei-1"; }
-    std::string getDeviceModel() override { return "Model X"; }
-    std::string getDeviceName() override { return "Model X"; }
-    std::string getStoreType() override { return storeType; }
-    std::string getAdvertiserID() override { return "adv-1"; }
-    std::string getODIN1() override { return "odin-1"; }
-    std::string getMD5ODIN() override { return "md5-odin"; }
-    std::string getAndroidID() override { return "android-id"; }
-    std::string getMD5WifiMacAddress() override { return ""; }
-    std::string getWifiMacAddress() override { return "00:11"; }
-    std::string getSHA1HashString(const std::string& text) override { return "sha1(" + text + ")"; }
-    std::string getSHA256HashString(const std::string& text) override { return "sha256(" + text + ")"; }
-    std::string getDeviceIdentifier() override { return "uuid-1"; }
-    std::string getDeviceFriendlyName() override { return ""; }
-    std::string getSimpleAppVersionString() override { return "1.2"; }
-    bool isCompromised() override { return false; }
-    int getUTCOffset() override { return -18000; }
-};
+using servicestest::FakeDeviceInfo;
 
 class PokerServicesParamsTest : public ::testing::Test {
 protected:

@@ -1,0 +1,80 @@
+// The event log of the web-services controller: key/value records posted to the collector.
+#include "DeploymentSettings.h"
+#include "engine/platform/UserDefaults.h"
+#include "mflib/MFHttpClient.h"
+#include "mflib/MFLog.h"
+#include "net/PokerServices.h"
+#include "net/PokerServicesAnswers.h"
+#include "net/PokerServicesDeviceInfo.h"
+
+namespace {
+
+constexpr const char* kCollectorKey = "state.clog_url";
+
+std::string defaultCollectorURL() { return DeploymentSettings::sharedManager()->eventLogUrl(); }
+
+bool isInteger(const Json::Value& value, int expected) {
+    return value.isIntegral() && !value.isBool() && value.type() != Json::realValue && value.asInt64() == expected;
+}
+
+}  // namespace
+
+void PokerServices::logSplunkDict(const MFParameterMap* fields) {
+    MFHttpClient* client = createClient(kTagEventLog, nullptr);
+    if (!client) return;
+    MFParameterMap record = fields ? *fields : MFParameterMap();
+    record["client"] = "mobile";
+    record["app_version"] = deviceInfo_->getSimpleAppVersionString();
+    record["uid"] = getPlayerID();
+    record["os"] = deviceInfo_->getOSType();
+    record["os_version"] = deviceInfo_->getOSVersion();
+    record["model"] = deviceInfo_->getDeviceModel();
+    record["d_name"] = deviceInfo_->getDeviceName();
+    record["client_app_id"] = "2";
+    record["debug"] = "0";
+    client->requestURL(getCLogHttpServerAddress(), &record, false, false);
+}
+
+void PokerServices::logSplunkStringDict(const std::string& line) {
+    MFParameterMap fields;
+    if (!fromQueryString(fields, line)) {
+        MFLog(4, __FILE__, __LINE__, "Splunk fromQueryString failed on: %s", line.c_str());
+        return;
+    }
+    logSplunkDict(&fields);
+}
+
+void PokerServices::logSplunk(const std::string& key, const std::string& value, const std::string& message) {
+    MFParameterMap fields{{key, value}};
+    fields["message"] = message;
+    logSplunkDict(&fields);
+}
+
+std::string PokerServices::getCLogHttpServerAddress() const {
+    engine::UserDefaults* store = engine::UserDefaults::getInstance();
+    if (!store->hasKey(kCollectorKey)) return defaultCollectorURL();
+    return store->getStringForKey(kCollectorKey, defaultCollectorURL());
+}
+
+void PokerServices::setupLoggingHost(const Json::Value& profile) {
+    engine::UserDefaults* store = engine::UserDefaults::getInstance();
+    const Json::Value& host = profile.isObject() ? profile["logging_host"] : Json::Value::nullSingleton();
+    const Json::Value& path = profile.isObject() ? profile["logging_path"] : Json::Value::nullSingleton();
+    if (host.isNull() || path.isNull()) {
+        MFLog(4, __FILE__, __LINE__, "Not all parts required to generate logging host. Using default=%s",
+              defaultCollectorURL().c_str());
+        store->setStringForKey(kCollectorKey, defaultCollectorURL());
+        store->flush();
+        return;
+    }
+    const Json::Value& port = profile["logging_port"];
+    std::string url = "http";
+    if (isInteger(port, 443)) url += "s";
+    url += "://" + PokerServicesAnswers::text(profile, "logging_host", "");
+    if (!isInteger(port, 80) && !isInteger(port, 443)) {
+        url += ":" + (port.isIntegral() && !port.isBool() ? std::to_string(port.asInt64()) : std::string("0"));
+    }
+    url += "/" + PokerServicesAnswers::text(profile, "logging_path", "") + "/";
+    store->setStringForKey(kCollectorKey, url);
+    store->flush();
+}
