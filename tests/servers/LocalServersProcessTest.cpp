@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "LocalServerHarness.h"
 #include "base.pb.h"
 #include "poker.pb.h"
@@ -237,6 +239,68 @@ TEST(LocalServersProcessTest, TheWebServiceAnswersJsonEverywhere) {
     EXPECT_EQ(resumed.body["profile"]["uid"].asUInt64(), guest.id);
     EXPECT_EQ(resumed.body["profile"]["player_active_games"].size(), 1u) << "the unfinished table is offered back";
     EXPECT_EQ(resumed.body["profile"]["logging_port"].asInt(), server.httpPort());
+}
+
+TEST(LocalServersProcessTest, WebSwitchesMakeSignInAndSeatingFailOnPurpose) {
+    ServerProcess server(fastTable());
+    ASSERT_TRUE(server.ready()) << server.log();
+    const Guest guest = signInGuest(server);
+    const std::string seatForm = "uid=" + std::to_string(guest.id) + "&token=" + guest.token;
+
+    struct Case {
+        std::string switches;
+        std::string path;
+        std::string form;
+        int status;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"signin_result=player_blocked", "/api/guest_session/", "", 200, "player_blocked"},
+        {"signin_result=upgrade_required", "/api/check_mobile_session/", "token=" + guest.token, 200, "upgrade_required"},
+        {"signin_result=success&signin_status=503", "/api/guest_session/", "", 503, "err"},
+        {"signin_status=200&seat_result=no_seats", "/api/play_now/", seatForm, 200, "no_seats"},
+        {"seat_result=success&seat_status=500", "/api/request_seat/", seatForm + "&table=1", 500, "err"},
+        {"seat_status=200", "/api/auto_seat/", seatForm, 200, "success"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches + " " + c.path);
+        ASSERT_TRUE(server.setSwitches(c.switches));
+        const auto answer = testing::post(server.httpPort(), c.path, c.form);
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.body["result"].asString(), c.result) << "every answer is JSON with a result";
+    }
+
+    EXPECT_FALSE(server.setSwitches("signin_status=99")) << "not an HTTP status";
+    EXPECT_FALSE(server.setSwitches("no_such_switch=1"));
+    EXPECT_FALSE(server.setSwitches("drop_pongs=maybe"));
+
+    ASSERT_TRUE(server.setSwitches("seat_tls=1"));
+    const auto secure = testing::post(server.httpPort(), "/api/play_now/", seatForm);
+    EXPECT_EQ(secure.body["mobile_port"].asInt(), server.tlsPort());
+    EXPECT_EQ(secure.body["mobile_secure"].asInt(), 1);
+    EXPECT_EQ(secure.body["mobile_host"].asString(), "127.0.0.1");
+    ASSERT_TRUE(server.setSwitches("seat_tls=0"));
+    const auto plain = testing::post(server.httpPort(), "/api/play_now/", seatForm);
+    EXPECT_EQ(plain.body["mobile_port"].asInt(), server.gamePort());
+    EXPECT_EQ(plain.body["secure"].asInt(), 0);
+}
+
+TEST(LocalServersProcessTest, TheHarnessListsCollectedEventsAndWaitsForThem) {
+    ServerProcess server(fastTable());
+    ASSERT_TRUE(server.ready()) << server.log();
+    EXPECT_EQ(server.webServiceUrl(), "http://127.0.0.1:" + std::to_string(server.httpPort()));
+    EXPECT_TRUE(server.events().empty());
+    std::thread late([&server] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testing::post(server.httpPort(), "/clog/", "log=login_flow&action=logout&sn_type=Guest");
+    });
+    const Json::Value record = server.waitForEvent("action", "logout");
+    late.join();
+    EXPECT_EQ(record["sn_type"].asString(), "Guest");
+    EXPECT_TRUE(server.waitForEvent("action", "never", 100).isNull());
+    EXPECT_EQ(server.events(1).size(), 0u) << "listing from an index skips the records before it";
+    EXPECT_EQ(server.closeConnections(), 0);
+    EXPECT_EQ(server.status()["game_port"].asInt(), server.gamePort());
 }
 
 }  // namespace
