@@ -14,6 +14,7 @@ struct FaultSwitches {
     uint32_t pongDelayMs = 0;
     uint32_t rejectActions = 0;  // the next N table actions are answered with rejectCode
     int rejectCode = 2;          // E_INVALID
+    uint32_t withholdResponses = 0;  // the next N table actions are played but not answered
     bool splitFrames = false;
     EnvelopeMode envelope = EnvelopeMode::Bare;
     bool foreignTableFrames = false;  // every table state is preceded by one of another table

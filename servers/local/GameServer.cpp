@@ -292,16 +292,22 @@ void GameServer::handlePing(Session& session, const pb_cs_ping& ping) {
 
 void GameServer::handleCommand(Session& session, const pb_hp_cm_server& command) {
     const uint32_t messageId = command.message_id();
+    std::string text;
+    int code = OKAY;
     if (command.has_message_id() && session.acknowledged.count(messageId) != 0) {
         // A resend of a request already carried out: acknowledged again, not played twice.
         ++counters_["duplicates"];
-        respond(session, messageId, OKAY, "");
-        return;
+    } else {
+        code = runCommand(session, command, text);
+        if (code == OKAY && command.has_message_id()) {
+            remember(session, messageId);
+        }
     }
-    std::string text;
-    const int code = runCommand(session, command, text);
-    if (code == OKAY && command.has_message_id()) {
-        remember(session, messageId);
+    // Resends count against the switch too, so a client sees its resends go unanswered.
+    if (command.has_action() && config_.faults.withholdResponses > 0) {
+        --config_.faults.withholdResponses;
+        ++counters_["responses_withheld"];
+        return;
     }
     respond(session, messageId, code, text);
 }
@@ -660,6 +666,7 @@ Json::Value GameServer::status() const {
     faults["pong_delay_ms"] = config_.faults.pongDelayMs;
     faults["reject_actions"] = config_.faults.rejectActions;
     faults["reject_code"] = config_.faults.rejectCode;
+    faults["withhold_responses"] = config_.faults.withholdResponses;
     faults["split_frames"] = config_.faults.splitFrames;
     faults["envelope"] = envelopeModeName(config_.faults.envelope);
     faults["foreign_table_frames"] = config_.faults.foreignTableFrames;

@@ -86,6 +86,7 @@ bool applyFault(FaultSwitches& f, const std::string& key, const std::string& val
     if (key == "pong_delay_ms") f.pongDelayMs = static_cast<uint32_t>(number);
     else if (key == "reject_actions") f.rejectActions = static_cast<uint32_t>(number);
     else if (key == "reject_code" && number <= 10) f.rejectCode = static_cast<int>(number);
+    else if (key == "withhold_responses") f.withholdResponses = static_cast<uint32_t>(number);
     else return false;
     return true;
 }

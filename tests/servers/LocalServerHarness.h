@@ -143,7 +143,8 @@ public:
     std::string webServiceUrl() const { return "http://127.0.0.1:" + std::to_string(http_); }
 
     // Switches of the running servers, as a form ("drop_pongs=1&reject_actions=2"): the game
-    // server's drop_pongs, pong_delay_ms, reject_actions, reject_code, split_frames, envelope
+    // server's drop_pongs, pong_delay_ms, reject_actions, reject_code, withhold_responses
+    // (the next N actions are played but not answered), split_frames, envelope
     // (bare, always, alternate), foreign_table_frames, garbage_on_join (http, tls, junk or
     // empty), close_on_join; the web service's signin_result, signin_status, seat_result,
     // seat_status, seat_tls. True when every switch was taken.

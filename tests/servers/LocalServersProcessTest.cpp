@@ -184,6 +184,29 @@ TEST(LocalServersProcessTest, ControlSwitchesChangeTheSessionWhileItRuns) {
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->response_code(), OKAY) << "only the next one action was to be rejected";
 
+    // Withheld answers: the action and its first resend go unanswered, the second resend is
+    // acknowledged.
+    ASSERT_TRUE(server.setSwitches("withhold_responses=2&envelope=bare"));
+    command.set_message_id(1004);
+    client.send(command);
+    EXPECT_FALSE(client.waitForType<pb_sc_response>(nullptr, 300));
+    client.send(command);
+    EXPECT_FALSE(client.waitForType<pb_sc_response>(nullptr, 300));
+    client.send(command);
+    auto acknowledged = responseTo(client, 1004);
+    ASSERT_TRUE(acknowledged);
+    EXPECT_EQ(acknowledged->response_code(), OKAY);
+    EXPECT_EQ(server.status()["counters"]["duplicates"].asInt(), 2) << "the resends were not played again";
+
+    ASSERT_TRUE(server.setSwitches("drop_pongs=0&pong_delay_ms=400"));
+    ping.set_id(3);
+    client.send(ping);
+    EXPECT_FALSE(client.waitForType<pb_sc_pong>(nullptr, 200)) << "the pong is held back";
+    auto late = client.waitForType<pb_sc_pong>(nullptr, 3000);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->id(), 3u);
+    ASSERT_TRUE(server.setSwitches("pong_delay_ms=0"));
+
     testing::post(server.httpPort(), "/control/faults", "drop_pongs=0&split_frames=1&envelope=bare");
     ping.set_id(2);
     client.send(ping);
