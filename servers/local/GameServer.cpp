@@ -584,37 +584,106 @@ int GameServer::closeConnections(std::optional<uint64_t> playerId) {
     return count;
 }
 
+std::unique_ptr<google::protobuf::Message> GameServer::foreignMessage(const HoldemTable& table,
+                                                                     const std::string& type) const {
+    const uint64_t other = foreignTableId(table.tableId());
+    if (type == "pb_table_state") {
+        auto state = std::make_unique<pb_table_state>(TableMessages::state(table));
+        state->set_table_id(other);
+        return state;
+    }
+    if (type == "pb_table_desc") {
+        auto desc = std::make_unique<pb_table_desc>(TableMessages::describe(table));
+        desc->set_table_id(other);
+        return desc;
+    }
+    auto hand = [](pb_hand* out) {
+        for (const int rank : {14, 13}) {
+            pb_card* card = out->add_cards();
+            card->set_rank(rank);
+            card->set_suit(0);
+        }
+    };
+    if (type == "pb_pocket_cards") {
+        auto pocket = std::make_unique<pb_pocket_cards>();
+        pocket->set_table_id(other);
+        pocket->set_hand_id(table.handId());
+        hand(pocket->mutable_hand());
+        return pocket;
+    }
+    if (type == "pb_show_hand") {
+        auto shown = std::make_unique<pb_show_hand>();
+        shown->set_table_id(other);
+        shown->set_hand_id(table.handId());
+        shown->set_round_id(table.roundId());
+        shown->set_seat(0);
+        hand(shown->mutable_hand());
+        return shown;
+    }
+    if (type == "pb_sc_misdealt_hand") {
+        auto misdeal = std::make_unique<pb_sc_misdealt_hand>();
+        misdeal->set_table_id(other);
+        misdeal->set_hand_id(table.handId());
+        misdeal->set_message("a misdeal at another table");
+        return misdeal;
+    }
+    if (type == "pb_sc_sng_rebuy") {
+        auto rebuy = std::make_unique<pb_sc_sng_rebuy>();
+        rebuy->set_table_id(other);
+        rebuy->set_hand_id(table.handId());
+        rebuy->set_amount(table.config().buyIn);
+        rebuy->set_currency(0);
+        rebuy->set_timeout(10);
+        return rebuy;
+    }
+    if (type == "pb_sc_chat") {
+        auto chat = std::make_unique<pb_sc_chat>();
+        chat->set_table_id(other);
+        chat->set_text("a line from another table");
+        return chat;
+    }
+    return nullptr;
+}
+
+bool GameServer::isForeignFrameType(const std::string& type) {
+    static const std::set<std::string> kTypes = {"pb_table_state",      "pb_table_desc",   "pb_pocket_cards",
+                                                 "pb_show_hand",        "pb_sc_chat",      "pb_sc_sng_rebuy",
+                                                 "pb_sc_misdealt_hand"};
+    return kTypes.count(type) != 0;
+}
+
 int GameServer::sendForeignFrame(std::optional<uint64_t> playerId, const std::string& type) {
+    if (!isForeignFrameType(type)) {
+        return -1;
+    }
     int count = 0;
     for (auto& [id, session] : sessions_) {
         if (session.dead || !session.joined || (playerId && session.playerId != *playerId)) {
             continue;
         }
-        HoldemTable* table = findTable(session.tableId);
-        if (!table) {
-            continue;
+        if (const HoldemTable* table = findTable(session.tableId)) {
+            send(session, *foreignMessage(*table, type));
+            ++count;
         }
-        const uint64_t other = foreignTableId(session.tableId);
-        if (type == "pb_table_desc") {
-            pb_table_desc desc = TableMessages::describe(*table);
-            desc.set_table_id(other);
-            send(session, desc);
-        } else if (type == "pb_sc_chat") {
-            pb_sc_chat chat;
-            chat.set_table_id(other);
-            chat.set_text("a line from another table");
-            send(session, chat);
-        } else {
-            pb_table_state state = TableMessages::state(*table);
-            state.set_table_id(other);
-            send(session, state);
+    }
+    return count;
+}
+
+int GameServer::sendMessage(std::optional<uint64_t> playerId, const google::protobuf::Message& message) {
+    int count = 0;
+    for (auto& [id, session] : sessions_) {
+        if (!session.dead && session.joined && (!playerId || session.playerId == *playerId)) {
+            send(session, message);
+            ++count;
         }
-        ++count;
     }
     return count;
 }
 
 int GameServer::writeGarbage(std::optional<uint64_t> playerId, const std::string& kind) {
+    if (kind != "http" && kind != "tls" && kind != "junk") {
+        return -1;
+    }
     int count = 0;
     for (auto& [id, session] : sessions_) {
         if (!session.dead && (!playerId || session.playerId == *playerId)) {

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <future>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/text_format.h>
+
 #include "ServerLog.h"
 
 namespace localserver {
@@ -46,6 +49,32 @@ std::optional<uint64_t> optionalPlayer(const httplib::Request& request) {
         return id;
     }
     return std::nullopt;
+}
+
+// A message of the protocol from its type name and its text form, complete with every
+// required field; null with the reason otherwise.
+std::shared_ptr<google::protobuf::Message> messageFromText(const std::string& type, const std::string& text,
+                                                          std::string& error) {
+    const google::protobuf::Descriptor* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(type);
+    const google::protobuf::Message* prototype =
+        descriptor ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor) : nullptr;
+    if (!prototype) {
+        error = "no message type " + type;
+        return nullptr;
+    }
+    std::shared_ptr<google::protobuf::Message> message(prototype->New());
+    google::protobuf::TextFormat::Parser parser;
+    parser.AllowPartialMessage(true);
+    if (!parser.ParseFromString(text, message.get())) {
+        error = "not the text form of " + type;
+        return nullptr;
+    }
+    if (!message->IsInitialized()) {
+        error = type + " lacks " + message->InitializationErrorString();
+        return nullptr;
+    }
+    return message;
 }
 
 bool isLoopback(const std::string& address) {
@@ -378,6 +407,10 @@ void WebService::routeControl() {
                 sendError(response, 503, "unavailable", "the game server did not answer");
                 return;
             }
+            if ((*answer)["connections"].asInt() < 0) {
+                sendError(response, 400, "bad_request", "unknown kind of frame for " + request.path);
+                return;
+            }
             Json::Value body = *answer;
             body["result"] = "success";
             sendJson(response, 200, body);
@@ -386,6 +419,28 @@ void WebService::routeControl() {
     action("/control/close", [this](const httplib::Request& r) { return game_.closeConnections(optionalPlayer(r)); });
     action("/control/foreign_frame", [this](const httplib::Request& r) {
         return game_.sendForeignFrame(optionalPlayer(r), r.has_param("type") ? r.get_param_value("type") : "pb_table_state");
+    });
+    server_.Post("/control/send", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string error;
+        std::shared_ptr<google::protobuf::Message> message =
+            messageFromText(request.get_param_value("type"), request.get_param_value("text"), error);
+        if (!message) {
+            sendError(response, 400, "bad_message", error);
+            return;
+        }
+        const auto player = optionalPlayer(request);
+        const auto answer = onLoop([this, message, player] {
+            Json::Value value(Json::objectValue);
+            value["connections"] = game_.sendMessage(player, *message);
+            return value;
+        });
+        if (!answer) {
+            sendError(response, 503, "unavailable", "the game server did not answer");
+            return;
+        }
+        Json::Value body = *answer;
+        body["result"] = "success";
+        sendJson(response, 200, body);
     });
     action("/control/garbage", [this](const httplib::Request& r) {
         return game_.writeGarbage(optionalPlayer(r), r.has_param("kind") ? r.get_param_value("kind") : "junk");

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,21 @@ inline Json::Value parseJson(const std::string& text) {
     std::string errors;
     Json::parseFromStream(builder, in, &value, &errors);
     return value;
+}
+
+inline std::string urlEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += '%';
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
 }
 
 struct HttpAnswer {
@@ -153,9 +169,17 @@ public:
     int closeConnections(std::optional<uint64_t> playerId = std::nullopt) const {
         return control("/control/close", playerForm(playerId));
     }
-    // A frame of another table: pb_table_state, pb_table_desc or pb_sc_chat.
+    // A frame of another table: pb_table_state, pb_table_desc, pb_pocket_cards, pb_show_hand,
+    // pb_sc_misdealt_hand, pb_sc_sng_rebuy or pb_sc_chat.
     int sendForeignFrame(const std::string& type, std::optional<uint64_t> playerId = std::nullopt) const {
         return control("/control/foreign_frame", "type=" + type + "&" + playerForm(playerId));
+    }
+    // Any message of the protocol in its text form, for example
+    // sendMessage("pb_sc_dealer_chat", "table_id: 1 text: \"hi\""); -1 when it does not parse or
+    // lacks a required field.
+    int sendMessage(const std::string& type, const std::string& text,
+                    std::optional<uint64_t> playerId = std::nullopt) const {
+        return control("/control/send", "type=" + urlEncode(type) + "&text=" + urlEncode(text) + "&" + playerForm(playerId));
     }
     // Wrong-protocol bytes: http, tls or junk.
     int writeGarbage(const std::string& kind, std::optional<uint64_t> playerId = std::nullopt) const {

@@ -326,5 +326,38 @@ TEST(LocalServersProcessTest, TheHarnessListsCollectedEventsAndWaitsForThem) {
     EXPECT_EQ(server.status()["game_port"].asInt(), server.gamePort());
 }
 
+TEST(LocalServersProcessTest, FramesOfOtherTablesAndMessagesGivenByTheTest) {
+    ServerProcess server(fastTable());
+    ASSERT_TRUE(server.ready()) << server.log();
+    const Guest guest = signInGuest(server);
+    const uint64_t tableId = playNow(server, guest);
+    FrameClient client(server.gamePort());
+    client.send(joinMessage(guest, tableId, 1001));
+    ASSERT_TRUE(responseTo(client, 1001));
+
+    for (const std::string type : {"pb_table_state", "pb_table_desc", "pb_pocket_cards", "pb_show_hand",
+                                   "pb_sc_misdealt_hand", "pb_sc_sng_rebuy", "pb_sc_chat"}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(server.sendForeignFrame(type, guest.id), 1);
+        auto frame = client.waitFor([&](const google::protobuf::Message& m) {
+            if (m.GetDescriptor()->full_name() != type) return false;
+            const auto* field = m.GetDescriptor()->FindFieldByName("table_id");
+            return m.GetReflection()->GetUInt64(m, field) != tableId;
+        });
+        EXPECT_TRUE(frame) << "a " << type << " of another table arrives";
+    }
+    EXPECT_EQ(server.sendForeignFrame("pb_sc_pong"), -1);
+    EXPECT_EQ(server.writeGarbage("smtp"), -1);
+    EXPECT_EQ(server.sendForeignFrame("pb_table_state", guest.id + 1), 0) << "nobody else is connected";
+
+    ASSERT_EQ(server.sendMessage("pb_sc_dealer_chat", "table_id: " + std::to_string(tableId) + " text: \"hi & bye\""), 1);
+    auto dealer = client.waitForType<pb_sc_dealer_chat>();
+    ASSERT_TRUE(dealer);
+    EXPECT_EQ(dealer->text(), "hi & bye");
+    EXPECT_EQ(server.sendMessage("pb_sc_dealer_chat", "text: \"no table\""), -1) << "a required field is missing";
+    EXPECT_EQ(server.sendMessage("pb_no_such_message", ""), -1);
+    EXPECT_EQ(server.sendMessage("pb_sc_dealer_chat", "table_id: {"), -1);
+}
+
 }  // namespace
 }  // namespace localserver
