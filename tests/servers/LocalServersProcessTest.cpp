@@ -47,12 +47,24 @@ std::unique_ptr<pb_sc_response> responseTo(FrameClient& client, uint32_t message
     return client.waitForType<pb_sc_response>([&](const pb_sc_response& r) { return r.message_id() == messageId; });
 }
 
+// Checks when the test ends, however it ends, that the process stops cleanly on SIGTERM (under
+// the sanitizers this also means it leaked nothing and broke no rule).
+class CleanStop {
+public:
+    explicit CleanStop(ServerProcess& server) : server_(server) {}
+    ~CleanStop() { EXPECT_TRUE(server_.stop()) << server_.log(); }
+
+private:
+    ServerProcess& server_;
+};
+
 std::vector<std::string> fastTable() {
     return {"--seed", "11", "--bots", "2", "--think-ms", "20", "--hand-pause-ms", "100"};
 }
 
 TEST(LocalServersProcessTest, AGuestIsSeatedDealtAndPlaysAgainstBots) {
     ServerProcess server(fastTable());
+    CleanStop cleanStop(server);
     ASSERT_TRUE(server.ready()) << server.readyLine() << server.log();
     const Guest guest = signInGuest(server);
     const uint64_t tableId = playNow(server, guest);
@@ -128,12 +140,13 @@ TEST(LocalServersProcessTest, AGuestIsSeatedDealtAndPlaysAgainstBots) {
     EXPECT_EQ(line->text(), "nice hand");
     EXPECT_EQ(line->player_id(), guest.id);
 
-    EXPECT_TRUE(server.stop()) << "SIGTERM ends the process cleanly";
+    server.stop();
     EXPECT_EQ(server.log().find(guest.token), std::string::npos) << "the auth token must never be logged";
 }
 
 TEST(LocalServersProcessTest, TokensTheServiceDidNotIssueAreRefused) {
     ServerProcess server(fastTable());
+    CleanStop cleanStop(server);
     ASSERT_TRUE(server.ready()) << server.log();
     const Guest guest = signInGuest(server);
 
@@ -154,6 +167,7 @@ TEST(LocalServersProcessTest, TokensTheServiceDidNotIssueAreRefused) {
 
 TEST(LocalServersProcessTest, ControlSwitchesChangeTheSessionWhileItRuns) {
     ServerProcess server(fastTable());
+    CleanStop cleanStop(server);
     ASSERT_TRUE(server.ready()) << server.log();
     const Guest guest = signInGuest(server);
     const uint64_t tableId = playNow(server, guest);
@@ -229,6 +243,7 @@ TEST(LocalServersProcessTest, ControlSwitchesChangeTheSessionWhileItRuns) {
 
 TEST(LocalServersProcessTest, TlsUsesTheGeneratedCertificate) {
     ServerProcess server(fastTable());
+    CleanStop cleanStop(server);
     ASSERT_TRUE(server.ready()) << server.log();
     ASSERT_GT(server.tlsPort(), 0);
     const Guest guest = signInGuest(server);
@@ -244,6 +259,7 @@ TEST(LocalServersProcessTest, TlsUsesTheGeneratedCertificate) {
 
 TEST(LocalServersProcessTest, TheWebServiceAnswersJsonEverywhere) {
     ServerProcess server(fastTable());
+    CleanStop cleanStop(server);
     ASSERT_TRUE(server.ready()) << server.log();
     const auto missing = testing::get(server.httpPort(), "/api/no_such_thing/");
     EXPECT_EQ(missing.status, 404);
@@ -266,6 +282,7 @@ TEST(LocalServersProcessTest, TheWebServiceAnswersJsonEverywhere) {
 
 TEST(LocalServersProcessTest, WebSwitchesMakeSignInAndSeatingFailOnPurpose) {
     ServerProcess server(fastTable());
+    CleanStop cleanStop(server);
     ASSERT_TRUE(server.ready()) << server.log();
     const Guest guest = signInGuest(server);
     const std::string seatForm = "uid=" + std::to_string(guest.id) + "&token=" + guest.token;
@@ -310,6 +327,7 @@ TEST(LocalServersProcessTest, WebSwitchesMakeSignInAndSeatingFailOnPurpose) {
 
 TEST(LocalServersProcessTest, TheHarnessListsCollectedEventsAndWaitsForThem) {
     ServerProcess server(fastTable());
+    CleanStop cleanStop(server);
     ASSERT_TRUE(server.ready()) << server.log();
     EXPECT_EQ(server.webServiceUrl(), "http://127.0.0.1:" + std::to_string(server.httpPort()));
     EXPECT_TRUE(server.events().empty());
@@ -328,6 +346,7 @@ TEST(LocalServersProcessTest, TheHarnessListsCollectedEventsAndWaitsForThem) {
 
 TEST(LocalServersProcessTest, FramesOfOtherTablesAndMessagesGivenByTheTest) {
     ServerProcess server(fastTable());
+    CleanStop cleanStop(server);
     ASSERT_TRUE(server.ready()) << server.log();
     const Guest guest = signInGuest(server);
     const uint64_t tableId = playNow(server, guest);
