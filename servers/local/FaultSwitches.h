@@ -23,6 +23,13 @@ struct FaultSwitches {
 };
 
 bool parseEnvelopeMode(const std::string& text, EnvelopeMode& mode);
+
+// Bytes of another protocol, as a client that reached the wrong port would see them: http
+// (a GET), post, head, connect, tls (a TLS 1.0 client hello), sslv2, socks (a SOCKS4 request),
+// long_name (a frame whose type name is 256 bytes) or junk.
+bool isGarbageKind(const std::string& kind);
+// Empty for an unknown kind.
+std::string garbageBytes(const std::string& kind);
 const char* envelopeModeName(EnvelopeMode mode);
 
 }  // namespace localserver

@@ -35,18 +35,6 @@ const char* codeName(int value) {
     return code_IsValid(value) ? code_Name(static_cast<::code>(value)).c_str() : "?";
 }
 
-std::string garbageBytes(const std::string& kind) {
-    if (kind == "http") {
-        return "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
-    }
-    if (kind == "tls") {
-        static const unsigned char kHello[] = {0x16, 0x03, 0x01, 0x00, 0x2f, 0x01, 0x00, 0x00, 0x2b, 0x03, 0x01};
-        return std::string(reinterpret_cast<const char*>(kHello), sizeof kHello);
-    }
-    static const unsigned char kJunk[] = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x01, 0x02, 0x03};
-    return std::string(reinterpret_cast<const char*>(kJunk), sizeof kJunk);
-}
-
 }  // namespace
 
 GameServer::GameServer(EventLoop& loop, PlayerRegistry& registry, GameServerConfig config)
@@ -681,7 +669,7 @@ int GameServer::sendMessage(std::optional<uint64_t> playerId, const google::prot
 }
 
 int GameServer::writeGarbage(std::optional<uint64_t> playerId, const std::string& kind) {
-    if (kind != "http" && kind != "tls" && kind != "junk") {
+    if (!isGarbageKind(kind)) {
         return -1;
     }
     int count = 0;

@@ -72,7 +72,7 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, 
         {"--withhold-responses", number(o.faults.withholdResponses)},
         {"--envelope", [&](const std::string& v) { return parseEnvelopeMode(v, o.faults.envelope); }},
         {"--garbage-on-join",
-         [&](const std::string& v) { return (v == "http" || v == "tls" || v == "junk") && text(o.faults.garbageOnJoin)(v); }},
+         [&](const std::string& v) { return isGarbageKind(v) && text(o.faults.garbageOnJoin)(v); }},
     };
     const std::map<std::string, bool*> flags = {
         {"--seat-tls", &o.seatTls},
@@ -142,7 +142,7 @@ std::string serverUsage() {
            "test options:\n"
            "  --drop-pongs --pong-delay-ms N --reject-actions N --reject-code N --withhold-responses N\n"
            "  --split-frames --envelope bare|always|alternate --foreign-table-frames\n"
-           "  --garbage-on-join http|tls|junk --close-on-join\n";
+           "  --garbage-on-join http|post|head|connect|tls|sslv2|socks|long_name|junk --close-on-join\n";
 }
 
 }  // namespace localserver

@@ -105,7 +105,7 @@ bool applyFault(FaultSwitches& f, const std::string& key, const std::string& val
     if (key == "foreign_table_frames") return flagValue(value, f.foreignTableFrames);
     if (key == "close_on_join") return flagValue(value, f.closeOnJoin);
     if (key == "envelope") return parseEnvelopeMode(value, f.envelope);
-    if (key == "garbage_on_join" && (value.empty() || value == "http" || value == "tls" || value == "junk")) {
+    if (key == "garbage_on_join" && (value.empty() || isGarbageKind(value))) {
         f.garbageOnJoin = value;
         return true;
     }

@@ -161,8 +161,8 @@ public:
     // Switches of the running servers, as a form ("drop_pongs=1&reject_actions=2"): the game
     // server's drop_pongs, pong_delay_ms, reject_actions, reject_code, withhold_responses
     // (the next N actions are played but not answered), split_frames, envelope
-    // (bare, always, alternate), foreign_table_frames, garbage_on_join (http, tls, junk or
-    // empty), close_on_join; the web service's signin_result, signin_status, seat_result,
+    // (bare, always, alternate), foreign_table_frames, garbage_on_join (a kind of writeGarbage,
+    // or empty), close_on_join; the web service's signin_result, signin_status, seat_result,
     // seat_status, seat_tls. True when every switch was taken.
     bool setSwitches(const std::string& form) const { return post(http_, "/control/faults", form).status == 200; }
     // Each answers how many game connections it touched; no player id means all of them.
@@ -181,7 +181,8 @@ public:
                     std::optional<uint64_t> playerId = std::nullopt) const {
         return control("/control/send", "type=" + urlEncode(type) + "&text=" + urlEncode(text) + "&" + playerForm(playerId));
     }
-    // Wrong-protocol bytes: http, tls or junk.
+    // Wrong-protocol bytes: http (GET), post, head, connect, tls (TLS 1.0 client hello), sslv2,
+    // socks (SOCKS4 to port 80), long_name (a type name of 256 bytes) or junk.
     int writeGarbage(const std::string& kind, std::optional<uint64_t> playerId = std::nullopt) const {
         return control("/control/garbage", "kind=" + kind + "&" + playerForm(playerId));
     }
