@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <thread>
 
 #include "LocalServerHarness.h"
@@ -376,6 +378,54 @@ TEST(LocalServersProcessTest, FramesOfOtherTablesAndMessagesGivenByTheTest) {
     EXPECT_EQ(server.sendMessage("pb_sc_dealer_chat", "text: \"no table\""), -1) << "a required field is missing";
     EXPECT_EQ(server.sendMessage("pb_no_such_message", ""), -1);
     EXPECT_EQ(server.sendMessage("pb_sc_dealer_chat", "table_id: {"), -1);
+}
+
+TEST(LocalServersProcessTest, HoleCardsGoOnlyToTheirOwner) {
+    std::vector<std::string> args = fastTable();
+    args.insert(args.end(), {"--action-timeout-ms", "100"});
+    ServerProcess server(args);
+    CleanStop cleanStop(server);
+    ASSERT_TRUE(server.ready()) << server.log();
+    const Guest first = signInGuest(server);
+    const Guest second = signInGuest(server);
+    const uint64_t tableId = playNow(server, first);
+    ASSERT_EQ(playNow(server, second), tableId) << "both sit at the one open table";
+    FrameClient firstClient(server.gamePort());
+    FrameClient secondClient(server.gamePort());
+    firstClient.send(joinMessage(first, tableId, 1001));
+    secondClient.send(joinMessage(second, tableId, 1001));
+
+    // Hole cards by hand, as each player received them, over a few hands.
+    using Holdings = std::map<uint64_t, std::vector<std::pair<int, int>>>;
+    auto collect = [](FrameClient& client, Holdings& holdings) {
+        while (auto pocket = client.waitForType<pb_pocket_cards>(nullptr, 1500)) {
+            EXPECT_EQ(holdings.count(pocket->hand_id()), 0u) << "one deal per hand";
+            for (const pb_card& card : pocket->hand().cards()) {
+                holdings[pocket->hand_id()].emplace_back(card.rank(), card.suit());
+            }
+            if (holdings.size() >= 3) {
+                break;
+            }
+        }
+    };
+    Holdings firstCards;
+    Holdings secondCards;
+    std::thread other([&] { collect(secondClient, secondCards); });
+    collect(firstClient, firstCards);
+    other.join();
+    int sharedHands = 0;
+    for (const auto& [hand, cards] : firstCards) {
+        auto theirs = secondCards.find(hand);
+        if (theirs == secondCards.end()) {
+            continue;
+        }
+        ++sharedHands;
+        for (const auto& card : cards) {
+            EXPECT_EQ(std::count(theirs->second.begin(), theirs->second.end(), card), 0)
+                << "hand " << hand << ": each player sees their own two cards only";
+        }
+    }
+    EXPECT_GT(sharedHands, 0) << "both players were dealt in together";
 }
 
 }  // namespace
