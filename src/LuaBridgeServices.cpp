@@ -71,12 +71,6 @@ MFInvocation* LuaBridgeServices::requestInvocation(LUA_FUNCTION handler) {
 
 // ---- Script plumbing and logging ----
 
-void LuaBridgeServices::registerBridgeMessageHandler(LUA_FUNCTION handler) {
-    LuaBridge::registerBridgeMessageHandler(handler);
-}
-
-void LuaBridgeServices::log(int level, const char* text) { LuaBridge::log(level, text); }
-
 void LuaBridgeServices::logSplunk(std::string& key, std::string& value, std::string& message) {
     services()->logSplunk(key, value, message);
 }

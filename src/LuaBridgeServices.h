@@ -28,8 +28,6 @@ public:
     static void connectToTable(std::uint64_t playerId, std::uint64_t tableId);
 
     // ---- Script plumbing and logging ----
-    static void registerBridgeMessageHandler(LUA_FUNCTION handler);
-    static void log(int level, const char* text);
     static void logSplunk(std::string& key, std::string& value, std::string& message);
     static void logSplunkStringDict(std::string& line);
     static void postNotification(std::string& name);
