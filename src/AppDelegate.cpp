@@ -12,6 +12,7 @@
 #include "android_platform/FacebookCalls.h"
 #include "android_platform/MFMiscUtils.h"
 #include "android_platform/PlatformCommands.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Array.h"
 #include "engine/base/String.h"
 #include "engine/core/Director.h"
@@ -88,13 +89,9 @@ const std::vector<NativeCommand>& nativeCommands() {
     return commands;
 }
 
-// The engine's audio state.
-bool isBackgroundMusicPlaying() { return false; }
-void pauseBackgroundMusic() {}
-void resumeBackgroundMusic() {}
-void pauseAllEffects() {}
-void resumeAllEffects() {}
-void endAudio() {}
+engine::AudioEngine* audio() {
+    return engine::AudioEngine::getInstance();
+}
 
 }  // namespace
 
@@ -116,7 +113,7 @@ AppDelegate::AppDelegate() {
 
 AppDelegate::~AppDelegate() {
     engine::KeypadDispatcher::getInstance()->removeDelegate(this);
-    endAudio();
+    engine::AudioEngine::end();
     if (gSharedDelegate == this) gSharedDelegate = nullptr;
 }
 
@@ -276,16 +273,16 @@ void AppDelegate::applicationDidEnterBackground() {
     engine::Director* director = engine::Director::getInstance();
     director->stopAnimation();
     director->pause();
-    backgroundMusicWasPlaying_ = isBackgroundMusicPlaying();
-    pauseBackgroundMusic();
-    pauseAllEffects();
+    backgroundMusicWasPlaying_ = audio()->isBackgroundMusicPlaying();
+    audio()->pauseBackgroundMusic();
+    audio()->pauseAllEffects();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     engine::Director* director = engine::Director::getInstance();
     director->resume();
     director->startAnimation();
-    if (backgroundMusicWasPlaying_) resumeBackgroundMusic();
-    resumeAllEffects();
+    if (backgroundMusicWasPlaying_) audio()->resumeBackgroundMusic();
+    audio()->resumeAllEffects();
     bus()->postNotification("notification.sys.will_enter_foreground");
 }

@@ -12,6 +12,7 @@
 #include "LuaBridge.h"
 #include "SplashScene.h"
 #include "android_platform/LogCapture.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
@@ -245,6 +246,29 @@ TEST_F(AppDelegateTest, PauseAnnouncesFirstThenStopsResumeRestartsThenAnnounces)
     EXPECT_EQ(recorder_->entries[1].name, "notification.sys.will_enter_foreground");
     EXPECT_FALSE(recorder_->entries[1].directorPaused) << "posted last, once everything runs again";
     EXPECT_TRUE(recorder_->entries[1].directorAnimating);
+}
+
+TEST_F(AppDelegateTest, MusicResumesOnlyWhenItPlayedAtPauseAndEffectsAlwaysResume) {
+    AppDelegate* app = start();
+    const std::string sound = dir_ + "/sound.ogg";
+    std::system(("touch '" + sound + "'").c_str());
+    auto* audio = engine::AudioEngine::getInstance();
+    enum class Music { Playing, PausedByTheGame, None };
+    for (Music music : {Music::Playing, Music::PausedByTheGame, Music::None}) {
+        engine::AudioEngine::end();
+        if (music != Music::None) audio->playBackgroundMusic(sound, true);
+        if (music == Music::PausedByTheGame) audio->pauseBackgroundMusic();
+        const unsigned int effect = audio->playEffect(sound, true);
+        ASSERT_NE(effect, 0u);
+
+        app->applicationDidEnterBackground();
+        EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+        EXPECT_TRUE(audio->isEffectPaused(effect));
+
+        app->applicationWillEnterForeground();
+        EXPECT_EQ(audio->isBackgroundMusicPlaying(), music == Music::Playing) << static_cast<int>(music);
+        EXPECT_TRUE(audio->isEffectPlaying(effect));
+    }
 }
 
 TEST_F(AppDelegateTest, SignInResultsFromTheJavaSideLeadToTheirScreens) {
