@@ -6,6 +6,7 @@
 
 #include "AnalyticsHelper.h"
 #include "LuaBridge.h"
+#include "LuaBridgeServices.h"
 #include "PokerSettings.h"
 #include "SplashScene.h"
 #include "android_platform/CrashHandler.h"
@@ -240,14 +241,14 @@ void AppDelegate::handleFacebookState(MFNotification* notification) {
 void AppDelegate::handleGooglePlus(MFNotification* notification) {
     const std::string name = notification->getNotificationID();
     if (name == "notification.googleplus.autologin") {
-        PokerServices::sharedManager()->requestGooglePlusSession(nullptr);
+        LuaBridgeServices::requestGooglePlusSession();
     } else if (name == "notification.googleplus.didnotlogin") {
         bus()->postNotification("notification.navigatescene.landing.needsLogin");
     }
 }
 
 void AppDelegate::handleGuestAutoLogin(MFNotification*) {
-    PokerServices::sharedManager()->requestGuestSession(nullptr);
+    LuaBridgeServices::requestGuestSession();
 }
 
 void AppDelegate::handlePersistAuthComplete(MFNotification*) {
