@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -334,6 +335,43 @@ TEST_P(GameConnectionOverTransportE2eTest, JoinsWithTheStoredTokenPlaysItsOwnTab
 
 INSTANTIATE_TEST_SUITE_P(Transports, GameConnectionOverTransportE2eTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tls" : "Tcp"; });
+
+TEST_F(GameConnectionE2eTest, TableMessagesOfAnotherTableAreDroppedButItsChatIsDelivered) {
+    startServer(quickTable());
+    signInAndSit();
+    ASSERT_TRUE(connectAndJoin(false));
+    ASSERT_TRUE(runFramesUntil([&] { return !delivered_.all<pb_table_state>().empty(); }, 10));
+
+    const std::vector<std::string> filtered = {"pb_table_state",  "pb_table_desc", "pb_pocket_cards",
+                                               "pb_sc_sng_rebuy", "pb_show_hand",  "pb_sc_misdealt_hand"};
+    std::vector<std::string> foreign = filtered;
+    foreign.emplace_back("pb_sc_chat");
+    for (const std::string& type : foreign) {
+        const auto sent = localserver::testing::post(server_->httpPort(), "/control/foreign_frame",
+                                                     "player=" + std::to_string(guest_.id) + "&type=" + type);
+        ASSERT_EQ(sent.body["connections"].asInt(), 1) << type;
+    }
+    // The server echoes our own chat line after the foreign frames: once it is here, so is all before it.
+    client_->sendChat(tableId_, guest_.id, "after the foreign frames");
+    ASSERT_TRUE(runFramesUntil(
+        [&] {
+            for (const pb_sc_chat* chat : delivered_.all<pb_sc_chat>()) {
+                if (chat->text() == "after the foreign frames") return true;
+            }
+            return false;
+        },
+        10));
+
+    int foreignChats = 0;
+    for (const pb_sc_chat* chat : delivered_.all<pb_sc_chat>()) foreignChats += chat->table_id() != tableId_ ? 1 : 0;
+    EXPECT_EQ(foreignChats, 1);
+    for (const auto& message : delivered_.messages) {
+        const std::string& type = message->GetDescriptor()->full_name();
+        if (std::find(filtered.begin(), filtered.end(), type) == filtered.end()) continue;
+        const google::protobuf::FieldDescriptor* field = message->GetDescriptor()->FindFieldByName("table_id");
+        EXPECT_EQ(message->GetReflection()->GetUInt64(*message, field), tableId_) << type;
+    }
+}
 
 TEST_F(GameConnectionE2eTest, UnacknowledgedActionIsResentWithItsIdUntilTheServerTakesIt) {
     startServer(quickTable());
