@@ -132,6 +132,32 @@ TEST_F(EngineBindingsGlTest, TouchesReachTheLayersScriptHandlerWhichClaimsThemBy
     EXPECT_EQ(number("#events"), 4) << "a layer off stage hears no touches";
 }
 
+TEST_F(EngineBindingsGlTest, ANumberAnswersYesUnlessItIsZeroAndMultiTouchHandlersGetATable) {
+    run(R"(
+        answers = {}
+        layer = Layer:create()
+        layer:registerScriptTouchHandler(function(event, x, y)
+            answers[#answers + 1] = event
+            return (x < 32) and 1 or 0
+        end)
+        layer:setTouchEnabled(true)
+        scene:addChild(layer)
+        multi = Layer:create()
+        multi:registerScriptTouchHandler(function(event, touches)
+            answers[#answers + 1] = event .. " " .. table.concat(touches, " ")
+        end, true, 10)
+        multi:setTouchEnabled(true)
+        scene:addChild(multi)
+    )");
+    touch(&engine::TouchDispatcher::handleTouchesBegin, 50, 20);
+    touch(&engine::TouchDispatcher::handleTouchesEnd, 50, 20);
+    touch(&engine::TouchDispatcher::handleTouchesBegin, 10, 20);
+    touch(&engine::TouchDispatcher::handleTouchesEnd, 10, 20);
+    EXPECT_EQ(text("table.concat(answers, ',')"), "began,began 50 20 0,ended 50 20 0,began,began 10 20 0,ended,ended 10 20 0");
+    EXPECT_EQ(number("layer:getTouchPriority()"), 0);
+    EXPECT_EQ(number("multi:getTouchPriority()"), 10);
+}
+
 TEST_F(EngineBindingsGlTest, MenuItemsCallTheirTapHandlerWithTagAndItem) {
     run("greenFile = '" + writePng("lua_green.png", 16, 16, kGreen) + "'");
     run(R"(
