@@ -6,7 +6,6 @@
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
 #include "engine/scene/MenuItem.h"
-#include "tolua_EngineBindings.h"
 
 namespace engine {
 
@@ -31,18 +30,6 @@ bool callHandlerWith(int handler, int numArgs, PushArgs pushArgs) {
 }
 
 }  // namespace
-
-int EngineBindings::open(lua_State* state) {
-    return tolua_EngineBindings_open(state);
-}
-
-void EngineBindings::registerWithLuaEngine() {
-    static const bool registered = [] {
-        LuaEngine::addEngineBindings(&EngineBindings::open);
-        return true;
-    }();
-    (void)registered;
-}
 
 bool EngineBindings::callTouchHandler(int handler, const char* event, const Touch* touch) {
     if (!touch) return false;

@@ -11,18 +11,12 @@ namespace engine {
 class MenuItem;
 class Touch;
 
-// The engine's own script bindings, and the calls the engine's objects make into the script
+// The calls the engine's objects make into the script
 // functions registered on them (handler ids of LuaFunctionRegistry). Handlers run in the
 // active script engine (ScriptEngineManager); without one, or for handler 0, nothing is called.
 // Every call is a protected call and leaves the Lua stack as it found it.
 class EngineBindings {
 public:
-    // Opens the generated module into a state.
-    static int open(lua_State* state);
-    // Makes every Lua state created from now on open the module right after the standard
-    // libraries. Safe to call more than once.
-    static void registerWithLuaEngine();
-
     // handler(event, x, y) for one touch, where event is "began", "moved", "ended" or
     // "cancelled" and (x, y) the location in scene points. The script's answer: true, or a
     // number other than 0, means yes; anything else, or an error, no.
