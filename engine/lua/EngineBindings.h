@@ -11,8 +11,9 @@ namespace engine {
 class MenuItem;
 class Touch;
 
-// The calls the engine's objects make into the script
-// functions registered on them (handler ids of LuaFunctionRegistry). Handlers run in the
+// The calls the engine's objects make into the script functions registered on them (handler
+// ids of LuaFunctionRegistry); the classes scripts see are generated from EngineBindings.pkg
+// beside this file and opened into every Lua state the engine makes. Handlers run in the
 // active script engine (ScriptEngineManager); without one, or for handler 0, nothing is called.
 // Every call is a protected call and leaves the Lua stack as it found it.
 class EngineBindings {

@@ -20,7 +20,6 @@ class EngineBindingsGlTest : public enginetest::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        engine::EngineBindings::registerWithLuaEngine();
         lua_ = engine::LuaEngine::defaultEngine();
         engine::ScriptEngineManager::sharedManager()->setScriptEngine(lua_);
         top_ = lua_->getLuaStack()->getTop();
