@@ -214,9 +214,11 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnterTransitionDidFinish();
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "enterTransitionFinish");
 }
 
 void Node::onExitTransitionDidStart() {
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "exitTransitionStart");
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onExitTransitionDidStart();
 }
 
@@ -228,6 +230,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "cleanup");
     stopAllActions();
     unscheduleAllSelectors();
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->cleanup();

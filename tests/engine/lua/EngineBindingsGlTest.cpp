@@ -192,7 +192,7 @@ TEST_F(EngineBindingsGlTest, NodeEventsUpdatesAndKeysReachScriptHandlers) {
     run("node:unscheduleUpdate()");
     frame(0.25f);
     run("node:removeFromParentAndCleanup(true)");
-    EXPECT_EQ(text("table.concat(journal, ',')"), "enter,0.25,backClicked,exit");
+    EXPECT_EQ(text("table.concat(journal, ',')"), "enter,enterTransitionFinish,0.25,backClicked,exitTransitionStart,exit,cleanup");
 }
 
 TEST_F(EngineBindingsGlTest, AFailingHandlerIsLoggedAndDeclinesTheTouch) {
