@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/lua/EngineBindings.h"
+#include "engine/lua/EngineBindingModules.h"
 
 namespace engine {
 
