@@ -25,13 +25,9 @@ MFAlertViewManager* MFAlertViewManager::sharedManager() {
     return instance;
 }
 
-MFAlertViewManager::MFAlertViewManager() : callbacks_(engine::Dictionary::create()) {
-    callbacks_->retain();
-}
+MFAlertViewManager::MFAlertViewManager() : callbacks_(engine::Dictionary::create()) {}
 
-MFAlertViewManager::~MFAlertViewManager() {
-    callbacks_->release();
-}
+MFAlertViewManager::~MFAlertViewManager() = default;
 
 void MFAlertViewManager::alertView(const char* title, const char* message, const char* button) {
     buildAlertView(title, message, button, nullptr, nullptr);

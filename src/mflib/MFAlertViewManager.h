@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/Dictionary.h"
+#include "engine/base/RefPtr.h"
 
 class AlertResponse;
 class MFInvocation;
@@ -39,5 +40,5 @@ protected:
 
 private:
     int nextCallbackId_ = 1000;
-    engine::Dictionary* callbacks_;
+    engine::RefPtr<engine::Dictionary> callbacks_;
 };
