@@ -42,7 +42,6 @@ function App.removeListener(fn)
     return false
 end
 
-
 local function notifyListeners(command, data)
     -- A copy, so a listener that adds or removes listeners does not upset this round.
     local listeners = {}
@@ -75,16 +74,12 @@ local function redacted(text)
     while true do
         local _, valueStart, key = text:find('"([%w_]+)"%s*:%s*"', pos)
         if not valueStart then break end
+        -- The closing quote: the next one that no backslash escapes.
         local i = valueStart + 1
-        while i <= #text do
-            local c = text:sub(i, i)
-            if c == "\\" then
-                i = i + 2
-            elseif c == '"' then
-                break
-            else
-                i = i + 1
-            end
+        while true do
+            i = text:find('["\\]', i) or #text + 1
+            if text:sub(i, i) ~= "\\" then break end
+            i = i + 2
         end
         pieces[#pieces + 1] = text:sub(pos, valueStart)
         pieces[#pieces + 1] = isSecretKey(key) and "***" or text:sub(valueStart + 1, i - 1)
