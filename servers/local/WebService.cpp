@@ -360,6 +360,7 @@ void WebService::routeControl() {
         Json::Value body = *status;
         body["http_port"] = port_;
         body["event_records"] = Json::UInt64(collector_.count());
+        body["web"] = switches_.toJson();
         sendJson(response, 200, body);
     });
     server_.Post("/control/faults", [this](const httplib::Request& request, httplib::Response& response) {

@@ -317,6 +317,7 @@ TEST(LocalServersProcessTest, WebSwitchesMakeSignInAndSeatingFailOnPurpose) {
     EXPECT_FALSE(server.setSwitches("drop_pongs=maybe"));
 
     ASSERT_TRUE(server.setSwitches("seat_tls=1"));
+    EXPECT_TRUE(server.status()["web"]["seat_tls"].asBool());
     const auto secure = testing::post(server.httpPort(), "/api/play_now/", seatForm);
     EXPECT_EQ(secure.body["mobile_port"].asInt(), server.tlsPort());
     EXPECT_EQ(secure.body["mobile_secure"].asInt(), 1);
