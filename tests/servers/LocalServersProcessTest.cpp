@@ -165,6 +165,9 @@ TEST(LocalServersProcessTest, TokensTheServiceDidNotIssueAreRefused) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->response_code(), E_CREDENTIALS);
     EXPECT_TRUE(client.closedByPeer(2000));
+    server.stop();
+    EXPECT_EQ(server.log().find("forged"), std::string::npos) << "not even a wrong token is logged";
+    EXPECT_EQ(server.log().find(guest.token), std::string::npos);
 }
 
 TEST(LocalServersProcessTest, ControlSwitchesChangeTheSessionWhileItRuns) {
