@@ -81,45 +81,6 @@ bool isLoopback(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
 }
 
-bool flagValue(const std::string& text, bool& flag) {
-    if (text == "1" || text == "true" || text == "yes" || text == "on") {
-        flag = true;
-        return true;
-    }
-    if (text == "0" || text == "false" || text == "no" || text == "off") {
-        flag = false;
-        return true;
-    }
-    return false;
-}
-
-bool numberValue(const std::string& text, uint64_t max, uint64_t& number) {
-    return parseId(text, number) && number <= max;
-}
-
-// One switch of the game server; false for an unknown key or a bad value.
-bool applyFault(FaultSwitches& f, const std::string& key, const std::string& value) {
-    uint64_t number = 0;
-    if (key == "drop_pongs") return flagValue(value, f.dropPongs);
-    if (key == "split_frames") return flagValue(value, f.splitFrames);
-    if (key == "foreign_table_frames") return flagValue(value, f.foreignTableFrames);
-    if (key == "close_on_join") return flagValue(value, f.closeOnJoin);
-    if (key == "envelope") return parseEnvelopeMode(value, f.envelope);
-    if (key == "garbage_on_join" && (value.empty() || isGarbageKind(value))) {
-        f.garbageOnJoin = value;
-        return true;
-    }
-    if (!numberValue(value, UINT32_MAX, number)) {
-        return false;
-    }
-    if (key == "pong_delay_ms") f.pongDelayMs = static_cast<uint32_t>(number);
-    else if (key == "reject_actions") f.rejectActions = static_cast<uint32_t>(number);
-    else if (key == "reject_code" && number <= 10) f.rejectCode = static_cast<int>(number);
-    else if (key == "withhold_responses") f.withholdResponses = static_cast<uint32_t>(number);
-    else return false;
-    return true;
-}
-
 }  // namespace
 
 WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventCollector& collector, EventLoop& loop,
@@ -375,7 +336,7 @@ void WebService::routeControl() {
             Json::Value result(Json::objectValue);
             std::string bad;
             for (const auto& [key, value] : params) {
-                if (!applyFault(f, key, value)) {
+                if (!applyFaultSwitch(f, key, value)) {
                     bad = key;
                 }
             }
