@@ -324,23 +324,28 @@ void WebService::routeControl() {
         body["web"] = switches_.toJson();
         sendJson(response, 200, body);
     });
+    // Either every switch of a request is taken or none is.
     server_.Post("/control/faults", [this](const httplib::Request& request, httplib::Response& response) {
-        auto params = request.params;
-        std::string bad;
-        if (!applyWebSwitches(params, bad)) {
-            sendError(response, 400, "bad_switch", "unknown switch or bad value: " + bad);
-            return;
+        WebAnswers web = switches_.current();
+        std::vector<std::pair<std::string, std::string>> game;
+        for (const auto& [key, value] : request.params) {
+            if (!WebSwitches::isSwitch(key)) {
+                game.emplace_back(key, value);
+            } else if (!WebSwitches::apply(web, key, value)) {
+                sendError(response, 400, "bad_switch", "unknown switch or bad value: " + key);
+                return;
+            }
         }
-        const auto answer = onLoop([this, params] {
-            FaultSwitches& f = game_.faults();
+        const auto answer = onLoop([this, game] {
+            FaultSwitches faults = game_.faults();
             Json::Value result(Json::objectValue);
-            std::string bad;
-            for (const auto& [key, value] : params) {
-                if (!applyFaultSwitch(f, key, value)) {
-                    bad = key;
+            for (const auto& [key, value] : game) {
+                if (!applyFaultSwitch(faults, key, value)) {
+                    result["bad"] = key;
+                    return result;
                 }
             }
-            result["bad"] = bad;
+            game_.faults() = faults;
             result["faults"] = game_.status()["faults"];
             return result;
         });
@@ -348,10 +353,11 @@ void WebService::routeControl() {
             sendError(response, 503, "unavailable", "the game server did not answer");
             return;
         }
-        if (!(*answer)["bad"].asString().empty()) {
+        if (answer->isMember("bad")) {
             sendError(response, 400, "bad_switch", "unknown switch or bad value: " + (*answer)["bad"].asString());
             return;
         }
+        switches_.set(web);
         Json::Value body(Json::objectValue);
         body["result"] = "success";
         body["faults"] = (*answer)["faults"];
@@ -407,21 +413,6 @@ void WebService::routeControl() {
     action("/control/garbage", [this](const httplib::Request& r) {
         return game_.writeGarbage(optionalPlayer(r), r.has_param("kind") ? r.get_param_value("kind") : "junk");
     });
-}
-
-bool WebService::applyWebSwitches(std::multimap<std::string, std::string>& params, std::string& bad) {
-    for (auto it = params.begin(); it != params.end();) {
-        if (!WebSwitches::isSwitch(it->first)) {
-            ++it;
-            continue;
-        }
-        if (!switches_.apply(it->first, it->second)) {
-            bad = it->first;
-            return false;
-        }
-        it = params.erase(it);
-    }
-    return true;
 }
 
 void WebService::routeFallbacks() {

@@ -318,6 +318,8 @@ TEST(LocalServersProcessTest, WebSwitchesMakeSignInAndSeatingFailOnPurpose) {
     EXPECT_FALSE(server.setSwitches("signin_status=99")) << "not an HTTP status";
     EXPECT_FALSE(server.setSwitches("no_such_switch=1"));
     EXPECT_FALSE(server.setSwitches("drop_pongs=maybe"));
+    EXPECT_FALSE(server.setSwitches("seat_result=full&reject_actions=x"));
+    EXPECT_EQ(server.status()["web"]["seat_result"].asString(), "success") << "a refused request changes nothing";
 
     ASSERT_TRUE(server.setSwitches("seat_tls=1"));
     EXPECT_TRUE(server.status()["web"]["seat_tls"].asBool());
