@@ -1,17 +1,25 @@
 #include "net/PokerServicesCollaborators.h"
 
+#include "mflib/AlertResponse.h"
+#include "mflib/MFAlertViewManager.h"
 #include "mflib/MFLog.h"
 
 namespace PokerServicesCollaborators {
 
-void showAlertView(const std::string& title, const std::string& text, const std::string&, const std::string&,
-                   MFInvocation*) {
-    MFLog(4, __FILE__, __LINE__, "Alert views not available. title=%s text=%s", title.c_str(), text.c_str());
+void showAlertView(const std::string& title, const std::string& text, const std::string& button1,
+                   const std::string& button2, MFInvocation* onDismiss) {
+    MFAlertViewManager* alerts = MFAlertViewManager::sharedManager();
+    if (!onDismiss && button2.empty()) {
+        alerts->alertView(title.c_str(), text.c_str(), button1.c_str());
+        return;
+    }
+    alerts->alertView(title.c_str(), text.c_str(), button1.c_str(), button2.empty() ? nullptr : button2.c_str(),
+                      onDismiss);
 }
 
-int alertButtonIndex(engine::Ref*) {
-    MFLog(4, __FILE__, __LINE__, "Alert views not available. No button index");
-    return -1;
+int alertButtonIndex(engine::Ref* response) {
+    auto* answer = dynamic_cast<AlertResponse*>(response);
+    return answer ? answer->buttonIndex : -1;
 }
 
 void updateAvatarBaseURL(const std::string& url) {

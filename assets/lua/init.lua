@@ -1,0 +1,127 @@
+-- First script of the app. It registers the one command handler the native core talks to,
+-- answers the constant lookups of the Java side, and lets the other script files listen to
+-- the commands through App.addListener. The screens themselves live in the files it loads.
+
+local LOG_ERROR = 3
+local LOG_INFO = 6
+local LOG_DEBUG = 7
+
+local function log(level, text)
+    LuaBridge:log(level, tostring(text))
+end
+
+App = App or {}
+App.listeners = App.listeners or {}
+App.lastCommand = nil
+App.context = nil
+
+-- Constants the Java side may ask for through getConstantValue.
+App.constants = App.constants or {
+    script_version = "1",
+    platform = PLATFORM or "android",
+}
+
+-- fn(command, data) is called for every command, in the order the listeners were added;
+-- data is the decoded payload, or nil when the command had none.
+function App.addListener(fn)
+    if type(fn) ~= "function" then
+        log(LOG_ERROR, "App.addListener expects a function, got " .. type(fn))
+        return false
+    end
+    App.listeners[#App.listeners + 1] = fn
+    return true
+end
+
+function App.removeListener(fn)
+    for i = #App.listeners, 1, -1 do
+        if App.listeners[i] == fn then
+            table.remove(App.listeners, i)
+            return true
+        end
+    end
+    return false
+end
+
+local function decodeCommand(text)
+    local ok, decoded = pcall(cjson.decode, text)
+    if not ok or type(decoded) ~= "table" then
+        log(LOG_ERROR, "init.lua: command text is not JSON: " .. tostring(text))
+        return nil
+    end
+    return decoded
+end
+
+local function notifyListeners(command, data)
+    -- A copy, so a listener that adds or removes listeners does not upset this round.
+    local listeners = {}
+    for i, fn in ipairs(App.listeners) do listeners[i] = fn end
+    for _, fn in ipairs(listeners) do
+        local ok, err = pcall(fn, command, data)
+        if not ok then
+            log(LOG_ERROR, "init.lua: listener failed on " .. command .. ": " .. tostring(err))
+        end
+    end
+end
+
+-- Table states can be long and come often; the log keeps their start.
+local LOGGED_TEXT_LIMIT = 2000
+
+local function summary(text)
+    if #text > LOGGED_TEXT_LIMIT then return text:sub(1, LOGGED_TEXT_LIMIT) .. "..." end
+    return text
+end
+
+function App.handleCommand(text)
+    local decoded = decodeCommand(text)
+    if not decoded then return end
+    local command = tostring(decoded.message)
+    local data = decoded.data
+    log(LOG_INFO, "Lua command received: " .. command .. " " .. summary(text))
+    App.lastCommand = command
+    if command == "APP_CONTEXT_READY" and type(data) == "table" then
+        App.context = data
+    end
+    notifyListeners(command, data)
+end
+
+function getConstantValue(key)
+    local value = App.constants[key]
+    if value == nil then return "" end
+    return value
+end
+
+LuaBridge:registerBridgeMessageHandler(App.handleCommand)
+log(LOG_INFO, "lua/init.lua: command handler registered")
+
+-- Loads one optional script file through the engine's file lookup and the module searchers.
+-- A missing file is noted and skipped; one that fails to compile or run is logged, and the
+-- rest of the start-up goes on.
+local function loadOptional(moduleName)
+    if package.loaded[moduleName] then return true end
+    for _, loader in ipairs(package.loaders) do
+        local found, chunk = pcall(loader, moduleName)
+        if not found then
+            log(LOG_ERROR, "init.lua: " .. moduleName .. " does not compile: " .. tostring(chunk))
+            return false
+        end
+        if type(chunk) == "function" then
+            local ok, result = pcall(chunk, moduleName)
+            if not ok then
+                log(LOG_ERROR, "init.lua: " .. moduleName .. " failed: " .. tostring(result))
+                return false
+            end
+            package.loaded[moduleName] = result == nil and true or result
+            log(LOG_INFO, "init.lua: loaded " .. moduleName)
+            return true
+        end
+    end
+    log(LOG_DEBUG, "init.lua: " .. moduleName .. " is not present")
+    return false
+end
+
+App.loadOptional = loadOptional
+
+loadOptional("lua.session_flow")
+loadOptional("lua.first_screen")
+
+log(LOG_INFO, "lua/init.lua has run")

@@ -1,0 +1,163 @@
+-- The demo's road through a session: sign in as guest (a stored session signs in by itself),
+-- ask for a seat when the lobby is reached, log every server message, and play the player's
+-- turns with simple rules (check, else call, now and then a minimum raise, else fold).
+
+local LOG_ERROR = 3
+local LOG_INFO = 6
+
+-- Betting bits of action_type, as the server puts them into a player's allowed_actions.
+local CHECK, CALL, RAISE, FOLD = 1, 4, 8, 16
+
+local Flow = {
+    signInRequested = false,
+    seatRequested = false,
+    seated = false,
+    lastActedTurn = nil,
+    actionsSent = 0,
+    actionsAcknowledged = 0,
+    turnsPlayed = 0,
+}
+SessionFlow = Flow
+
+local function log(level, text)
+    LuaBridge:log(level, "session_flow: " .. text)
+end
+
+local function hasBit(value, bit)
+    return value ~= nil and math.floor(value / bit) % 2 == 1
+end
+
+-- Ids arrive as JSON numbers; written back without an exponent for the native side.
+local function idText(value)
+    return string.format("%.0f", value)
+end
+
+local function decode(text)
+    local ok, value = pcall(cjson.decode, text)
+    if ok and type(value) == "table" then return value end
+    return nil
+end
+
+local function requestGuestSignIn(reason)
+    if Flow.signInRequested then return end
+    Flow.signInRequested = true
+    log(LOG_INFO, "guest sign-in (" .. reason .. ")")
+    LuaBridge:requestGuestSession()
+end
+
+local function onSeatAnswer(text)
+    local answer = decode(text)
+    if answer and answer.result == "success" then
+        Flow.seated = true
+        log(LOG_INFO, "seat answer: table=" .. tostring(LuaBridge:getTableID()) .. " seat=" ..
+            tostring(LuaBridge:getSeatID()))
+    else
+        Flow.seatRequested = false
+        log(LOG_ERROR, "no seat: " .. tostring(text))
+    end
+end
+
+local function requestSeat()
+    if Flow.seatRequested then return end
+    Flow.seatRequested = true
+    log(LOG_INFO, "requesting play-now")
+    LuaBridge:requestPlayNow("", onSeatAnswer)
+end
+
+local function localPlayer(state)
+    local me = tonumber(LuaBridge:getPlayerID())
+    for _, player in ipairs(state.players or {}) do
+        if player.id == me then return player end
+    end
+    return nil
+end
+
+local function chooseAction(allowed)
+    -- Every fourth turn raises by the minimum when it may, so the bet tracker is exercised.
+    if hasBit(allowed, RAISE) and Flow.turnsPlayed % 4 == 3 then return RAISE end
+    if hasBit(allowed, CHECK) then return CHECK end
+    if hasBit(allowed, CALL) then return CALL end
+    return FOLD
+end
+
+local function playTurn(state)
+    local me = localPlayer(state)
+    if not me or me.seat == nil or state.speaking ~= me.seat then return end
+    local allowed = me.allowed_actions or 0
+    if not (hasBit(allowed, CHECK) or hasBit(allowed, CALL) or hasBit(allowed, FOLD) or hasBit(allowed, RAISE)) then
+        return
+    end
+    local turn = idText(state.hand_id) .. ":" .. tostring(state.round_id) .. ":" .. tostring(state.state_id)
+    if turn == Flow.lastActedTurn then return end
+    Flow.lastActedTurn = turn
+    local action = chooseAction(allowed)
+    local tracker = BetTracker:create()
+    if action == RAISE then tracker:setMinRaise() end
+    log(LOG_INFO, "acting hand=" .. idText(state.hand_id) .. " round=" .. tostring(state.round_id) ..
+        " action=" .. action .. " bet=" .. tracker:currentBetAsString())
+    LuaBridge:sendBettingAction(state.round_id, idText(state.hand_id), action, false, "")
+    Flow.turnsPlayed = Flow.turnsPlayed + 1
+    Flow.actionsSent = Flow.actionsSent + 1
+end
+
+local function onServerResponse(response)
+    if Flow.actionsSent > Flow.actionsAcknowledged then
+        Flow.actionsAcknowledged = Flow.actionsAcknowledged + 1
+        log(LOG_INFO, "action acknowledged by the server: message_id=" .. tostring(response.message_id) ..
+            " code=" .. tostring(response.response_code))
+    end
+end
+
+local function onPokerMessage(data)
+    if type(data) ~= "table" then return end
+    log(LOG_INFO, "POKER_MESSAGE " .. tostring(data.name) .. " pending_actions=" .. tostring(data.pending_actions))
+    local message = data.message or {}
+    if data.name == "pb_table_state" then
+        playTurn(message)
+    elseif data.name == "pb_sc_response" then
+        onServerResponse(message)
+    end
+end
+
+local commands = {
+    APP_CONTEXT_READY = function()
+        if LuaBridge:getPlayerID() == "" then
+            requestGuestSignIn("no stored session")
+        else
+            log(LOG_INFO, "stored session for player " .. LuaBridge:getPlayerID() .. ": signing in automatically")
+        end
+    end,
+    AUTHENTICATION_COMPLETE = function(data)
+        Flow.signInRequested = false
+        local result = type(data) == "table" and data.result or nil
+        log(LOG_INFO, "AUTHENTICATION_COMPLETE result=" .. tostring(result) .. " player=" .. LuaBridge:getPlayerID())
+    end,
+    GO_LOBBY = function()
+        log(LOG_INFO, "GO_LOBBY")
+        requestSeat()
+    end,
+    GO_COLD_RECONNECT = function()
+        Flow.seatRequested = true
+        Flow.seated = true
+        log(LOG_INFO, "GO_COLD_RECONNECT: rejoining table " .. LuaBridge:getTableID())
+    end,
+    LANDING_NEED_LOGIN = function()
+        log(LOG_INFO, "LANDING_NEED_LOGIN")
+    end,
+    SOCKET_CONNECTED = function()
+        log(LOG_INFO, "SOCKET_CONNECTED to the game server")
+    end,
+    POKER_MESSAGE = onPokerMessage,
+    POKER_CONNECTION_ERROR = function(data)
+        Flow.seatRequested = false
+        log(LOG_ERROR, "POKER_CONNECTION_ERROR " .. tostring(type(data) == "table" and data.error_str))
+    end,
+}
+
+App.addListener(function(command, data)
+    local handler = commands[command]
+    if handler then handler(data) end
+end)
+
+log(LOG_INFO, "loaded")
+return Flow

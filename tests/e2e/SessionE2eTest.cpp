@@ -1,0 +1,214 @@
+// A whole session over loopback: the demo scripts sign in as guest, get a seat and play
+// against the local servers, through the real Java HttpManager and SocketTransport.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DeploymentSettings.h"
+#include "LuaBridge.h"
+#include "engine/core/Director.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefaults.h"
+#include "jvm/EmbeddedJvm.h"
+#include "net/PokerServices.h"
+#include "servers/LocalServerHarness.h"
+
+namespace {
+
+using localserver::testing::ServerProcess;
+
+lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+
+void runLua(const std::string& code) {
+    ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
+}
+
+// The value of a Lua expression as text ("" for nil).
+std::string luaValue(const std::string& expression) {
+    runLua("__probe = tostring(" + expression + ")");
+    engine::LuaStackGuard guard(luaState());
+    lua_getglobal(luaState(), "__probe");
+    const char* text = lua_tostring(luaState(), -1);
+    return text && std::string(text) != "nil" ? text : "";
+}
+
+int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
+
+// A library loaded from native code (as the embedded JVM loads ours) is not searched for the
+// native methods of the application's classes, so the Java side's calls into the core are
+// bound here to the library's own entry points, found by their JNI names.
+void bindNatives(JNIEnv* env, const char* className, const std::vector<std::pair<const char*, const char*>>& methods) {
+    jclass owner = env->FindClass(className);
+    ASSERT_NE(owner, nullptr) << className;
+    std::string prefix = std::string("Java_") + className + "_";
+    for (char& c : prefix) {
+        if (c == '/') c = '_';
+    }
+    std::vector<JNINativeMethod> natives;
+    for (const auto& [name, signature] : methods) {
+        void* entry = ::dlsym(RTLD_DEFAULT, (prefix + name).c_str());
+        ASSERT_NE(entry, nullptr) << prefix + name;
+        natives.push_back({const_cast<char*>(name), const_cast<char*>(signature), entry});
+    }
+    ASSERT_EQ(env->RegisterNatives(owner, natives.data(), static_cast<jint>(natives.size())), JNI_OK);
+    env->DeleteLocalRef(owner);
+}
+
+void bindTheCoresEntryPoints(JNIEnv* env) {
+    bindNatives(env, "com/moorfield/tamarack/HttpManager",
+                {{"onHttpComplete", "(IIIILjava/lang/String;[Ljava/lang/String;)V"}});
+    bindNatives(env, "com/moorfield/tamarack/SocketTransport",
+                {{"onAndroidReceiveBytes", "([BI)V"},
+                 {"onAndroidSocketReconnect", "()V"},
+                 {"onAndroidSocketError", "(I)V"},
+                 {"onAndroidSocketChangeState", "(I)V"}});
+}
+
+class SessionE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        JNIEnv* env = EmbeddedJvm::start();
+        ASSERT_NE(env, nullptr);
+        bindTheCoresEntryPoints(env);
+        dataDir_ = localserver::testing::tempDir();
+        engine::UserDefaults* store = engine::UserDefaults::getInstance();
+        store->setFilePath(dataDir_ + "/settings.xml");
+        store->reload();
+        engine::FileUtils::getInstance()->setResourceRoot(TAMARACK_SOURCE_DIR "/assets/");
+        engine::FileUtils::getInstance()->setWritablePath(dataDir_ + "/");
+    }
+
+    void startServers() {
+        servers_ = std::make_unique<ServerProcess>(
+            std::vector<std::string>{"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
+        ASSERT_TRUE(servers_->ready()) << servers_->readyLine() << servers_->log();
+        useWebService(servers_->httpPort());
+    }
+
+    static void useWebService(int port) {
+        DeploymentSettings::sharedManager()->setWebServiceHost("http://127.0.0.1:" + std::to_string(port));
+    }
+
+    // The start-up's script part: the bridge, "lua/init.lua" (which loads the session flow),
+    // a listener that keeps every command, then "APP_CONTEXT_READY".
+    static void startScripts() {
+        PokerServices::sharedManager();
+        LuaBridge* bridge = LuaBridge::sharedManager();
+        bridge->initLuaBridge();
+        LuaBridge::initializeLua();
+        bridge->runScript("lua/init.lua");
+        ASSERT_EQ(luaValue("SessionFlow ~= nil"), "true") << "lua/session_flow.lua was not loaded";
+        runLua("__seen = {} __messages = {} "
+               "App.addListener(function(command, data) "
+               "  __seen[command] = (__seen[command] or 0) + 1 "
+               "  if command == 'POKER_MESSAGE' then __messages[data.name] = (__messages[data.name] or 0) + 1 end "
+               "end)");
+        bridge->fireAppReady();
+    }
+
+    // Runs engine frames (about 60 a second) until `done` or the time is up.
+    static bool runFramesUntil(const std::function<bool()>& done, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            engine::Director::getInstance()->mainLoop(0.016f);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return false;
+    }
+
+    static std::string stored(const char* key) { return engine::UserDefaults::getInstance()->getStringForKey(key, ""); }
+
+    std::string dataDir_;
+    std::unique_ptr<ServerProcess> servers_;
+};
+
+TEST_F(SessionE2eTest, ScriptsSignInGetASeatAndPlayAgainstTheLocalServers) {
+    startServers();
+    startScripts();
+
+    const bool played = runFramesUntil([] { return luaNumber("SessionFlow.actionsAcknowledged") >= 1; }, 60);
+    EXPECT_TRUE(played) << "no action of the player was acknowledged; server log:\n" << servers_->log();
+
+    EXPECT_GE(luaNumber("__seen.AUTHENTICATION_START"), 1);
+    EXPECT_GE(luaNumber("__seen.AUTHENTICATION_COMPLETE"), 1);
+    EXPECT_GE(luaNumber("__seen.GO_LOBBY"), 1);
+    EXPECT_GE(luaNumber("__seen.SOCKET_CONNECTED"), 1);
+    EXPECT_GE(luaNumber("__messages.pb_table_state"), 1);
+    EXPECT_GE(luaNumber("__messages.pb_sc_response"), 1);
+    EXPECT_TRUE(luaValue("SessionFlow.seated") == "true");
+
+    // The session and the table are in the stored settings.
+    EXPECT_FALSE(stored("pref.player_id").empty());
+    EXPECT_FALSE(stored("pref.persist_auth_token").empty());
+    EXPECT_FALSE(stored("pref.last_table_id").empty());
+    EXPECT_EQ(stored("pref.last_table_id"), PokerServices::sharedManager()->getTableID());
+    EXPECT_EQ(engine::UserDefaults::getInstance()->getIntegerForKey("state.current_gameport", 0),
+              servers_->gamePort());
+
+    // The event log reached the collector named in the sign-in answer, with the player's id.
+    EXPECT_EQ(stored("state.clog_url").rfind("http://127.0.0.1:" + std::to_string(servers_->httpPort()) + "/", 0), 0u)
+        << stored("state.clog_url");
+    const auto records = localserver::testing::get(servers_->httpPort(), "/clog/");
+    ASSERT_EQ(records.status, 200);
+    bool completeLine = false;
+    for (const Json::Value& record : records.body["records"]) {
+        if (record["action"].asString() == "session_request_complete" && record["result"].asString() == "success" &&
+            record["uid"].asString() == stored("pref.player_id")) {
+            completeLine = true;
+        }
+    }
+    EXPECT_TRUE(completeLine) << records.body.toStyledString();
+}
+
+TEST_F(SessionE2eTest, ASeatRequestWithAWrongTokenIsRefused) {
+    startServers();
+    startScripts();
+    ASSERT_TRUE(runFramesUntil([] { return luaValue("SessionFlow.seated") == "true"; }, 30)) << servers_->log();
+
+    engine::UserDefaults::getInstance()->setStringForKey("pref.persist_auth_token", "not-the-issued-token");
+    runLua("__answers = {} LuaBridge:requestPlayNow('', function(text) table.insert(__answers, text) end)");
+    ASSERT_TRUE(runFramesUntil([] { return luaNumber("#__answers") == 1; }, 10));
+    const std::string answer = luaValue("__answers[1]");
+    EXPECT_EQ(answer.find("\"result\":\"success\""), std::string::npos) << answer;
+    EXPECT_EQ(luaValue("cjson.decode(__answers[1]).result"), "err") << answer;
+}
+
+TEST_F(SessionE2eTest, AWebServiceThatIsDownGivesTheErrorAnswerAndTheNextStartWorks) {
+    // A port nobody listens on: a server started and stopped again.
+    int deadPort = 0;
+    {
+        ServerProcess gone;
+        ASSERT_TRUE(gone.ready());
+        deadPort = gone.httpPort();
+    }
+    useWebService(deadPort);
+    engine::UserDefaults* store = engine::UserDefaults::getInstance();
+    store->setStringForKey("pref.player_id", "77");
+    store->setStringForKey("pref.persist_auth_token", "stale");
+    startScripts();
+
+    runLua("__answers = {} LuaBridge:requestPersistSession(function(text) table.insert(__answers, text) end)");
+    ASSERT_TRUE(runFramesUntil([] { return luaNumber("#__answers") == 1; }, 20));
+    EXPECT_EQ(luaValue("__answers[1]"), "{\"err_code\":-3,\"result\":\"err\",\"status_code\":0}\n");
+    EXPECT_GE(luaNumber("__seen.LANDING_NEED_LOGIN"), 1);
+    EXPECT_TRUE(stored("pref.player_id").empty()) << "a failed sign-in logs out";
+    EXPECT_TRUE(stored("pref.persist_auth_token").empty());
+
+    // The service is back: a sign-in now succeeds.
+    startServers();
+    runLua("SessionFlow.signInRequested = false LuaBridge:requestGuestSession()");
+    ASSERT_TRUE(runFramesUntil([] { return luaNumber("__seen.GO_LOBBY") >= 1; }, 20)) << servers_->log();
+    EXPECT_FALSE(stored("pref.persist_auth_token").empty());
+}
+
+}  // namespace
