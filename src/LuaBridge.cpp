@@ -81,13 +81,6 @@ void LuaBridge::initializeLua() {
     luaEngine->executeString("PLATFORM=\"android\"");
 }
 
-void LuaBridge::startScriptHost() {
-    LuaBridge* bridge = sharedManager();
-    bridge->initLuaBridge();
-    initializeLua();
-    bridge->startLua();
-}
-
 void LuaBridge::initLuaBridge() {
     struct Registration {
         SEL_MFNotification handler;

@@ -19,9 +19,6 @@ public:
     // Makes the engine's Lua state (with this program's binding module), the active script
     // engine, the search path "lua" and the global PLATFORM.
     static void initializeLua();
-    // Everything the start-up needs from the bridge once the splash is shown: observers,
-    // the script host, "lua/init.lua" and "APP_CONTEXT_READY".
-    static void startScriptHost();
 
     void initLuaBridge();
     void startLua();

@@ -63,8 +63,11 @@ local function notifyListeners(command, data)
     end
 end
 
+-- Table states can be long and come often; the log keeps their start.
+local LOGGED_TEXT_LIMIT = 2000
+
 local function summary(text)
-    if #text > 300 then return text:sub(1, 300) .. "..." end
+    if #text > LOGGED_TEXT_LIMIT then return text:sub(1, LOGGED_TEXT_LIMIT) .. "..." end
     return text
 end
 

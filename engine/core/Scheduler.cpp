@@ -21,24 +21,39 @@ void Scheduler::insertUpdate(const UpdateEntry& entry) {
     updates_.insert(it, entry);
 }
 
+void Scheduler::insertPendingUpdates() {
+    std::vector<UpdateEntry> pending;
+    pending.swap(pendingUpdates_);
+    for (const UpdateEntry& entry : pending) insertUpdate(entry);
+}
+
 void Scheduler::scheduleUpdate(Ref* target, SEL_SCHEDULE selector, int priority, bool paused) {
     if (!target || !selector) return;
-    for (auto& entry : updates_) {
-        if (entry.target == target && !entry.removed) {
-            entry.selector = selector;
-            entry.paused = paused;
-            return;
+    for (auto* entries : {&updates_, &pendingUpdates_}) {
+        for (auto& entry : *entries) {
+            if (entry.target == target && !entry.removed) {
+                entry.selector = selector;
+                entry.paused = paused;
+                return;
+            }
         }
     }
     target->retain();
-    insertUpdate(UpdateEntry{target, selector, priority, paused || isTargetPaused(target), false});
+    const UpdateEntry entry{target, selector, priority, paused || isTargetPaused(target), false};
+    if (updating_) {
+        pendingUpdates_.push_back(entry);
+    } else {
+        insertUpdate(entry);
+    }
 }
 
 void Scheduler::unscheduleUpdate(Ref* target) {
-    for (auto& entry : updates_) {
-        if (entry.target == target && !entry.removed) {
-            entry.removed = true;
-            needsCompact_ = true;
+    for (auto* entries : {&updates_, &pendingUpdates_}) {
+        for (auto& entry : *entries) {
+            if (entry.target == target && !entry.removed) {
+                entry.removed = true;
+                needsCompact_ = true;
+            }
         }
     }
     if (!updating_) compact();
@@ -85,6 +100,7 @@ void Scheduler::unscheduleAllForTarget(Ref* target) {
 void Scheduler::unscheduleAll() {
     for (auto& timer : timers_) timer.removed = true;
     for (auto& entry : updates_) entry.removed = true;
+    for (auto& entry : pendingUpdates_) entry.removed = true;
     needsCompact_ = true;
     pausedTargets_.clear();
     if (!updating_) compact();
@@ -100,6 +116,7 @@ void Scheduler::pauseTarget(Ref* target) {
     if (!isTargetPaused(target)) pausedTargets_.push_back(target);
     for (auto& timer : timers_) if (timer.target == target) timer.paused = true;
     for (auto& entry : updates_) if (entry.target == target) entry.paused = true;
+    for (auto& entry : pendingUpdates_) if (entry.target == target) entry.paused = true;
 }
 
 void Scheduler::resumeTarget(Ref* target) {
@@ -107,6 +124,7 @@ void Scheduler::resumeTarget(Ref* target) {
                          pausedTargets_.end());
     for (auto& timer : timers_) if (timer.target == target) timer.paused = false;
     for (auto& entry : updates_) if (entry.target == target) entry.paused = false;
+    for (auto& entry : pendingUpdates_) if (entry.target == target) entry.paused = false;
 }
 
 bool Scheduler::isTargetPaused(Ref* target) const {
@@ -121,6 +139,7 @@ void Scheduler::update(float dt) {
     runUpdates(dt);
     runTimers(dt, timerCount);
     updating_ = false;
+    insertPendingUpdates();
     compact();
 }
 
@@ -173,6 +192,7 @@ void Scheduler::compact() {
     };
     removeDead(timers_);
     removeDead(updates_);
+    removeDead(pendingUpdates_);
     // Released last: a destructor may call back into the scheduler.
     for (Ref* target : toRelease) target->release();
 }

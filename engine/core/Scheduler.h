@@ -11,7 +11,7 @@ namespace engine {
 // Runs per-frame updates (by priority, lower first) and timed selectors (in scheduling
 // order) on the engine thread. Targets are retained while they have entries.
 // Entries may be added or removed from inside a callback: removals take effect at once,
-// additions run from the next update on.
+// additions (timers and per-frame updates alike) run from the next update on.
 class Scheduler {
 public:
     static constexpr unsigned int kRepeatForever = UINT_MAX - 1;
@@ -70,12 +70,16 @@ private:
     };
 
     void insertUpdate(const UpdateEntry& entry);
+    void insertPendingUpdates();
     void runUpdates(float dt);
     void runTimers(float dt, std::size_t count);
     void fireTimer(TimerEntry& timer, float dt);
     void compact();
 
     std::vector<UpdateEntry> updates_;
+    // Per-frame updates scheduled during an update: inserting them by priority at once would
+    // shift the entries being walked.
+    std::vector<UpdateEntry> pendingUpdates_;
     std::vector<TimerEntry> timers_;
     std::vector<Ref*> pausedTargets_;
     float timeScale_ = 1.0f;

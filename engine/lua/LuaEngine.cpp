@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/lua/EngineBindingModules.h"
+
 namespace engine {
 
 namespace {
@@ -40,6 +42,7 @@ void LuaEngine::setProgramModule(LuaModuleOpener opener) {
 }
 
 LuaEngine::LuaEngine() {
+    registerEngineBindings();
     std::vector<LuaModuleOpener> modules = openers().engineBindings;
     if (openers().programModule) modules.push_back(openers().programModule);
     stack_ = std::make_unique<LuaStack>(modules);

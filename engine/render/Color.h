@@ -9,6 +9,7 @@ struct Color3B {
     Color3B() = default;
     Color3B(std::uint8_t red, std::uint8_t green, std::uint8_t blue) : r(red), g(green), b(blue) {}
     bool operator==(const Color3B& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Color3B& o) const { return !(*this == o); }
 };
 
 struct Color4B {

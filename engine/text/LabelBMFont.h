@@ -35,6 +35,7 @@ public:
 
 private:
     void createGlyphSprites();
+    void applyColorToGlyphs();
 
     RefPtr<BMFontConfiguration> configuration_;
     RefPtr<Texture2D> texture_;

@@ -4,6 +4,19 @@
 
 namespace engine {
 
+namespace {
+// The rendered text is premultiplied white: each channel becomes alpha times the colour.
+void tint(Image& image, const Color3B& color) {
+    std::vector<std::uint8_t>& pixels = image.data();
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const unsigned alpha = pixels[i + 3];
+        pixels[i] = static_cast<std::uint8_t>(alpha * color.r / 255);
+        pixels[i + 1] = static_cast<std::uint8_t>(alpha * color.g / 255);
+        pixels[i + 2] = static_cast<std::uint8_t>(alpha * color.b / 255);
+    }
+}
+}  // namespace
+
 LabelTTF* LabelTTF::create() {
     auto* label = new LabelTTF();
     label->init();
@@ -56,6 +69,7 @@ void LabelTTF::updateTexture() {
         if (layout_.dimensions.width > 0 && layout_.dimensions.height > 0) setContentSize(layout_.dimensions);
         return;
     }
+    if (fillColor_ != Color3B(255, 255, 255)) tint(image, fillColor_);
     auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
     texture->initWithImage(std::move(image), true);
     setTexture(texture.get());
@@ -66,6 +80,12 @@ void LabelTTF::setString(const std::string& text) {
     if (text == string_) return;
     string_ = text;
     updateTexture();
+}
+
+void LabelTTF::setFontFillColor(const Color3B& color, bool updateImage) {
+    if (color == fillColor_) return;
+    fillColor_ = color;
+    if (updateImage) updateTexture();
 }
 
 void LabelTTF::setFontName(const std::string& fontName) {

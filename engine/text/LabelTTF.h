@@ -34,6 +34,9 @@ public:
     TextHAlignment getHorizontalAlignment() const { return layout_.hAlignment; }
     void setVerticalAlignment(TextVAlignment alignment);
     TextVAlignment getVerticalAlignment() const { return layout_.vAlignment; }
+    // The colour the glyphs are rendered in (white by default), under the sprite's own colour.
+    void setFontFillColor(const Color3B& color, bool updateImage = true);
+    const Color3B& getFontFillColor() const { return fillColor_; }
 
 protected:
     // Renders the shown text into a new texture.
@@ -43,6 +46,7 @@ protected:
 
     std::string string_;
     FontCache::TextLayout layout_;
+    Color3B fillColor_{255, 255, 255};
 };
 
 }  // namespace engine

@@ -6,21 +6,32 @@
 
 #include <string>
 
+#include "AppDelegate.h"
 #include "DeploymentSettings.h"
+#include "android_platform/AndroidLog.h"
+#include "android_platform/DesktopSurface.h"
+#include "android_platform/JavaCall.h"
 #include "engine/core/Director.h"
+#include "engine/input/KeypadDispatcher.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/UserDefaults.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/GLView.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderCache.h"
+#include "engine/render/TextureCache.h"
 #include "mflib/MFLog.h"
+#include "mflib/MFNotificationCenter.h"
 
 namespace {
 
 constexpr const char* kDeploymentFile = "deployment.properties";
-
-RendererCallbacks& callbacks() {
-    static RendererCallbacks* instance = new RendererCallbacks();
-    return *instance;
-}
+// Android's key codes.
+constexpr int kKeyCodeBack = 4;
+constexpr int kKeyCodeMenu = 82;
 
 std::string joinPath(const std::string& dir, const char* name) {
     if (dir.empty()) return name;
@@ -36,10 +47,60 @@ void loadDeploymentSettings(const std::string& assetsDir, const std::string& dat
     }
 }
 
+void logSurfaceSize(int width, int height) {
+    const std::string line = "nativeInit width=" + std::to_string(width) + " height=" + std::to_string(height);
+    androidLog(ANDROID_LOG_INFO, line.c_str());
+}
+
+void startApplication(int width, int height) {
+    engine::GLView::getInstance()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    // Lives as long as the process, like the singletons it brings up.
+    auto* delegate = new AppDelegate();
+    delegate->run();
+}
+
+// Every GL name died with the old context: state, shaders, primitives and textures come back.
+void restoreGraphics() {
+    engine::GLStateCache::invalidate();
+    engine::ShaderCache::getInstance()->reloadDefaultShaders();
+    engine::Renderer::getInstance()->onContextRecreated();
+    engine::TextureCache::getInstance()->reloadAllTextures();
+    engine::Director::getInstance()->setGLDefaultValues();
+}
+
+void recreateSurface(int width, int height) {
+    MFSimpleLog("nativeInit: the drawing view exists; surface made again");
+    engine::GLView* view = engine::GLView::getInstance();
+    const engine::Size frame = view->getFrameSize();
+    if (frame.width != static_cast<float>(width) || frame.height != static_cast<float>(height)) {
+        MFSimpleLog("nativeInit: new frame size %dx%d", width, height);
+        view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        if (AppDelegate* delegate = AppDelegate::sharedDelegate()) {
+            delegate->initDesignResolution(static_cast<float>(width), static_cast<float>(height));
+        }
+    }
+    restoreGraphics();
+    MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.sys.will_enter_foreground");
+}
+
+void touch(void (engine::TouchDispatcher::*phase)(int, const int[], const float[], const float[]), jint id, jfloat x,
+           jfloat y) {
+    const int ids[] = {id};
+    const float xs[] = {x};
+    const float ys[] = {y};
+    (engine::TouchDispatcher::getInstance()->*phase)(1, ids, xs, ys);
+}
+
 }  // namespace
 
-void setRendererCallbacks(RendererCallbacks newCallbacks) {
-    callbacks() = std::move(newCallbacks);
+void surfaceCreated(int width, int height) {
+    logSurfaceSize(width, height);
+    DesktopSurface::shared()->create(width, height);
+    if (!engine::Director::getInstance()->getOpenGLView()) {
+        startApplication(width, height);
+    } else {
+        recreateSurface(width, height);
+    }
 }
 
 extern "C" {
@@ -62,33 +123,67 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeConfig
     loadDeploymentSettings(assets, data);
 }
 
-// Engine thread.
+// Engine thread: the surface was created (first start or re-creation).
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeInit(JNIEnv*, jclass, jint width,
                                                                                 jint height) {
-    MFSimpleLog("nativeInit width=%d height=%d", static_cast<int>(width), static_cast<int>(height));
-    if (callbacks().surfaceCreated) callbacks().surfaceCreated(width, height);
+    surfaceCreated(width, height);
 }
 
 // Engine thread: one frame.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeRender(JNIEnv*, jclass) {
     engine::Director::getInstance()->mainLoop();
-}
-
-// Engine thread.
-JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeOnPause(JNIEnv*, jclass) {
-    if (callbacks().paused) {
-        callbacks().paused();
-    } else {
-        engine::Director::getInstance()->pause();
+    if (!DesktopSurface::shared()->present()) {
+        JavaCall::callVoid("com/moorfield/tamarack/tamarack", "finish", "()V", "Method finish() does not exist in JNI");
     }
 }
 
 // Engine thread.
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeOnPause(JNIEnv*, jclass) {
+    if (engine::Application* app = engine::Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+// Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeOnResume(JNIEnv*, jclass) {
-    if (callbacks().resumed) {
-        callbacks().resumed();
+    if (engine::Application* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+// Engine thread: touches in frame pixels, origin top-left.
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesBegin(JNIEnv*, jclass, jint id,
+                                                                                        jfloat x, jfloat y) {
+    touch(&engine::TouchDispatcher::handleTouchesBegin, id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesMove(JNIEnv*, jclass, jint id,
+                                                                                       jfloat x, jfloat y) {
+    touch(&engine::TouchDispatcher::handleTouchesMove, id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id,
+                                                                                      jfloat x, jfloat y) {
+    touch(&engine::TouchDispatcher::handleTouchesEnd, id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesCancel(JNIEnv*, jclass, jint id,
+                                                                                         jfloat x, jfloat y) {
+    touch(&engine::TouchDispatcher::handleTouchesCancel, id, x, y);
+}
+
+// Engine thread: Android key codes; the back and menu keys reach the engine's keypad.
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyDown(JNIEnv*, jclass, jint keyCode) {
+    auto* keypad = engine::KeypadDispatcher::getInstance();
+    if (keyCode == kKeyCodeBack) keypad->dispatchKeypadMessage(engine::KeypadDispatcher::Key::Back);
+    if (keyCode == kKeyCodeMenu) keypad->dispatchKeypadMessage(engine::KeypadDispatcher::Key::Menu);
+}
+
+// Engine thread: the last frame drawn, as PNG.
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeScreenshot(JNIEnv* env, jclass,
+                                                                                      jstring path) {
+    if (!env || !path) return;
+    const std::string file = engine::JniHelper::jstringToString(env, path);
+    if (engine::Director::getInstance()->saveScreenshot(file)) {
+        MFSimpleLog("Screenshot written to %s", file.c_str());
     } else {
-        engine::Director::getInstance()->resume();
+        MFLog(3, __FILE__, __LINE__, "Could not write the screenshot %s", file.c_str());
     }
 }
 

@@ -13,6 +13,11 @@ class MFAlertViewManager : public engine::Ref {
 public:
     static MFAlertViewManager* sharedManager();
 
+    // The scripts' class functions MFAlertViewManager:alertView(...), on the singleton.
+    static void scriptAlertView(const char* title, const char* message, const char* button);
+    static void scriptAlertView(const char* title, const char* message, const char* button1, const char* button2,
+                                int luaHandler);
+
     // One button, no answer expected.
     void alertView(const char* title, const char* message, const char* button);
     // The answer goes to the script function `luaHandler` (0: to nobody).

@@ -23,7 +23,8 @@ class PokerServicesDeviceInfo;
 // routes each answer by the request's tag and hands answers to the requester's callback. It
 // signs the player in, asks for seats, binds the game connection, passes the game server's
 // messages to the scripts and sends the event log. Engine thread only.
-class PokerServices : public MFHttpClientDelegate, public engine::Ref, public PokerClientDelegate {
+// The engine object base comes first: notification selectors are member pointers of it.
+class PokerServices : public engine::Ref, public MFHttpClientDelegate, public PokerClientDelegate {
 public:
     // Tags of the controller's requests; each says how the answer is handled.
     enum RequestTag {

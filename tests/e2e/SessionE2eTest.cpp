@@ -187,7 +187,7 @@ TEST_F(SessionE2eTest, AWebServiceThatIsDownGivesTheErrorAnswerAndTheNextStartWo
     // A port nobody listens on: a server started and stopped again.
     int deadPort = 0;
     {
-        ServerProcess gone({});
+        ServerProcess gone;
         ASSERT_TRUE(gone.ready());
         deadPort = gone.httpPort();
     }

@@ -113,6 +113,43 @@ TEST(SchedulerTest, CallbacksMayRemoveThemselvesAndAddTimersForTheNextUpdate) {
     EXPECT_EQ(journal, Journal{"a"});
 }
 
+// An update that schedules a per-frame update of higher priority, and one that removes a later
+// update: every other update still runs once, the new one from the next update on.
+class UpdateChanger : public engine::Ref {
+public:
+    UpdateChanger(Journal* journal, engine::Scheduler* scheduler, engine::Ref* added, engine::Ref* removed)
+        : journal_(journal), scheduler_(scheduler), added_(added), removed_(removed) {}
+    void tick(float) {
+        journal_->push_back("changer");
+        scheduler_->scheduleUpdate(added_, schedule_selector(Probe::tick), -10, false);
+        scheduler_->unscheduleUpdate(removed_);
+    }
+
+private:
+    Journal* journal_;
+    engine::Scheduler* scheduler_;
+    engine::Ref* added_;
+    engine::Ref* removed_;
+};
+
+TEST(SchedulerTest, UpdatesAddedOrRemovedByAnUpdateTakeEffectWithoutRunningAnyoneTwice) {
+    Journal journal;
+    engine::Scheduler scheduler;
+    auto before = probe(&journal, "before");
+    auto added = probe(&journal, "added");
+    auto removed = probe(&journal, "removed");
+    auto changer = engine::RefPtr<UpdateChanger>::adopt(new UpdateChanger(&journal, &scheduler, added.get(), removed.get()));
+    scheduler.scheduleUpdate(before.get(), schedule_selector(Probe::tick), -1, false);
+    scheduler.scheduleUpdate(changer.get(), schedule_selector(UpdateChanger::tick), 0, false);
+    scheduler.scheduleUpdate(removed.get(), schedule_selector(Probe::tick), 1, false);
+    scheduler.update(0.1f);
+    EXPECT_EQ(journal, (Journal{"before", "changer"}));
+    journal.clear();
+    scheduler.update(0.1f);
+    EXPECT_EQ(journal, (Journal{"added", "before", "changer"}));
+    EXPECT_EQ(removed->getReferenceCount(), 1u) << "the scheduler let go of the removed target";
+}
+
 TEST(SchedulerTest, PausedTargetsWaitAndTimeScaleStretchesTime) {
     Journal journal;
     engine::Scheduler scheduler;

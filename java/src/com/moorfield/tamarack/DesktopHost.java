@@ -157,6 +157,8 @@ public final class DesktopHost {
         if (pause) {
             TamarackRenderer.nativeOnPause();
         } else {
+            // As on a device, the app comes back with a fresh drawing surface before it resumes.
+            TamarackRenderer.nativeInit(options.width, options.height);
             TamarackRenderer.nativeOnResume();
         }
     }
@@ -165,13 +167,19 @@ public final class DesktopHost {
         switch (event.kind) {
             case PAUSE: setPaused(true); break;
             case RESUME: setPaused(false); break;
-            case BACK: TamarackRenderer.nativeKeyDown(KEY_BACK); break;
+            case BACK: pressBack(); break;
             case TOUCH_BEGAN: TamarackRenderer.nativeTouchesBegin(event.id, event.x, event.y); break;
             case TOUCH_MOVED: TamarackRenderer.nativeTouchesMove(event.id, event.x, event.y); break;
             case TOUCH_ENDED: TamarackRenderer.nativeTouchesEnd(event.id, event.x, event.y); break;
             case TOUCH_CANCELLED: TamarackRenderer.nativeTouchesCancel(event.id, event.x, event.y); break;
             default: break;
         }
+    }
+
+    /** The activity hands the back key to the scripts; the engine's keypad hears it too. */
+    private static void pressBack() {
+        JNIUtils.onPostNotification("notification.keycodeback.pressed", "");
+        TamarackRenderer.nativeKeyDown(KEY_BACK);
     }
 
     private void takeScreenshot() {

@@ -1,0 +1,41 @@
+#include "android_platform/DesktopSurface.h"
+
+#include "android_platform/JavaCall.h"
+#include "engine/render/GLContext.h"
+#include "mflib/MFLog.h"
+
+namespace {
+
+bool windowRequested() {
+    return JavaCall::callBoolean("com/moorfield/tamarack/TamarackRenderer", "isWindowRequested", "()Z",
+                                 "Method isWindowRequested() does not exist in JNI", false);
+}
+
+}  // namespace
+
+DesktopSurface* DesktopSurface::shared() {
+    static DesktopSurface* surface = new DesktopSurface();
+    return surface;
+}
+
+bool DesktopSurface::create(int width, int height) {
+    // The old context goes first: its textures and programs are marked to upload again.
+    context_.reset();
+    engine::GLContext::Options options;
+    options.width = width;
+    options.height = height;
+    options.window = windowRequested();
+    context_ = engine::GLContext::create(options);
+    if (!context_ || !context_->makeCurrent()) {
+        MFLog(3, __FILE__, __LINE__, "No GL context for a %dx%d surface; frames are not drawn", width, height);
+        context_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool DesktopSurface::present() {
+    if (!context_) return true;
+    context_->swapBuffers();
+    return context_->pollEvents();
+}

@@ -1,0 +1,296 @@
+// The application shell's start-up order, splash, design resolution and lifecycle, run in
+// the test process without a Java side or GL (each test case is a process of its own).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "LuaBridge.h"
+#include "SplashScene.h"
+#include "android_platform/LogCapture.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/RefPtr.h"
+#include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefaults.h"
+#include "engine/render/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+#include "engine/base/Array.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "mflib/MFLayoutManager.h"
+#include "mflib/MFNotificationCenter.h"
+
+namespace {
+
+// What the bus carried, and whether the scripts had registered their handler by then.
+class BusRecorder : public engine::Ref {
+public:
+    struct Entry {
+        std::string name;
+        bool scriptsRunning;
+        bool directorPaused;
+        bool directorAnimating;
+    };
+
+    void listen(const char* name) {
+        MFNotificationCenter::sharedNotificationCenter()->addObserver(this, notification_selector(BusRecorder::record),
+                                                                      name);
+    }
+    void record(MFNotification* n) {
+        auto* director = engine::Director::getInstance();
+        entries.push_back(Entry{n->getNotificationID(), LuaBridge::sharedManager()->getCommandHandler() != 0,
+                                director->isPaused(), director->isAnimating()});
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const Entry& e : entries) out.push_back(e.name);
+        return out;
+    }
+    std::vector<Entry> entries;
+};
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/appdelegate-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        auto* files = engine::FileUtils::getInstance();
+        files->setResourceRoot(std::string(TAMARACK_SOURCE_DIR) + "/assets");
+        files->setWritablePath(dir_);
+        engine::UserDefaults::getInstance()->setFilePath(dir_ + "/UserDefaults.txt");
+        engine::GLView::getInstance()->setFrameSize(1136, 640);
+        recorder_ = engine::RefPtr<BusRecorder>::adopt(new BusRecorder());
+    }
+    void TearDown() override {
+        engine::AutoreleasePool::shared().drain();
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    static void frame() { engine::Director::getInstance()->mainLoop(1.0f / 60); }
+
+    // One application per process, as in the app.
+    AppDelegate* start() {
+        static AppDelegate* app = new AppDelegate();
+        EXPECT_EQ(app->run(), 0);
+        return app;
+    }
+
+    std::string dir_;
+    engine::RefPtr<BusRecorder> recorder_;
+};
+
+TEST(DesignResolutionTest, OnlyAnExact4To3FrameOfTabletWidthGetsTheTabletDesign) {
+    struct Case {
+        float width, height;
+        float designWidth, designHeight;
+        bool tablet;
+    };
+    const Case cases[] = {
+        {2048, 1536, 1024, 768, true},  {1024, 768, 1024, 768, true},  {2560, 1600, 1136, 640, false},
+        {800, 600, 1136, 640, false},   {1136, 640, 1136, 640, false}, {1023, 767.25f, 1136, 640, false},
+        {768, 1024, 1136, 640, false},  {1920, 1080, 1136, 640, false},
+    };
+    engine::GLView* view = engine::GLView::getInstance();
+    for (const Case& c : cases) {
+        MFLayoutManager::sharedManager()->setIsIPad(false);
+        view->setFrameSize(c.width, c.height);
+        AppDelegate app;
+        app.initDesignResolution(c.width, c.height);
+        const auto label = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(view->getDesignResolutionSize().width, c.designWidth) << label;
+        EXPECT_EQ(view->getDesignResolutionSize().height, c.designHeight) << label;
+        EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::NoBorder) << label;
+        EXPECT_EQ(MFLayoutManager::sharedManager()->isIPad(), c.tablet) << label;
+    }
+}
+
+TEST(SplashScaleTest, TheImageCoversTheWindowAndTheOverflowIsCropped) {
+    struct Case {
+        engine::Size window, image;
+        float scale;
+    };
+    const Case cases[] = {
+        // The window is relatively wider: the width decides, top and bottom are cropped.
+        {{1136, 640}, {1024, 768}, 1136.0f / 1024},
+        // The window is relatively taller: the height decides, left and right are cropped.
+        {{1136, 640}, {1280, 720}, 640.0f / 720},
+        {{1024, 768}, {1024, 768}, 1.0f},
+        {{1024, 768}, {512, 384}, 2.0f},
+        {{1024, 768}, {1136, 640}, 768.0f / 640},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(SplashScene::coverScale(c.window, c.image), c.scale)
+            << c.image.width << "x" << c.image.height << " on " << c.window.width << "x" << c.window.height;
+    }
+}
+
+class SplashSceneTest : public AppDelegateTest {
+protected:
+    void writeSplash(int width, int height) {
+        engine::Image image(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200));
+        ASSERT_TRUE(image.saveToPng(dir_ + "/" + SplashScene::kImageFile));
+        engine::FileUtils::getInstance()->setResourceRoot(dir_);
+    }
+};
+
+TEST_F(SplashSceneTest, TheSplashIsCentredAndScaledToCoverTheDesignWindow) {
+    engine::GLView::getInstance()->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::NoBorder);
+    engine::Director::getInstance()->setOpenGLView(engine::GLView::getInstance());
+    for (const auto& [width, height, scale] : {std::tuple{1024, 768, 1136.0f / 1024}, std::tuple{1280, 720, 640.0f / 720}}) {
+        writeSplash(width, height);
+        engine::RefPtr<SplashScene> layer(SplashScene::create());
+        ASSERT_TRUE(layer);
+        ASSERT_EQ(layer->getChildrenCount(), 1u);
+        auto* sprite = dynamic_cast<engine::Sprite*>(layer->getChildren()->objectAtIndex(0));
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_FLOAT_EQ(sprite->getScale(), scale) << width << "x" << height;
+        EXPECT_FLOAT_EQ(sprite->getPosition().x, 568);
+        EXPECT_FLOAT_EQ(sprite->getPosition().y, 320);
+        EXPECT_EQ(sprite->getZOrder(), 0);
+        // The next image has the same file name.
+        engine::TextureCache::getInstance()->removeAllTextures();
+    }
+}
+
+TEST_F(SplashSceneTest, AMissingImageIsLoggedAndLeavesAnEmptyLayer) {
+    engine::FileUtils::getInstance()->setResourceRoot(dir_);
+    LogCapture log;
+    engine::RefPtr<SplashScene> layer(SplashScene::create());
+    ASSERT_TRUE(layer) << "an unloadable image is still a successful start";
+    EXPECT_EQ(layer->getChildrenCount(), 0u);
+    EXPECT_EQ(log.countEndingWith(": Could not load splash image. image=androidSplash.png"), 1u);
+}
+
+TEST_F(AppDelegateTest, AutoLoginIsPostedBeforeAnyScriptAndAgainAfterInitLua) {
+    recorder_->listen("notification.command.autologin");
+    recorder_->listen("notification.sys.did_finish_launching");
+    recorder_->listen("notification.status.splashHasLoaded");
+    start();
+    ASSERT_EQ(recorder_->names(),
+              (std::vector<std::string>{"notification.command.autologin", "notification.sys.did_finish_launching"}));
+    EXPECT_FALSE(recorder_->entries[0].scriptsRunning);
+
+    frame();  // the splash enters and is drawn; the scripts have not started
+    EXPECT_EQ(recorder_->entries.size(), 2u);
+    EXPECT_EQ(LuaBridge::sharedManager()->getCommandHandler(), 0);
+    auto* scene = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<SplashScene*>(scene->getChildren()->objectAtIndex(0)), nullptr);
+
+    frame();  // one scheduler tick after the splash entered: "lua/init.lua" runs
+    ASSERT_EQ(recorder_->names(),
+              (std::vector<std::string>{"notification.command.autologin", "notification.sys.did_finish_launching",
+                                        "notification.status.splashHasLoaded", "notification.command.autologin"}));
+    EXPECT_TRUE(recorder_->entries[3].scriptsRunning);
+
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(recorder_->entries.size(), 4u) << "the splash announces itself once";
+}
+
+TEST_F(AppDelegateTest, StartSetsTheDesignResolutionAnimationIntervalAndLogLevel) {
+    LogCapture log;
+    start();
+    std::vector<std::string> texts;  // the shell's own lines, without the version lookup's failure
+    for (const std::string& text : log.texts()) {
+        if (text.rfind("AppDelegate.cpp:", 0) == 0) texts.push_back(text.substr(text.find(": ") + 2));
+    }
+    ASSERT_GE(texts.size(), 3u);
+    const std::string banner(51, '=');
+    EXPECT_EQ(texts[0], banner);
+    EXPECT_EQ(texts[1], "Launching tamarack version: ");
+    EXPECT_EQ(texts[2], banner);
+    EXPECT_EQ(log.countEndingWith(": px width=1136.000000 height=640.000000"), 1u);
+    EXPECT_EQ(engine::GLView::getInstance()->getDesignResolutionSize().width, 1136);
+    EXPECT_EQ(engine::GLView::getInstance()->getResolutionPolicy(), engine::ResolutionPolicy::NoBorder);
+    EXPECT_EQ(engine::Director::getInstance()->getOpenGLView(), engine::GLView::getInstance());
+    EXPECT_DOUBLE_EQ(engine::Director::getInstance()->getAnimationInterval(), 1.0 / 60);
+}
+
+TEST_F(AppDelegateTest, FacebookAutoLoginIsHeardOnlyOnceTheSplashHasLoaded) {
+    LogCapture log;
+    const std::string failure = ": Method androidStartFacebook() does not exist in JNI";
+    start();
+    auto* bus = MFNotificationCenter::sharedNotificationCenter();
+    bus->postNotification("notification.facebook.autologin");
+    EXPECT_EQ(log.countEndingWith(failure), 0u);
+    frame();
+    frame();
+    bus->postNotification("notification.facebook.autologin");
+    EXPECT_EQ(log.countEndingWith(failure), 1u);
+}
+
+TEST_F(AppDelegateTest, PauseAnnouncesFirstThenStopsResumeRestartsThenAnnounces) {
+    AppDelegate* app = start();
+    frame();
+    recorder_->listen("notification.sys.did_enter_background");
+    recorder_->listen("notification.sys.will_enter_foreground");
+    auto* director = engine::Director::getInstance();
+
+    app->applicationDidEnterBackground();
+    ASSERT_EQ(recorder_->entries.size(), 1u);
+    EXPECT_FALSE(recorder_->entries[0].directorPaused) << "posted while everything still runs";
+    EXPECT_TRUE(recorder_->entries[0].directorAnimating);
+    EXPECT_TRUE(director->isPaused());
+    EXPECT_FALSE(director->isAnimating());
+
+    app->applicationWillEnterForeground();
+    ASSERT_EQ(recorder_->entries.size(), 2u);
+    EXPECT_EQ(recorder_->entries[1].name, "notification.sys.will_enter_foreground");
+    EXPECT_FALSE(recorder_->entries[1].directorPaused) << "posted last, once everything runs again";
+    EXPECT_TRUE(recorder_->entries[1].directorAnimating);
+}
+
+TEST_F(AppDelegateTest, MusicResumesOnlyWhenItPlayedAtPauseAndEffectsAlwaysResume) {
+    AppDelegate* app = start();
+    const std::string sound = dir_ + "/sound.ogg";
+    std::system(("touch '" + sound + "'").c_str());
+    auto* audio = engine::AudioEngine::getInstance();
+    enum class Music { Playing, PausedByTheGame, None };
+    for (Music music : {Music::Playing, Music::PausedByTheGame, Music::None}) {
+        engine::AudioEngine::end();
+        if (music != Music::None) audio->playBackgroundMusic(sound, true);
+        if (music == Music::PausedByTheGame) audio->pauseBackgroundMusic();
+        const unsigned int effect = audio->playEffect(sound, true);
+        ASSERT_NE(effect, 0u);
+
+        app->applicationDidEnterBackground();
+        EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+        EXPECT_TRUE(audio->isEffectPaused(effect));
+
+        app->applicationWillEnterForeground();
+        EXPECT_EQ(audio->isBackgroundMusicPlaying(), music == Music::Playing) << static_cast<int>(music);
+        EXPECT_TRUE(audio->isEffectPlaying(effect));
+    }
+}
+
+TEST_F(AppDelegateTest, SignInResultsFromTheJavaSideLeadToTheirScreens) {
+    start();
+    recorder_->listen("notification.navigatescene.landing");
+    recorder_->listen("notification.navigatescene.landing.needsLogin");
+    auto* bus = MFNotificationCenter::sharedNotificationCenter();
+    bus->postNotification("notification.facebook.didlogout");
+    bus->postNotification("notification.facebook.didnotlogin");
+    bus->postNotification("notification.googleplus.didnotlogin");
+    EXPECT_EQ(recorder_->names(),
+              (std::vector<std::string>{"notification.navigatescene.landing", "notification.navigatescene.landing.needsLogin",
+                                        "notification.navigatescene.landing.needsLogin"}));
+}
+
+TEST_F(AppDelegateTest, ReachingTheLobbyTellsTheJavaSideTheUserIsSignedIn) {
+    LogCapture log;
+    start();
+    recorder_->listen("notification.sys.native_client_command");
+    MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.navigatescene.lobby");
+    EXPECT_EQ(recorder_->names(), std::vector<std::string>{"notification.sys.native_client_command"});
+    EXPECT_EQ(log.countEndingWith(": Method androidHandleUserLoggedIn() does not exist in JNI"), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "LuaBridge.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
+#include "engine/platform/FileUtils.h"
+
+namespace {
+
+lua_State* luaState() {
+    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+}
+
+// The shipped first script, run from a resource root of its own so each case chooses which of
+// the optional script files exist beside it.
+class InitScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/initscriptXXXXXX";
+        root = mkdtemp(pattern);
+        std::filesystem::create_directories(root + "/lua");
+        std::filesystem::copy_file(std::string(TAMARACK_SOURCE_DIR) + "/assets/lua/init.lua", root + "/lua/init.lua");
+        engine::FileUtils::getInstance()->setResourceRoot(root);
+    }
+
+    void TearDown() override {
+        engine::FileUtils::getInstance()->setResourceRoot("");
+        std::filesystem::remove_all(root);
+        engine::AutoreleasePool::shared().drain();
+    }
+
+    void writeScript(const std::string& name, const std::string& code) {
+        std::ofstream(root + "/lua/" + name) << code;
+    }
+
+    // Starts the scripts as the app does and answers what was logged meanwhile.
+    std::string start() {
+        LuaBridge::initializeLua();
+        height = lua_gettop(luaState());
+        testing::internal::CaptureStderr();
+        LuaBridge::sharedManager()->startLua();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    std::string command(const std::string& name, const std::string& data) {
+        testing::internal::CaptureStderr();
+        LuaBridge::sharedManager()->callLuaHandleCommand(name, data);
+        return testing::internal::GetCapturedStderr();
+    }
+
+    static std::string evaluate(const std::string& expression) {
+        engine::LuaStackGuard guard(luaState());
+        const std::string code = "result__ = tostring(" + expression + ")";
+        EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
+        lua_getglobal(luaState(), "result__");
+        const char* text = lua_tostring(luaState(), -1);
+        return text ? text : "<nil>";
+    }
+
+    std::string root;
+    int height = 0;
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(InitScriptTest, RunsRegistersTheHandlerAndLogsTheAppContext) {
+    const std::string log = start();
+    EXPECT_TRUE(contains(log, "I/tamarack: lua/init.lua has run")) << log;
+    EXPECT_TRUE(contains(log, "I/tamarack: Lua command received: APP_CONTEXT_READY "
+                              "{\"message\":\"APP_CONTEXT_READY\", \"data\":{"))
+        << log;
+    EXPECT_TRUE(contains(log, "\"adhoc\":\"1\"")) << log;
+    EXPECT_TRUE(contains(log, "\"os\":\"android\"")) << log;
+    // Absent optional files are no error (the device lookups fail here: there is no Java side).
+    EXPECT_FALSE(contains(log, "E/tamarack: init.lua")) << log;
+    EXPECT_FALSE(contains(log, "[LUA ERROR]")) << log;
+    EXPECT_NE(LuaBridge::sharedManager()->getCommandHandler(), 0);
+    EXPECT_EQ(evaluate("App.context.os"), "android");
+    EXPECT_EQ(evaluate("App.lastCommand"), "APP_CONTEXT_READY");
+    EXPECT_EQ(lua_gettop(luaState()), height);
+}
+
+TEST_F(InitScriptTest, AnswersConstants) {
+    start();
+    LuaBridge* bridge = LuaBridge::sharedManager();
+    EXPECT_EQ(bridge->getLuaConstantValue("platform"), "android");
+    EXPECT_EQ(bridge->getLuaConstantValue("no such constant"), "");
+    EXPECT_EQ(bridge->getLuaConstantValue(nullptr), "");
+    EXPECT_EQ(lua_gettop(luaState()), height);
+}
+
+TEST_F(InitScriptTest, EveryListenerGetsEveryCommandAndAFailingOneStopsNoOther) {
+    writeScript("session_flow.lua",
+                "seen = {} "
+                "App.addListener(function(command, data) seen[#seen + 1] = 'flow ' .. command end) "
+                "App.addListener(function(command, data) error('listener broke') end)");
+    writeScript("first_screen.lua",
+                "App.addListener(function(command, data) "
+                "  seen[#seen + 1] = 'screen ' .. command .. ' ' .. (type(data) == 'table' and "
+                "    tostring(data[2]) or tostring(data)) end)");
+    const std::string startLog = start();
+    EXPECT_TRUE(contains(startLog, "init.lua: loaded lua.session_flow")) << startLog;
+    EXPECT_TRUE(contains(startLog, "init.lua: loaded lua.first_screen")) << startLog;
+    EXPECT_TRUE(contains(startLog, "listener failed on APP_CONTEXT_READY: ")) << startLog;
+    EXPECT_TRUE(contains(startLog, "listener broke")) << startLog;
+
+    const std::string log = command("X", "[1,2]");
+    EXPECT_TRUE(contains(log, "Lua command received: X {\"message\":\"X\", \"data\":[1,2]}")) << log;
+    command("PLAIN", "");
+    EXPECT_EQ(evaluate("table.concat(seen, ';')"),
+              "flow APP_CONTEXT_READY;screen APP_CONTEXT_READY nil;flow X;screen X 2;flow PLAIN;screen PLAIN nil");
+    EXPECT_EQ(lua_gettop(luaState()), height);
+}
+
+TEST_F(InitScriptTest, AScriptFileThatFailsIsLoggedAndTheNextStillLoads) {
+    const struct {
+        const char* sessionFlow;
+        const char* logged;
+    } cases[] = {
+        {"error('no session today')", "init.lua: lua.session_flow failed: "},
+        {"this is not Lua", "init.lua: lua.session_flow does not compile: "},
+    };
+    for (const auto& c : cases) {
+        writeScript("session_flow.lua", c.sessionFlow);
+        writeScript("first_screen.lua", "screenLoaded = (screenLoaded or 0) + 1");
+        engine::LuaEngine::defaultEngine()->executeString(
+            "package.loaded['lua.session_flow'] = nil package.loaded['lua.first_screen'] = nil");
+        const std::string log = start();
+        EXPECT_TRUE(contains(log, c.logged)) << log;
+        EXPECT_TRUE(contains(log, "init.lua: loaded lua.first_screen")) << log;
+        EXPECT_TRUE(contains(log, "lua/init.lua has run")) << log;
+        EXPECT_TRUE(contains(log, "Lua command received: APP_CONTEXT_READY")) << log;
+    }
+    EXPECT_EQ(evaluate("screenLoaded"), "2");
+}
+
+TEST_F(InitScriptTest, BadCommandTextsAndBadListenersAreLoggedNotRaised) {
+    start();
+    EXPECT_EQ(evaluate("App.addListener('not a function')"), "false");
+    // Command texts are not escaped: one holding a quote is no JSON the handler can read.
+    const std::string log = command("say \"hi\"", "");
+    EXPECT_TRUE(contains(log, "E/tamarack: init.lua: command text is not JSON: {\"message\":\"say \"hi\"\"}")) << log;
+    EXPECT_FALSE(contains(log, "[LUA ERROR]")) << log;
+    EXPECT_EQ(evaluate("App.lastCommand"), "APP_CONTEXT_READY");
+    EXPECT_EQ(lua_gettop(luaState()), height);
+}
+
+}  // namespace
