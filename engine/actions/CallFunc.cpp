@@ -1,5 +1,7 @@
 #include "engine/actions/CallFunc.h"
 
+#include "engine/lua/EngineBindings.h"
+
 namespace engine {
 
 CallFunc* CallFunc::create(Ref* target, SEL_CallFunc selector) {
@@ -33,6 +35,10 @@ CallFunc* CallFunc::copy() const {
     action->selector_ = selector_;
     action->function_ = function_;
     return static_cast<CallFunc*>(action->autorelease());
+}
+
+CallFunc* CallFunc::createWithScriptHandler(int handler) {
+    return create([handler] { EngineBindings::callHandler(handler); });
 }
 
 }  // namespace engine

@@ -13,6 +13,8 @@ class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(Ref* target, SEL_CallFunc selector);
     static CallFunc* create(std::function<void()> function);
+    // Calls a script function (a handler id) with no arguments.
+    static CallFunc* createWithScriptHandler(int handler);
     void update(float t) override;
     virtual void execute();
     CallFunc* copy() const override;

@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/lua/EngineBindings.h"
 
 namespace engine {
 
@@ -91,6 +92,44 @@ void Layer::setKeypadEnabled(bool enabled) {
     } else {
         KeypadDispatcher::getInstance()->removeDelegate(this);
     }
+}
+
+void Layer::registerScriptTouchHandler(int handler, bool isMultiTouches, int priority, bool swallowsTouches) {
+    scriptTouchHandler_ = handler;
+    scriptMultiTouches_ = isMultiTouches;
+    setTouchPriority(priority);
+    setSwallowsTouches(swallowsTouches);
+}
+
+bool Layer::callScriptTouchHandler(const char* event, Touch* touch) {
+    if (!scriptTouchHandler_) return false;
+    if (!scriptMultiTouches_) return EngineBindings::callTouchHandler(scriptTouchHandler_, event, touch);
+    EngineBindings::callTouchesHandler(scriptTouchHandler_, event, {touch});
+    return true;  // a multi-touch handler hears every touch through to its end
+}
+
+bool Layer::onTouchBegan(Touch* touch) {
+    return callScriptTouchHandler("began", touch);
+}
+
+void Layer::onTouchMoved(Touch* touch) {
+    callScriptTouchHandler("moved", touch);
+}
+
+void Layer::onTouchEnded(Touch* touch) {
+    callScriptTouchHandler("ended", touch);
+}
+
+void Layer::onTouchCancelled(Touch* touch) {
+    callScriptTouchHandler("cancelled", touch);
+}
+
+void Layer::keyBackClicked() {
+    if (scriptKeypadHandler_) EngineBindings::callEventHandler(scriptKeypadHandler_, "backClicked");
+}
+
+void Layer::keyMenuClicked() {
+    if (scriptKeypadHandler_) EngineBindings::callEventHandler(scriptKeypadHandler_, "menuClicked");
 }
 
 }  // namespace engine

@@ -29,6 +29,24 @@ public:
     void setKeypadEnabled(bool enabled);
     bool isKeypadEnabled() const { return keypadEnabled_; }
 
+    // Touches go to a script function (a handler id) as handler(event, x, y), its answer to
+    // "began" claiming the touch; with isMultiTouches as handler(event, {x, y, id}). The
+    // priority and swallowing apply from the next registration with the dispatcher.
+    void registerScriptTouchHandler(int handler, bool isMultiTouches = false, int priority = 0,
+                                    bool swallowsTouches = false);
+    void unregisterScriptTouchHandler() { scriptTouchHandler_ = 0; }
+    int getScriptTouchHandler() const { return scriptTouchHandler_; }
+    // The keys go to handler("backClicked") and handler("menuClicked").
+    void registerScriptKeypadHandler(int handler) { scriptKeypadHandler_ = handler; }
+    void unregisterScriptKeypadHandler() { scriptKeypadHandler_ = 0; }
+
+    bool onTouchBegan(Touch* touch) override;
+    void onTouchMoved(Touch* touch) override;
+    void onTouchEnded(Touch* touch) override;
+    void onTouchCancelled(Touch* touch) override;
+    void keyBackClicked() override;
+    void keyMenuClicked() override;
+
 protected:
     void unregisterFromTouchDispatcher();
 
@@ -36,6 +54,13 @@ protected:
     bool keypadEnabled_ = false;
     bool swallowsTouches_ = true;
     int touchPriority_ = 0;
+
+private:
+    bool callScriptTouchHandler(const char* event, Touch* touch);
+
+    int scriptTouchHandler_ = 0;
+    bool scriptMultiTouches_ = false;
+    int scriptKeypadHandler_ = 0;
 };
 
 }  // namespace engine

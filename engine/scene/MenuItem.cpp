@@ -1,5 +1,7 @@
 #include "engine/scene/MenuItem.h"
 
+#include "engine/lua/EngineBindings.h"
+
 #include <cstdio>
 
 namespace engine {
@@ -40,6 +42,7 @@ void MenuItem::activate() {
     RefPtr<MenuItem> keep(this);
     if (target_ && selector_) (target_.get()->*selector_)(this);
     if (callback_) callback_(this);
+    if (scriptTapHandler_) EngineBindings::callTapHandler(scriptTapHandler_, this);
 }
 
 void MenuItem::selected() {

@@ -27,6 +27,10 @@ public:
 
     void setTarget(Ref* target, SEL_MenuHandler selector);
     void setCallback(std::function<void(Ref*)> callback) { callback_ = std::move(callback); }
+    // Activation also calls a script function (a handler id) as handler(tag, item).
+    void registerScriptTapHandler(int handler) { scriptTapHandler_ = handler; }
+    void unregisterScriptTapHandler() { scriptTapHandler_ = 0; }
+    int getScriptTapHandler() const { return scriptTapHandler_; }
 
     virtual void activate();
     virtual void selected();
@@ -41,6 +45,7 @@ protected:
     RefPtr<Ref> target_;
     SEL_MenuHandler selector_ = nullptr;
     std::function<void(Ref*)> callback_;
+    int scriptTapHandler_ = 0;
     bool selected_ = false;
     bool enabled_ = true;
 };

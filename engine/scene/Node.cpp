@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
+#include "engine/lua/EngineBindings.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -203,6 +204,7 @@ void Node::onEnter() {
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnter();
     running_ = true;
     resumeSchedulerAndActions();
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "enter");
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -214,6 +216,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "exit");
     pauseSchedulerAndActions();
     running_ = false;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onExit();
@@ -336,10 +339,18 @@ void Node::scheduleUpdateWithPriority(int priority) {
 }
 
 void Node::unscheduleUpdate() {
+    updateScriptHandler_ = 0;
     scheduler()->unscheduleUpdate(this);
 }
 
-void Node::update(float) {}
+void Node::update(float dt) {
+    if (updateScriptHandler_) EngineBindings::callUpdateHandler(updateScriptHandler_, dt);
+}
+
+void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
+    updateScriptHandler_ = handler;
+    scheduleUpdateWithPriority(priority);
+}
 
 void Node::pauseSchedulerAndActions() {
     scheduler()->pauseTarget(this);

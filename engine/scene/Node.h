@@ -126,6 +126,13 @@ public:
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
 
+    // Script functions (handler ids): one told "enter" and "exit", and a per-frame update
+    // called with the time step.
+    void registerScriptHandler(int handler) { scriptHandler_ = handler; }
+    void unregisterScriptHandler() { scriptHandler_ = 0; }
+    int getScriptHandler() const { return scriptHandler_; }
+    void scheduleUpdateWithPriorityLua(int handler, int priority);
+
     // Actions on the director's action manager. runAction returns the action.
     Action* runAction(Action* action);
     void stopAllActions();
@@ -151,6 +158,8 @@ protected:
     int zOrder_ = 0;
     int tag_ = kInvalidTag;
     RefPtr<GLProgram> shaderProgram_;
+    int scriptHandler_ = 0;
+    int updateScriptHandler_ = 0;
 
 private:
     void detachChild(Node* child, std::size_t index, bool cleanup);
