@@ -135,16 +135,33 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // Stops with SIGTERM and answers whether the process exited cleanly.
+    // Stops with SIGTERM and answers whether the process exited cleanly. One that has not
+    // ended after ten seconds is killed, and did not exit cleanly.
     bool stop() {
         if (pid_ <= 0) {
             return exitedCleanly_;
         }
         ::kill(pid_, SIGTERM);
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        bool exited = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+            if (ended == pid_) {
+                exited = true;
+                break;
+            }
+            if (ended < 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!exited) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
         pid_ = -1;
-        exitedCleanly_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        exitedCleanly_ = exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         return exitedCleanly_;
     }
 
