@@ -69,6 +69,19 @@ MFInvocation* LuaBridgeServices::requestInvocation(LUA_FUNCTION handler) {
                                           MFString::stringWithSInt32(handler));
 }
 
+// ---- The class table PokerServices ----
+
+PokerServices* LuaBridgeServices::scriptPokerServices() {
+    engine::Ref* object = services();
+    return reinterpret_cast<PokerServices*>(object);
+}
+
+std::string LuaBridgeServices::socialNetworkTypeOf(PokerServices* scriptObject) {
+    if (!scriptObject) return "";
+    auto* controller = static_cast<PokerServices*>(reinterpret_cast<engine::Ref*>(scriptObject));
+    return controller->getSocialNetworkType();
+}
+
 // ---- Script plumbing and logging ----
 
 void LuaBridgeServices::logSplunk(std::string& key, std::string& value, std::string& message) {
