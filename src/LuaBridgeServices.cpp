@@ -225,7 +225,15 @@ void LuaBridgeServices::sendShowHand() {
 }
 
 void LuaBridgeServices::sendPing(double id) {
-    pokerClient()->sendPing(id > 0 ? static_cast<std::uint64_t>(id) : 0);
+    // A script number outside the id range is clamped rather than converted undefined.
+    constexpr double kLimit = 18446744073709551615.0;
+    std::uint64_t value = 0;
+    if (id >= kLimit) {
+        value = UINT64_MAX;
+    } else if (id > 0) {
+        value = static_cast<std::uint64_t>(id);
+    }
+    pokerClient()->sendPing(value);
 }
 
 double LuaBridgeServices::getNetworkLatency() { return pokerClient()->getNetworkLatency(); }
