@@ -49,8 +49,6 @@ private:
     // True when a switch made the request fail; the answer is then already written.
     bool answeredBySwitch(const std::string& result, int status, httplib::Response& response) const;
     Json::Value connectionDescription(uint64_t tableId, int seat) const;
-    // Applies the web service's own switches and leaves the game server's in `params`.
-    bool applyWebSwitches(std::multimap<std::string, std::string>& params, std::string& bad);
     std::string publicHost() const;
     std::string baseUrl() const;
 

@@ -1,11 +1,13 @@
 #include "net/SessionMessage.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base.pb.h"
 #include "lobby.pb.h"
@@ -22,9 +24,9 @@ constexpr std::size_t kLengthFieldSize = 4;
 constexpr std::size_t kMaxDumpedBytes = 256;
 constexpr const char* kEnvelopeName = "pb_sr_envelope";
 
-// The generated prototypes of every message type of the three schemas, by full name. Built
-// once (which also keeps the schemas, compiled into a static library, linked in) and never
-// changed, so any thread may read it; it spares each frame the pool's lock and name hashing.
+// The generated prototypes of every message type of the three schemas, by full name. The table
+// is built once (which also keeps the schemas, compiled into a static library, linked in) and
+// never changed, so any thread may read it; it spares each frame the pool's lock.
 class SchemaTypes {
 public:
     SchemaTypes() {
@@ -33,20 +35,34 @@ public:
               pb_table_state::descriptor()->file()}) {
             for (int i = 0; i < file->message_type_count(); ++i) {
                 const google::protobuf::Descriptor* type = file->message_type(i);
-                prototypes_.emplace(type->full_name(),
-                                    google::protobuf::MessageFactory::generated_factory()->GetPrototype(type));
+                types_.push_back(Type{type->full_name(),
+                                      google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)});
             }
         }
+        for (const Type& type : types_) byName_.emplace(type.name, &type);
+        last_.store(&types_.front(), std::memory_order_relaxed);
     }
 
     const Message* find(std::string_view typeName) const {
-        const auto found = prototypes_.find(typeName);
-        return found == prototypes_.end() ? nullptr : found->second;
+        // A stream mostly repeats the type before: that one is tried without hashing the name.
+        const Type* last = last_.load(std::memory_order_relaxed);
+        if (last->name == typeName) return last->prototype;
+        const auto found = byName_.find(typeName);
+        if (found == byName_.end()) return nullptr;
+        last_.store(found->second, std::memory_order_relaxed);
+        return found->second->prototype;
     }
 
 private:
-    // The keys are the descriptors' own names, which live as long as the generated pool.
-    std::unordered_map<std::string_view, const Message*> prototypes_;
+    struct Type {
+        // The descriptor's own name, which lives as long as the generated pool.
+        std::string_view name;
+        const Message* prototype;
+    };
+    std::vector<Type> types_;
+    std::unordered_map<std::string_view, const Type*> byName_;
+    // Only a hint, and every entry it can point at is immutable, so a relaxed atomic suffices.
+    mutable std::atomic<const Type*> last_{nullptr};
 };
 
 const Message* prototypeOfType(std::string_view typeName) {

@@ -307,6 +307,7 @@ public:
                 return nullptr;
             }
             if (frame.status == DecodedFrame::Status::Message) {
+                frameNames.push_back(outerName());
                 buffer_.erase(0, frame.consumed);
                 received.push_back(frame.message->GetDescriptor()->full_name());
                 if (wanted(*frame.message)) {
@@ -342,10 +343,20 @@ public:
         return false;
     }
 
+    // Type names of the messages received, envelopes opened; and of the frames as they came,
+    // so "pb_sr_envelope" where the server wrapped one.
     std::vector<std::string> received;
+    std::vector<std::string> frameNames;
     std::string decodeError;
 
 private:
+    // The type name of the whole frame at the start of the buffer.
+    std::string outerName() const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+        const size_t length = (size_t{bytes[0]} << 24) | (size_t{bytes[1]} << 16) | (size_t{bytes[2]} << 8) | bytes[3];
+        return buffer_.substr(4, length);
+    }
+
     bool readSome(int timeoutMs) {
         if (eof_) {
             return false;
