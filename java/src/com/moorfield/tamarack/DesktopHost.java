@@ -128,7 +128,11 @@ public final class DesktopHost {
     private void startCore() {
         Path data = options.dataDir.toAbsolutePath();
         TamarackRenderer.nativeConfigure(options.assets.toAbsolutePath().toString(), data.toString());
-        if (options.webService != null) JNIUtils.defaultsSetDebugKey("httpserver", options.webService);
+        if (options.webService != null) {
+            TamarackRenderer.nativeSetWebService(options.webService);
+            // The debug screen shows the same address.
+            JNIUtils.defaultsSetDebugKey("httpserver", options.webService);
+        }
         for (Map.Entry<String, String> key : options.debugKeys.entrySet()) {
             JNIUtils.defaultsSetDebugKey(key.getKey(), key.getValue());
         }
