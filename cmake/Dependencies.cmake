@@ -26,3 +26,7 @@ set_target_properties(lua_cjson PROPERTIES IMPORTED_LOCATION ${LUA_CJSON_LIBRARY
 add_library(jvm UNKNOWN IMPORTED)
 set_target_properties(jvm PROPERTIES IMPORTED_LOCATION ${JAVA_JVM_LIBRARY})
 get_filename_component(JAVA_JVM_DIR ${JAVA_JVM_LIBRARY} DIRECTORY)
+# The JVM's signal-chaining library, loaded ahead of libjvm: signal handlers installed after the
+# JVM's (the core's crash handlers) are then chained behind the JVM's instead of replacing them.
+get_filename_component(JAVA_LIB_DIR ${JAVA_JVM_DIR} DIRECTORY)
+find_library(JAVA_JSIG_LIBRARY NAMES jsig HINTS ${JAVA_LIB_DIR} NO_DEFAULT_PATH REQUIRED)

@@ -16,23 +16,20 @@ void registerEngineBindings();
 class MenuItem;
 class Touch;
 
-// The engine's own script bindings, and the calls the engine's objects make into the script
-// functions registered on them (handler ids of LuaFunctionRegistry). Handlers run in the
+// The calls the engine's objects make into the script functions registered on them (handler
+// ids of LuaFunctionRegistry); the classes scripts see are generated from EngineBindings.pkg
+// beside this file and opened into every Lua state the engine makes. Handlers run in the
 // active script engine (ScriptEngineManager); without one, or for handler 0, nothing is called.
 // Every call is a protected call and leaves the Lua stack as it found it.
 class EngineBindings {
 public:
-    // Opens the generated module into a state.
-    static int open(lua_State* state);
-    // Makes every Lua state created from now on open the module right after the standard
-    // libraries. Safe to call more than once.
-    static void registerWithLuaEngine();
-
     // handler(event, x, y) for one touch, where event is "began", "moved", "ended" or
-    // "cancelled" and (x, y) the location in scene points; the script's boolean answer.
+    // "cancelled" and (x, y) the location in scene points. The script's answer: true, or a
+    // number other than 0, means yes; anything else, or an error, no.
     static bool callTouchHandler(int handler, const char* event, const Touch* touch);
-    // handler(event, {x1, y1, id1, x2, y2, id2, ...}) for several touches at once.
-    static void callTouchesHandler(int handler, const char* event, const std::vector<Touch*>& touches);
+    // handler(event, {x1, y1, id1, x2, y2, id2, ...}) for several touches at once; the answer
+    // read as for one touch.
+    static bool callTouchesHandler(int handler, const char* event, const std::vector<Touch*>& touches);
     // handler(tag, item) when a menu item is activated.
     static void callTapHandler(int handler, MenuItem* item);
     // handler(event) for node life events ("enter", "exit") and keys ("backClicked", "menuClicked").

@@ -35,18 +35,6 @@ const char* codeName(int value) {
     return code_IsValid(value) ? code_Name(static_cast<::code>(value)).c_str() : "?";
 }
 
-std::string garbageBytes(const std::string& kind) {
-    if (kind == "http") {
-        return "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
-    }
-    if (kind == "tls") {
-        static const unsigned char kHello[] = {0x16, 0x03, 0x01, 0x00, 0x2f, 0x01, 0x00, 0x00, 0x2b, 0x03, 0x01};
-        return std::string(reinterpret_cast<const char*>(kHello), sizeof kHello);
-    }
-    static const unsigned char kJunk[] = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x01, 0x02, 0x03};
-    return std::string(reinterpret_cast<const char*>(kJunk), sizeof kJunk);
-}
-
 }  // namespace
 
 GameServer::GameServer(EventLoop& loop, PlayerRegistry& registry, GameServerConfig config)
@@ -292,16 +280,22 @@ void GameServer::handlePing(Session& session, const pb_cs_ping& ping) {
 
 void GameServer::handleCommand(Session& session, const pb_hp_cm_server& command) {
     const uint32_t messageId = command.message_id();
+    std::string text;
+    int code = OKAY;
     if (command.has_message_id() && session.acknowledged.count(messageId) != 0) {
         // A resend of a request already carried out: acknowledged again, not played twice.
         ++counters_["duplicates"];
-        respond(session, messageId, OKAY, "");
-        return;
+    } else {
+        code = runCommand(session, command, text);
+        if (code == OKAY && command.has_message_id()) {
+            remember(session, messageId);
+        }
     }
-    std::string text;
-    const int code = runCommand(session, command, text);
-    if (code == OKAY && command.has_message_id()) {
-        remember(session, messageId);
+    // Resends count against the switch too, so a client sees its resends go unanswered.
+    if (command.has_action() && config_.faults.withholdResponses > 0) {
+        --config_.faults.withholdResponses;
+        ++counters_["responses_withheld"];
+        return;
     }
     respond(session, messageId, code, text);
 }
@@ -578,37 +572,106 @@ int GameServer::closeConnections(std::optional<uint64_t> playerId) {
     return count;
 }
 
+std::unique_ptr<google::protobuf::Message> GameServer::foreignMessage(const HoldemTable& table,
+                                                                     const std::string& type) const {
+    const uint64_t other = foreignTableId(table.tableId());
+    if (type == "pb_table_state") {
+        auto state = std::make_unique<pb_table_state>(TableMessages::state(table));
+        state->set_table_id(other);
+        return state;
+    }
+    if (type == "pb_table_desc") {
+        auto desc = std::make_unique<pb_table_desc>(TableMessages::describe(table));
+        desc->set_table_id(other);
+        return desc;
+    }
+    auto hand = [](pb_hand* out) {
+        for (const int rank : {14, 13}) {
+            pb_card* card = out->add_cards();
+            card->set_rank(rank);
+            card->set_suit(0);
+        }
+    };
+    if (type == "pb_pocket_cards") {
+        auto pocket = std::make_unique<pb_pocket_cards>();
+        pocket->set_table_id(other);
+        pocket->set_hand_id(table.handId());
+        hand(pocket->mutable_hand());
+        return pocket;
+    }
+    if (type == "pb_show_hand") {
+        auto shown = std::make_unique<pb_show_hand>();
+        shown->set_table_id(other);
+        shown->set_hand_id(table.handId());
+        shown->set_round_id(table.roundId());
+        shown->set_seat(0);
+        hand(shown->mutable_hand());
+        return shown;
+    }
+    if (type == "pb_sc_misdealt_hand") {
+        auto misdeal = std::make_unique<pb_sc_misdealt_hand>();
+        misdeal->set_table_id(other);
+        misdeal->set_hand_id(table.handId());
+        misdeal->set_message("a misdeal at another table");
+        return misdeal;
+    }
+    if (type == "pb_sc_sng_rebuy") {
+        auto rebuy = std::make_unique<pb_sc_sng_rebuy>();
+        rebuy->set_table_id(other);
+        rebuy->set_hand_id(table.handId());
+        rebuy->set_amount(table.config().buyIn);
+        rebuy->set_currency(0);
+        rebuy->set_timeout(10);
+        return rebuy;
+    }
+    if (type == "pb_sc_chat") {
+        auto chat = std::make_unique<pb_sc_chat>();
+        chat->set_table_id(other);
+        chat->set_text("a line from another table");
+        return chat;
+    }
+    return nullptr;
+}
+
+bool GameServer::isForeignFrameType(const std::string& type) {
+    static const std::set<std::string> kTypes = {"pb_table_state",      "pb_table_desc",   "pb_pocket_cards",
+                                                 "pb_show_hand",        "pb_sc_chat",      "pb_sc_sng_rebuy",
+                                                 "pb_sc_misdealt_hand"};
+    return kTypes.count(type) != 0;
+}
+
 int GameServer::sendForeignFrame(std::optional<uint64_t> playerId, const std::string& type) {
+    if (!isForeignFrameType(type)) {
+        return -1;
+    }
     int count = 0;
     for (auto& [id, session] : sessions_) {
         if (session.dead || !session.joined || (playerId && session.playerId != *playerId)) {
             continue;
         }
-        HoldemTable* table = findTable(session.tableId);
-        if (!table) {
-            continue;
+        if (const HoldemTable* table = findTable(session.tableId)) {
+            send(session, *foreignMessage(*table, type));
+            ++count;
         }
-        const uint64_t other = foreignTableId(session.tableId);
-        if (type == "pb_table_desc") {
-            pb_table_desc desc = TableMessages::describe(*table);
-            desc.set_table_id(other);
-            send(session, desc);
-        } else if (type == "pb_sc_chat") {
-            pb_sc_chat chat;
-            chat.set_table_id(other);
-            chat.set_text("a line from another table");
-            send(session, chat);
-        } else {
-            pb_table_state state = TableMessages::state(*table);
-            state.set_table_id(other);
-            send(session, state);
+    }
+    return count;
+}
+
+int GameServer::sendMessage(std::optional<uint64_t> playerId, const google::protobuf::Message& message) {
+    int count = 0;
+    for (auto& [id, session] : sessions_) {
+        if (!session.dead && session.joined && (!playerId || session.playerId == *playerId)) {
+            send(session, message);
+            ++count;
         }
-        ++count;
     }
     return count;
 }
 
 int GameServer::writeGarbage(std::optional<uint64_t> playerId, const std::string& kind) {
+    if (!isGarbageKind(kind)) {
+        return -1;
+    }
     int count = 0;
     for (auto& [id, session] : sessions_) {
         if (!session.dead && (!playerId || session.playerId == *playerId)) {
@@ -660,6 +723,7 @@ Json::Value GameServer::status() const {
     faults["pong_delay_ms"] = config_.faults.pongDelayMs;
     faults["reject_actions"] = config_.faults.rejectActions;
     faults["reject_code"] = config_.faults.rejectCode;
+    faults["withhold_responses"] = config_.faults.withholdResponses;
     faults["split_frames"] = config_.faults.splitFrames;
     faults["envelope"] = envelopeModeName(config_.faults.envelope);
     faults["foreign_table_frames"] = config_.faults.foreignTableFrames;

@@ -60,7 +60,12 @@ public:
     FaultSwitches& faults() { return config_.faults; }
     // Each returns how many connections it touched; no player id means all of them.
     int closeConnections(std::optional<uint64_t> playerId);
+    // A frame addressed to another table; -1 for a type this server cannot make.
     int sendForeignFrame(std::optional<uint64_t> playerId, const std::string& type);
+    static bool isForeignFrameType(const std::string& type);
+    // Any message, as the test gives it, to joined connections.
+    int sendMessage(std::optional<uint64_t> playerId, const google::protobuf::Message& message);
+    // Wrong-protocol bytes: http, tls or junk; -1 for another kind.
     int writeGarbage(std::optional<uint64_t> playerId, const std::string& kind);
     Json::Value status() const;
 
@@ -106,6 +111,7 @@ private:
     void reap();
     std::optional<uint64_t> sessionOf(uint64_t playerId, uint64_t tableId) const;
 
+    std::unique_ptr<google::protobuf::Message> foreignMessage(const HoldemTable& table, const std::string& type) const;
     HoldemTable* findTable(uint64_t tableId);
     HoldemTable& tableFor(uint64_t tableId);
     uint64_t foreignTableId(uint64_t tableId) const { return tableId + 1000000; }

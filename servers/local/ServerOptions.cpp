@@ -69,9 +69,10 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, 
         {"--pong-delay-ms", number(o.faults.pongDelayMs)},
         {"--reject-actions", number(o.faults.rejectActions)},
         {"--reject-code", number(o.faults.rejectCode, 10)},
+        {"--withhold-responses", number(o.faults.withholdResponses)},
         {"--envelope", [&](const std::string& v) { return parseEnvelopeMode(v, o.faults.envelope); }},
         {"--garbage-on-join",
-         [&](const std::string& v) { return (v == "http" || v == "tls" || v == "junk") && text(o.faults.garbageOnJoin)(v); }},
+         [&](const std::string& v) { return isGarbageKind(v) && text(o.faults.garbageOnJoin)(v); }},
     };
     const std::map<std::string, bool*> flags = {
         {"--seat-tls", &o.seatTls},
@@ -139,9 +140,9 @@ std::string serverUsage() {
            "  --small-blind N --big-blind N --buy-in N\n"
            "  --seat-tls                  seat answers name the TLS port\n"
            "test options:\n"
-           "  --drop-pongs --pong-delay-ms N --reject-actions N --reject-code N\n"
+           "  --drop-pongs --pong-delay-ms N --reject-actions N --reject-code N --withhold-responses N\n"
            "  --split-frames --envelope bare|always|alternate --foreign-table-frames\n"
-           "  --garbage-on-join http|tls|junk --close-on-join\n";
+           "  --garbage-on-join http|post|head|connect|tls|sslv2|socks|long_name|junk --close-on-join\n";
 }
 
 }  // namespace localserver

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <future>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/text_format.h>
+
 #include "ServerLog.h"
 
 namespace localserver {
@@ -48,17 +51,46 @@ std::optional<uint64_t> optionalPlayer(const httplib::Request& request) {
     return std::nullopt;
 }
 
+// A message of the protocol from its type name and its text form, complete with every
+// required field; null with the reason otherwise.
+std::shared_ptr<google::protobuf::Message> messageFromText(const std::string& type, const std::string& text,
+                                                          std::string& error) {
+    const google::protobuf::Descriptor* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(type);
+    const google::protobuf::Message* prototype =
+        descriptor ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor) : nullptr;
+    if (!prototype) {
+        error = "no message type " + type;
+        return nullptr;
+    }
+    std::shared_ptr<google::protobuf::Message> message(prototype->New());
+    google::protobuf::TextFormat::Parser parser;
+    parser.AllowPartialMessage(true);
+    if (!parser.ParseFromString(text, message.get())) {
+        error = "not the text form of " + type;
+        return nullptr;
+    }
+    if (!message->IsInitialized()) {
+        error = type + " lacks " + message->InitializationErrorString();
+        return nullptr;
+    }
+    return message;
+}
+
 bool isLoopback(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
 }
-
-bool flagValue(const std::string& text) { return text == "1" || text == "true" || text == "yes" || text == "on"; }
 
 }  // namespace
 
 WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventCollector& collector, EventLoop& loop,
                        GameServer& game)
-    : config_(std::move(config)), registry_(registry), collector_(collector), loop_(loop), game_(game) {
+    : config_(std::move(config)),
+      registry_(registry),
+      collector_(collector),
+      loop_(loop),
+      game_(game),
+      switches_(config_.answers) {
     routeSignIn();
     routeSeats();
     routeCollector();
@@ -105,7 +137,7 @@ std::optional<Json::Value> WebService::onLoop(std::function<Json::Value()> work)
 }
 
 Json::Value WebService::connectionDescription(uint64_t tableId, int seat) const {
-    const bool secure = config_.seatTls;
+    const bool secure = switches_.current().seatTls && game_.tlsPort() != 0;
     const uint16_t port = secure ? game_.tlsPort() : game_.gamePort();
     Json::Value description(Json::objectValue);
     description["table_id"] = Json::UInt64(tableId);
@@ -117,6 +149,21 @@ Json::Value WebService::connectionDescription(uint64_t tableId, int seat) const 
     description["mobile_port"] = port;
     description["mobile_secure"] = secure ? 1 : 0;
     return description;
+}
+
+bool WebService::answeredBySwitch(const std::string& result, int status, httplib::Response& response) const {
+    if (status != 200) {
+        sendError(response, status, "switched", "answered with this status by the test switch");
+        return true;
+    }
+    if (result.empty()) {
+        return false;
+    }
+    Json::Value body(Json::objectValue);
+    body["result"] = result;
+    body["message"] = "answered with this result by the test switch";
+    sendJson(response, 200, body);
+    return true;
 }
 
 void WebService::signInAnswer(const IssuedSession& session, httplib::Response& response) {
@@ -140,6 +187,10 @@ void WebService::signInAnswer(const IssuedSession& session, httplib::Response& r
 
 void WebService::routeSignIn() {
     server_.Post("/api/guest_session/", [this](const httplib::Request&, httplib::Response& response) {
+        const WebAnswers answers = switches_.current();
+        if (answeredBySwitch(answers.signInResult, answers.signInStatus, response)) {
+            return;
+        }
         const IssuedSession session = registry_.createGuest();
         serverLog("web: guest session for player %llu", static_cast<unsigned long long>(session.playerId));
         signInAnswer(session, response);
@@ -147,6 +198,10 @@ void WebService::routeSignIn() {
     // A stored session is resumed by its token; the social network's own token cannot be
     // checked here, so it signs nobody in.
     server_.Post("/api/check_mobile_session/", [this](const httplib::Request& request, httplib::Response& response) {
+        const WebAnswers answers = switches_.current();
+        if (answeredBySwitch(answers.signInResult, answers.signInStatus, response)) {
+            return;
+        }
         const auto session = registry_.resume(request.get_param_value("token"));
         if (!session) {
             sendError(response, 200, "invalid_session", "the session is not known to this service");
@@ -155,7 +210,11 @@ void WebService::routeSignIn() {
         signInAnswer(*session, response);
     });
     for (const char* path : {"/api/google_session/", "/api/yahoo_session/"}) {
-        server_.Post(path, [](const httplib::Request&, httplib::Response& response) {
+        server_.Post(path, [this](const httplib::Request&, httplib::Response& response) {
+            const WebAnswers answers = switches_.current();
+            if (answeredBySwitch(answers.signInResult, answers.signInStatus, response)) {
+                return;
+            }
             sendError(response, 200, "unsupported_network", "this service signs in guests only");
         });
     }
@@ -166,6 +225,10 @@ void WebService::seatAnswer(const httplib::Request& request, httplib::Response& 
     if (!parseId(request.get_param_value("uid"), playerId) ||
         !registry_.verify(playerId, request.get_param_value("token"))) {
         sendError(response, 401, "invalid_token", "the player id and token do not match a session");
+        return;
+    }
+    const WebAnswers answers = switches_.current();
+    if (answeredBySwitch(answers.seatResult, answers.seatStatus, response)) {
         return;
     }
     std::optional<uint64_t> tableId;
@@ -258,30 +321,31 @@ void WebService::routeControl() {
         Json::Value body = *status;
         body["http_port"] = port_;
         body["event_records"] = Json::UInt64(collector_.count());
+        body["web"] = switches_.toJson();
         sendJson(response, 200, body);
     });
+    // Either every switch of a request is taken or none is.
     server_.Post("/control/faults", [this](const httplib::Request& request, httplib::Response& response) {
-        auto params = request.params;
-        const auto answer = onLoop([this, params] {
-            FaultSwitches& f = game_.faults();
-            Json::Value result(Json::objectValue);
-            std::string bad;
-            for (const auto& [key, value] : params) {
-                uint64_t number = 0;
-                const bool isNumber = parseId(value, number) && number <= UINT32_MAX;
-                if (key == "drop_pongs") f.dropPongs = flagValue(value);
-                else if (key == "split_frames") f.splitFrames = flagValue(value);
-                else if (key == "foreign_table_frames") f.foreignTableFrames = flagValue(value);
-                else if (key == "close_on_join") f.closeOnJoin = flagValue(value);
-                else if (key == "pong_delay_ms" && isNumber) f.pongDelayMs = static_cast<uint32_t>(number);
-                else if (key == "reject_actions" && isNumber) f.rejectActions = static_cast<uint32_t>(number);
-                else if (key == "reject_code" && isNumber && number <= 10) f.rejectCode = static_cast<int>(number);
-                else if (key == "envelope" && parseEnvelopeMode(value, f.envelope)) {}
-                else if (key == "garbage_on_join" && (value.empty() || value == "http" || value == "tls" || value == "junk"))
-                    f.garbageOnJoin = value;
-                else bad = key;
+        WebAnswers web = switches_.current();
+        std::vector<std::pair<std::string, std::string>> game;
+        for (const auto& [key, value] : request.params) {
+            if (!WebSwitches::isSwitch(key)) {
+                game.emplace_back(key, value);
+            } else if (!WebSwitches::apply(web, key, value)) {
+                sendError(response, 400, "bad_switch", "unknown switch or bad value: " + key);
+                return;
             }
-            result["bad"] = bad;
+        }
+        const auto answer = onLoop([this, game] {
+            FaultSwitches faults = game_.faults();
+            Json::Value result(Json::objectValue);
+            for (const auto& [key, value] : game) {
+                if (!applyFaultSwitch(faults, key, value)) {
+                    result["bad"] = key;
+                    return result;
+                }
+            }
+            game_.faults() = faults;
             result["faults"] = game_.status()["faults"];
             return result;
         });
@@ -289,13 +353,15 @@ void WebService::routeControl() {
             sendError(response, 503, "unavailable", "the game server did not answer");
             return;
         }
-        if (!(*answer)["bad"].asString().empty()) {
+        if (answer->isMember("bad")) {
             sendError(response, 400, "bad_switch", "unknown switch or bad value: " + (*answer)["bad"].asString());
             return;
         }
+        switches_.set(web);
         Json::Value body(Json::objectValue);
         body["result"] = "success";
         body["faults"] = (*answer)["faults"];
+        body["web"] = switches_.toJson();
         sendJson(response, 200, body);
     });
     auto action = [this](const char* path, std::function<int(const httplib::Request&)> run) {
@@ -309,6 +375,10 @@ void WebService::routeControl() {
                 sendError(response, 503, "unavailable", "the game server did not answer");
                 return;
             }
+            if ((*answer)["connections"].asInt() < 0) {
+                sendError(response, 400, "bad_request", "unknown kind of frame for " + request.path);
+                return;
+            }
             Json::Value body = *answer;
             body["result"] = "success";
             sendJson(response, 200, body);
@@ -317,6 +387,28 @@ void WebService::routeControl() {
     action("/control/close", [this](const httplib::Request& r) { return game_.closeConnections(optionalPlayer(r)); });
     action("/control/foreign_frame", [this](const httplib::Request& r) {
         return game_.sendForeignFrame(optionalPlayer(r), r.has_param("type") ? r.get_param_value("type") : "pb_table_state");
+    });
+    server_.Post("/control/send", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string error;
+        std::shared_ptr<google::protobuf::Message> message =
+            messageFromText(request.get_param_value("type"), request.get_param_value("text"), error);
+        if (!message) {
+            sendError(response, 400, "bad_message", error);
+            return;
+        }
+        const auto player = optionalPlayer(request);
+        const auto answer = onLoop([this, message, player] {
+            Json::Value value(Json::objectValue);
+            value["connections"] = game_.sendMessage(player, *message);
+            return value;
+        });
+        if (!answer) {
+            sendError(response, 503, "unavailable", "the game server did not answer");
+            return;
+        }
+        Json::Value body = *answer;
+        body["result"] = "success";
+        sendJson(response, 200, body);
     });
     action("/control/garbage", [this](const httplib::Request& r) {
         return game_.writeGarbage(optionalPlayer(r), r.has_param("kind") ? r.get_param_value("kind") : "junk");

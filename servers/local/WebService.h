@@ -13,6 +13,7 @@
 #include "EventLoop.h"
 #include "GameServer.h"
 #include "PlayerRegistry.h"
+#include "WebSwitches.h"
 
 namespace localserver {
 
@@ -20,7 +21,7 @@ struct WebServiceConfig {
     std::string bind = "127.0.0.1";
     uint16_t port = 0;
     std::string assetDir;
-    bool seatTls = false;
+    WebAnswers answers;
 };
 
 // The local web service: sign-in, seat requests naming the local game server, the event-log
@@ -45,6 +46,8 @@ private:
 
     void signInAnswer(const IssuedSession& session, httplib::Response& response);
     void seatAnswer(const httplib::Request& request, httplib::Response& response, bool byTable);
+    // True when a switch made the request fail; the answer is then already written.
+    bool answeredBySwitch(const std::string& result, int status, httplib::Response& response) const;
     Json::Value connectionDescription(uint64_t tableId, int seat) const;
     std::string publicHost() const;
     std::string baseUrl() const;
@@ -57,6 +60,7 @@ private:
     EventCollector& collector_;
     EventLoop& loop_;
     GameServer& game_;
+    WebSwitches switches_;
     httplib::Server server_;
     uint16_t port_ = 0;
 };

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr const char* kJNIUtils = "com/moorfield/tamarack/JNIUtils";
-constexpr const char* kActivity = "com/moorfield/tamarack/tamarack";
 constexpr const char* kApplication = "com/moorfield/tamarack/TamarackApplication";
 constexpr const char* kStringGetter = "()Ljava/lang/String;";
 constexpr const char* kStringOfString = "(Ljava/lang/String;)Ljava/lang/String;";

@@ -123,17 +123,6 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeConfig
     loadDeploymentSettings(assets, data);
 }
 
-// Engine thread, after the configuration: the web service the host was given replaces the
-// deployment's.
-JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeSetWebService(JNIEnv* env, jclass,
-                                                                                        jstring url) {
-    if (!env || !url) return;
-    const std::string address = engine::JniHelper::jstringToString(env, url);
-    if (address.empty()) return;
-    DeploymentSettings::sharedManager()->setWebServiceHost(address);
-    MFSimpleLog("Web service: %s", address.c_str());
-}
-
 // Engine thread: the surface was created (first start or re-creation).
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeInit(JNIEnv*, jclass, jint width,
                                                                                 jint height) {

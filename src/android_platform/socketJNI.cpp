@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "android_platform/JavaCall.h"
+#include "android_platform/ScheduleOnce.h"
 #include "android_platform/SocketCalls.h"
-#include "engine/core/Director.h"
 #include "mflib/MFLog.h"
 #include "net/JNISocketMessage.h"
 
@@ -22,8 +22,7 @@ std::atomic<SocketCalls*> gSocketCalls{nullptr};
 
 // Runs the command once on the engine thread, in hand-off order.
 void scheduleOnEngineThread(JNISocketMessage* command) {
-    engine::Director::getInstance()->getHandOffQueue()->post(
-        command, schedule_selector(JNISocketMessage::execute));
+    scheduleOnce(schedule_selector(JNISocketMessage::execute), command);
 }
 
 bool hasSocketOwner(int levelWhenMissing) {

@@ -43,7 +43,14 @@ void JNISocketMessage::execute(float /*dt*/) {
     // The transport that asked for the socket may be gone since the callback arrived.
     if (PokerStreamTransport* owner = androidGetSocketOwner()) {
         switch (kind_) {
-            case kReceivedBytes: owner->onReceiveBytes(bytes_.get(), byteCount_); break;
+            case kReceivedBytes:
+                owner->onReceiveBytes(bytes_.get(), byteCount_);
+                // The transport has its own copy now. Freed here rather than with the command
+                // at the end of the frame, after the batch's many small objects: a large block
+                // freed then makes the allocator sweep all of them.
+                bytes_.reset();
+                byteCount_ = 0;
+                break;
             case kSocketError: owner->onError(errorCode_); break;
             case kSocketReconnected: owner->onReconnect(); break;
             case kSocketStateChanged: owner->onStateChanged(state_); break;

@@ -33,14 +33,31 @@ constexpr int kUpdatePriority = 1;
 constexpr double kNewestLatencyWeight = static_cast<double>(0.4f);
 constexpr double kLatencyWeightDecay = 0.75;
 
-// Table messages that are dropped when they belong to another table.
-bool isFilteredByTable(const std::string& name) {
-    static const char* const kFiltered[] = {"pb_table_state", "pb_table_desc", "pb_pocket_cards",
-                                            "pb_sc_sng_rebuy", "pb_show_hand", "pb_sc_misdealt_hand"};
-    for (const char* filtered : kFiltered) {
-        if (name == filtered) return true;
+using google::protobuf::Descriptor;
+using google::protobuf::FieldDescriptor;
+
+// The types the receive path acts on, looked up once: every received message is checked
+// against them.
+struct KnownTypes {
+    const Descriptor* response = pb_sc_response::descriptor();
+    const Descriptor* pong = pb_sc_pong::descriptor();
+    const Descriptor* tableState = pb_table_state::descriptor();
+    // Table messages that are dropped when they belong to another table.
+    const Descriptor* filtered[6] = {pb_table_state::descriptor(),  pb_table_desc::descriptor(),
+                                     pb_pocket_cards::descriptor(), pb_sc_sng_rebuy::descriptor(),
+                                     pb_show_hand::descriptor(),    pb_sc_misdealt_hand::descriptor()};
+
+    bool isFilteredByTable(const Descriptor* type) const {
+        for (const Descriptor* candidate : filtered) {
+            if (type == candidate) return true;
+        }
+        return false;
     }
-    return false;
+};
+
+const KnownTypes& knownTypes() {
+    static const KnownTypes types;
+    return types;
 }
 
 bool debugKeyIsOn(const char* key) {
@@ -60,8 +77,7 @@ std::uint32_t PokerClient::nextMessageID() {
 }
 
 PokerClient::PokerClient()
-    : messageQueue_(engine::Array::create()),
-      betTracker_(BetTracker::create()),
+    : betTracker_(BetTracker::create()),
       callbacks_(engine::Array::create()),
       pendingActions_(engine::Dictionary::create()) {}
 
@@ -97,7 +113,7 @@ void PokerClient::closeConnection() {
     transport_->disconnect();
     delete transport_;
     transport_ = nullptr;
-    messageQueue_->removeAllObjects();
+    messageQueue_.clear();
     clearAllActionRequests();
     stopPing();
     clearLastTableState();
@@ -277,7 +293,8 @@ void PokerClient::resendAction(PokerMessage* action) {
 // Receiving
 
 void PokerClient::onQueueMessage(SessionMessage* message) {
-    messageQueue_->addObject(message);
+    // A null entry stays in the batch, to be reported in its place.
+    messageQueue_.emplace_back(message);
 }
 
 void PokerClient::onError(int code) {
@@ -285,57 +302,54 @@ void PokerClient::onError(int code) {
 }
 
 void PokerClient::onFinishQueueingMessages() {
-    if (messageQueue_->count() > kBatchWarningCount) {
-        MFLog(4, __FILE__, __LINE__, "dequeuing more than 3 messages. count=%d",
-              static_cast<int>(messageQueue_->count()));
+    if (messageQueue_.size() > kBatchWarningCount) {
+        MFLog(4, __FILE__, __LINE__, "dequeuing more than 3 messages. count=%d", static_cast<int>(messageQueue_.size()));
     }
     // Walked by index and re-checked each time: a delegate that closes the connection empties
     // the queue, and then the rest of the batch is dropped with it.
-    for (std::size_t i = 0; i < messageQueue_->count(); ++i) {
-        engine::RefPtr<engine::Ref> entry(messageQueue_->objectAtIndex(i));
+    for (std::size_t i = 0; i < messageQueue_.size(); ++i) {
+        engine::RefPtr<SessionMessage> entry = messageQueue_[i];
         processQueuedMessage(entry.get());
     }
-    messageQueue_->removeAllObjects();
+    messageQueue_.clear();
 }
 
-void PokerClient::processQueuedMessage(engine::Ref* entry) {
-    auto* sessionMessage = dynamic_cast<SessionMessage*>(entry);
-    PokerMessage* pokerMessage = sessionMessage ? PokerMessage::createWithSessionMessage(sessionMessage) : nullptr;
-    if (!pokerMessage) {
+void PokerClient::processQueuedMessage(SessionMessage* sessionMessage) {
+    const google::protobuf::Message* msg = sessionMessage ? sessionMessage->getMessage() : nullptr;
+    if (!msg) {
         MFLog(3, __FILE__, __LINE__, "NULL message in session message queue");
         return;
     }
-    engine::RefPtr<PokerMessage> keep(pokerMessage);
-    const std::string& name = pokerMessage->getName();
-    const google::protobuf::Message* msg = pokerMessage->getMessage();
+    const Descriptor* type = msg->GetDescriptor();
+    const KnownTypes& known = knownTypes();
 
-    if (isFilteredByTable(name) && isForAnotherTable(*msg)) return;
+    if (known.isFilteredByTable(type) && isForAnotherTable(*msg)) return;
 
-    if (name == "pb_sc_response") {
-        const auto* response = dynamic_cast<const pb_sc_response*>(msg);
-        if (response && response->response_code() == OKAY) clearActionRequest(response->message_id());
-    } else if (name == "pb_sc_pong") {
-        if (const auto* pong = dynamic_cast<const pb_sc_pong*>(msg)) receiveTimerPong(*pong);
-    } else if (name == "pb_table_state") {
-        if (const auto* state = dynamic_cast<const pb_table_state*>(msg)) {
-            acceptTableState(*state);
-            if (debugKeyIsOn("cullstate")) {
-                latchTableStateForLua(*state);
-                return;
-            }
+    if (type == known.response) {
+        const auto& response = static_cast<const pb_sc_response&>(*msg);
+        if (response.response_code() == OKAY) clearActionRequest(response.message_id());
+    } else if (type == known.pong) {
+        receiveTimerPong(static_cast<const pb_sc_pong&>(*msg));
+    } else if (type == known.tableState) {
+        const auto& state = static_cast<const pb_table_state&>(*msg);
+        acceptTableState(state);
+        if (debugKeyIsOn("cullstate")) {
+            latchTableStateForLua(state);
+            return;
         }
     }
 
-    if (engine::RefPtr<MFInvocation> callback = hasCallbackForMessage(pokerMessage)) {
-        callback->performSelector(pokerMessage);
+    if (engine::RefPtr<MFInvocation> callback = hasCallbackForMessage(*msg)) {
+        // Only a callback is handed the wrapped message; the delegate reads the message itself.
+        callback->performSelector(PokerMessage::createWithSessionMessage(sessionMessage));
     } else if (delegate_) {
         delegate_->pokerClientDidReceiveMessage(this, msg);
     }
 }
 
 bool PokerClient::isForAnotherTable(const google::protobuf::Message& message) const {
-    const google::protobuf::FieldDescriptor* field = message.GetDescriptor()->FindFieldByName("table_id");
-    if (!field || field->is_repeated() || field->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_UINT64) {
+    const FieldDescriptor* field = message.GetDescriptor()->FindFieldByName("table_id");
+    if (!field || field->is_repeated() || field->cpp_type() != FieldDescriptor::CPPTYPE_UINT64) {
         MFLog(4, __FILE__, __LINE__, "proto has no field named table_id. msg_name=%s",
               message.GetDescriptor()->full_name().c_str());
         return false;
@@ -343,9 +357,10 @@ bool PokerClient::isForAnotherTable(const google::protobuf::Message& message) co
     return message.GetReflection()->GetUInt64(message, field) != currentTableId_;
 }
 
-engine::RefPtr<MFInvocation> PokerClient::hasCallbackForMessage(const PokerMessage* message) {
-    const auto* response = dynamic_cast<const pb_sc_response*>(message->getMessage());
-    if (!response || !response->has_message_id()) return {};
+engine::RefPtr<MFInvocation> PokerClient::hasCallbackForMessage(const google::protobuf::Message& message) {
+    if (callbacks_->count() == 0 || message.GetDescriptor() != knownTypes().response) return {};
+    const auto* response = static_cast<const pb_sc_response*>(&message);
+    if (!response->has_message_id()) return {};
     for (std::size_t i = 0; i < callbacks_->count(); ++i) {
         auto* callback = static_cast<MFInvocation*>(callbacks_->objectAtIndex(i));
         const auto* id = dynamic_cast<const engine::String*>(callback->userInfo);

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "net/PokerTransportDelegate.h"
+#include "net/SessionMessage.h"
 #include "poker.pb.h"
 
 class BetTracker;
@@ -80,9 +82,9 @@ private:
     void resendAction(PokerMessage* action);
     void updateTimer(float dt);
 
-    void processQueuedMessage(engine::Ref* entry);
+    void processQueuedMessage(SessionMessage* sessionMessage);
     bool isForAnotherTable(const google::protobuf::Message& message) const;
-    engine::RefPtr<MFInvocation> hasCallbackForMessage(const PokerMessage* message);
+    engine::RefPtr<MFInvocation> hasCallbackForMessage(const google::protobuf::Message& message);
     bool needsUpdate(std::uint64_t hand_id, std::uint32_t round_id) const;
     void acceptTableState(const pb_table_state& state);
 
@@ -110,7 +112,9 @@ private:
     double latencySamples_[kLatencySampleCount] = {};
     double latencyCheckInterval_ = 5.0;
     bool congested_ = false;
-    engine::RefPtr<engine::Array> messageQueue_;
+    // The messages of the current receive batch, retained; kept as typed handles so that
+    // walking the batch needs no cast, and its room is reused from batch to batch.
+    std::vector<engine::RefPtr<SessionMessage>> messageQueue_;
     PokerStreamTransport* transport_ = nullptr;
     PokerClientDelegate* delegate_ = nullptr;
     engine::RefPtr<BetTracker> betTracker_;

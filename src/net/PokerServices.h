@@ -23,7 +23,8 @@ class PokerServicesDeviceInfo;
 // routes each answer by the request's tag and hands answers to the requester's callback. It
 // signs the player in, asks for seats, binds the game connection, passes the game server's
 // messages to the scripts and sends the event log. Engine thread only.
-class PokerServices : public MFHttpClientDelegate, public engine::Ref, public PokerClientDelegate {
+// The engine object base comes first: notification selectors are member pointers of it.
+class PokerServices : public engine::Ref, public MFHttpClientDelegate, public PokerClientDelegate {
 public:
     // Tags of the controller's requests; each says how the answer is handled.
     enum RequestTag {
@@ -118,10 +119,10 @@ public:
     std::string getCLogHttpServerAddress() const;
     void setupLoggingHost(const Json::Value& profile);
 
-    // The text the scripts receive as the data of "POKER_MESSAGE"; false when the message
-    // cannot be converted.
-    static bool pokerMessageData(const google::protobuf::Message& message, std::size_t pendingActions,
-                                 std::string& data);
+    // The whole text the scripts' command handler receives for one server message, the
+    // "POKER_MESSAGE" command with its data; false when the message cannot be converted.
+    static bool pokerMessageCommand(const google::protobuf::Message& message, std::size_t pendingActions,
+                                    std::string& text);
 
     // ---- Where the controller's effects outside its Parts go ----
     // Alerts are given by their string keys; `onDismiss` (may be null) gets the answer.

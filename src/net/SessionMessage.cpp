@@ -1,9 +1,13 @@
 #include "net/SessionMessage.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "base.pb.h"
 #include "lobby.pb.h"
@@ -20,19 +24,58 @@ constexpr std::size_t kLengthFieldSize = 4;
 constexpr std::size_t kMaxDumpedBytes = 256;
 constexpr const char* kEnvelopeName = "pb_sr_envelope";
 
-// The schemas are compiled into a static library: naming one type of each file keeps every
-// file linked, so all their types are registered in the generated pool for lookups by name.
-void linkAllSchemas() {
-    static const bool linked = pb_sr_envelope::descriptor() && pb_lobby_row::descriptor() && pb_table_state::descriptor();
-    (void)linked;
+// The generated prototypes of every message type of the three schemas, by full name. The table
+// is built once (which also keeps the schemas, compiled into a static library, linked in) and
+// never changed, so any thread may read it; it spares each frame the pool's lock.
+class SchemaTypes {
+public:
+    SchemaTypes() {
+        for (const google::protobuf::FileDescriptor* file :
+             {pb_sr_envelope::descriptor()->file(), pb_lobby_row::descriptor()->file(),
+              pb_table_state::descriptor()->file()}) {
+            for (int i = 0; i < file->message_type_count(); ++i) {
+                const google::protobuf::Descriptor* type = file->message_type(i);
+                types_.push_back(Type{type->full_name(),
+                                      google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)});
+            }
+        }
+        for (const Type& type : types_) byName_.emplace(type.name, &type);
+        last_.store(&types_.front(), std::memory_order_relaxed);
+    }
+
+    const Message* find(std::string_view typeName) const {
+        // A stream mostly repeats the type before: that one is tried without hashing the name.
+        const Type* last = last_.load(std::memory_order_relaxed);
+        if (last->name == typeName) return last->prototype;
+        const auto found = byName_.find(typeName);
+        if (found == byName_.end()) return nullptr;
+        last_.store(found->second, std::memory_order_relaxed);
+        return found->second->prototype;
+    }
+
+private:
+    struct Type {
+        // The descriptor's own name, which lives as long as the generated pool.
+        std::string_view name;
+        const Message* prototype;
+    };
+    std::vector<Type> types_;
+    std::unordered_map<std::string_view, const Type*> byName_;
+    // Only a hint, and every entry it can point at is immutable, so a relaxed atomic suffices.
+    mutable std::atomic<const Type*> last_{nullptr};
+};
+
+const Message* prototypeOfType(std::string_view typeName) {
+    static const SchemaTypes schemaTypes;
+    if (const Message* prototype = schemaTypes.find(typeName)) return prototype;
+    // Any other type the generated pool knows.
+    const google::protobuf::Descriptor* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(typeName));
+    return descriptor ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor) : nullptr;
 }
 
-Message* newMessageOfType(const std::string& typeName) {
-    linkAllSchemas();
-    const google::protobuf::Descriptor* descriptor =
-        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(typeName);
-    if (!descriptor) return nullptr;
-    const Message* prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor);
+Message* newMessageOfType(std::string_view typeName) {
+    const Message* prototype = prototypeOfType(typeName);
     return prototype ? prototype->New() : nullptr;
 }
 
@@ -137,7 +180,7 @@ int SessionMessage::deserialize(const void* data, std::size_t length, SessionMes
     }
     std::size_t offset = kLengthFieldSize;
     if (length - offset < nameLength) return 0;
-    const std::string typeName(reinterpret_cast<const char*>(bytes + offset), nameLength);
+    const std::string_view typeName(reinterpret_cast<const char*>(bytes + offset), nameLength);
     offset += nameLength;
     if (length - offset < kLengthFieldSize) return 0;
     const std::uint32_t bodyLength = readBigEndian32(bytes + offset);
@@ -186,6 +229,8 @@ Message* cloneProtobufMessage(const Message& message) {
     Message* copy = newMessageOfType(message.GetDescriptor()->full_name());
     // A type outside the generated pool is copied through its own prototype.
     if (!copy) copy = message.New();
-    copy->CopyFrom(message);
+    // Into a fresh message of the same type a merge is a copy, without the type checks a copy
+    // makes of its source on every call.
+    copy->MergeFrom(message);
     return copy;
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "AppDelegate.h"
-#include "DeploymentSettings.h"
 #include "SplashScene.h"
 #include "android_platform/LogCapture.h"
 #include "engine/base/AutoreleasePool.h"
@@ -44,7 +43,6 @@ void Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesCancel(JNIEnv*, j
 void Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyDown(JNIEnv*, jclass, jint);
 void Java_com_moorfield_tamarack_TamarackRenderer_nativeScreenshot(JNIEnv*, jclass, jstring);
 void Java_com_moorfield_tamarack_tamarack_debugViewDidFinish(JNIEnv*, jclass);
-void Java_com_moorfield_tamarack_TamarackRenderer_nativeSetWebService(JNIEnv*, jclass, jstring);
 }
 
 namespace {
@@ -230,14 +228,6 @@ TEST_F(RendererJniTest, TheDebugViewsEndResumesAtOnceAndReachesTheDispatcherOnTh
     frames(3);
     EXPECT_EQ(recorder_->entries,
               std::vector<std::string>{"notification.sys.native_client_command nativeclient.debugviewdidfinish"});
-}
-
-TEST_F(RendererJniTest, TheHostsWebServiceReplacesTheDeploymentsAndAnEmptyOneIsIgnored) {
-    Java_com_moorfield_tamarack_TamarackRenderer_nativeSetWebService(env_, nullptr, java("http://127.0.0.1:4567"));
-    EXPECT_EQ(DeploymentSettings::sharedManager()->webServiceHost(), "http://127.0.0.1:4567");
-    Java_com_moorfield_tamarack_TamarackRenderer_nativeSetWebService(env_, nullptr, java(""));
-    Java_com_moorfield_tamarack_TamarackRenderer_nativeSetWebService(env_, nullptr, nullptr);
-    EXPECT_EQ(DeploymentSettings::sharedManager()->webServiceHost(), "http://127.0.0.1:4567");
 }
 
 }  // namespace

@@ -41,6 +41,21 @@ std::string luaValue(const std::string& expression) {
     return text && std::string(text) != "nil" ? text : "";
 }
 
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
 int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
 
 // A library loaded from native code (as the embedded JVM loads ours) is not searched for the
@@ -184,13 +199,9 @@ TEST_F(SessionE2eTest, ASeatRequestWithAWrongTokenIsRefused) {
 }
 
 TEST_F(SessionE2eTest, AWebServiceThatIsDownGivesTheErrorAnswerAndTheNextStartWorks) {
-    // A port nobody listens on: a server started and stopped again.
-    int deadPort = 0;
-    {
-        ServerProcess gone({});
-        ASSERT_TRUE(gone.ready());
-        deadPort = gone.httpPort();
-    }
+    // A loopback port nobody listens on: bound to find a free one, then closed again.
+    const int deadPort = freeLoopbackPort();
+    ASSERT_GT(deadPort, 0);
     useWebService(deadPort);
     engine::UserDefaults* store = engine::UserDefaults::getInstance();
     store->setStringForKey("pref.player_id", "77");

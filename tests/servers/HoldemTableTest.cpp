@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "HandEvaluator.h"
 #include "HoldemTable.h"
 #include "WireAction.h"
 
@@ -116,6 +118,71 @@ TEST(HoldemTableTest, HandsPlayOutWithoutMakingOrLosingChips) {
     EXPECT_GT(listener.handsChecked, 20);
     EXPECT_EQ(listener.pocketCards.size(), 5u);
     EXPECT_EQ(listener.pocketCards[kHuman], 2u);
+}
+
+// At each showdown: the main pot, which every hand still in contests, goes to the best of the
+// shown hands (all of them when they tie), and the winners of any one pot hold equal hands.
+class ShowdownChecker : public RecordingListener {
+public:
+    void tableChanged(const HoldemTable& table) override {
+        RecordingListener::tableChanged(table);
+        if (table.phase() != TablePhase::Showdown || table.handId() == checkedHand_ || table.results().empty() ||
+            !table.results()[0].winners[0].hand) {
+            return;
+        }
+        checkedHand_ = table.handId();
+        ++showdowns;
+        if (table.results().size() > 1) {
+            ++withSidePots;
+        }
+        std::map<int, uint32_t> strength;
+        uint32_t best = 0;
+        for (const ShownHand& shown : table.shownHands()) {
+            std::vector<Card> cards = shown.cards;
+            cards.insert(cards.end(), table.board().begin(), table.board().end());
+            strength[shown.seat] = HandEvaluator::best(cards).strength();
+            best = std::max(best, strength[shown.seat]);
+        }
+        std::vector<int> bestSeats;
+        for (const auto& [seat, value] : strength) {
+            if (value == best) {
+                bestSeats.push_back(seat);
+            }
+        }
+        std::vector<int> mainWinners;
+        for (const WinnerShare& w : table.results()[0].winners) {
+            mainWinners.push_back(w.seat);
+        }
+        std::sort(mainWinners.begin(), mainWinners.end());
+        EXPECT_EQ(mainWinners, bestSeats) << "hand " << table.handId();
+        for (const PotResult& pot : table.results()) {
+            for (const WinnerShare& w : pot.winners) {
+                EXPECT_EQ(strength.at(w.seat), strength.at(pot.winners[0].seat)) << "hand " << table.handId();
+                EXPECT_EQ(w.hand->strength(), strength.at(w.seat));
+            }
+        }
+    }
+
+    int showdowns = 0;
+    int withSidePots = 0;
+
+private:
+    uint64_t checkedHand_ = 0;
+};
+
+TEST(HoldemTableTest, EveryShowdownPaysTheBestHandsAndShortStacksMakeSidePots) {
+    ManualTimers timers;
+    ShowdownChecker listener;
+    TableConfig config = fastConfig();
+    config.buyIn = 12;  // short stacks: all-ins of different sizes are common
+    HoldemTable table(config, timers, listener);
+    table.addBots(5, 900);
+    table.seatPlayer(kHuman, "Human", false);
+    table.setConnected(kHuman, true);
+    timers.advance(300000);
+    EXPECT_GT(listener.showdowns, 20);
+    EXPECT_GT(listener.withSidePots, 0);
+    EXPECT_GT(listener.handsChecked, 0);
 }
 
 TEST(HoldemTableTest, NoHandStartsWithoutAConnectedPlayer) {

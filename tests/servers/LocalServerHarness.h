@@ -3,19 +3,25 @@
 // Starts the local servers' process and talks to it over loopback, as the app would.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -32,42 +38,102 @@ namespace localserver::testing {
 inline std::string tempDir() {
     char pattern[] = "/tmp/tamarack-local-XXXXXX";
     const char* dir = ::mkdtemp(pattern);
-    return dir ? dir : "/tmp";
+    return dir ? dir : "";
 }
 
+inline Json::Value parseJson(const std::string& text) {
+    Json::Value value;
+    std::istringstream in(text);
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    Json::parseFromStream(builder, in, &value, &errors);
+    return value;
+}
+
+inline std::string urlEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += '%';
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+struct HttpAnswer {
+    int status = 0;
+    Json::Value body;
+};
+
+inline HttpAnswer post(int port, const std::string& path, const std::string& form) {
+    httplib::Client client("127.0.0.1", port);
+    auto result = client.Post(path.c_str(), form, "application/x-www-form-urlencoded");
+    if (!result) {
+        return {};
+    }
+    return {result->status, parseJson(result->body)};
+}
+
+inline HttpAnswer get(int port, const std::string& path) {
+    httplib::Client client("127.0.0.1", port);
+    auto result = client.Get(path.c_str());
+    if (!result) {
+        return {};
+    }
+    return {result->status, parseJson(result->body)};
+}
+
+// The local servers' process on free loopback ports. Construct it, check ready(), use the ports
+// or webServiceUrl(), switch faults while a session runs, read the collected events; the
+// destructor stops the process and removes its files.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extraArgs) : stateDir_(tempDir()) {
+    explicit ServerProcess(std::vector<std::string> extraArgs = {}) : stateDir_(tempDir()) {
         logFile_ = stateDir_ + "/stderr.txt";
         int out[2];
-        if (::pipe(out) != 0) {
+        if (::pipe2(out, O_CLOEXEC) != 0) {
             return;
         }
         std::vector<std::string> args = {TAMARACK_SERVERS_DIR "/local/tamarack-local-servers", "--state-dir",
                                          stateDir_ + "/state"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            FILE* log = std::fopen(logFile_.c_str(), "w");
-            if (log) {
-                ::dup2(fileno(log), STDERR_FILENO);
-            }
-            std::vector<char*> argv;
-            for (auto& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
         }
+        argv.push_back(nullptr);
+        // posix_spawn rather than fork: the tests may run a JVM, whose threads a forked child
+        // could find holding locks.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (stateDir_.empty() || ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), ::environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
-        readyLine_ = readLine(out[0], 10000);
+        if (pid_ > 0) {
+            readyLine_ = readLine(out[0], 10000);
+        }
         ::close(out[0]);
         std::sscanf(readyLine_.c_str(), "READY http=%d game=%d tls=%d", &http_, &game_, &tls_);
     }
 
-    ~ServerProcess() { stop(); }
+    ~ServerProcess() {
+        stop();
+        if (!stateDir_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(stateDir_, ignored);
+        }
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
 
     // Stops with SIGTERM and answers whether the process exited cleanly.
     bool stop() {
@@ -87,7 +153,60 @@ public:
     int httpPort() const { return http_; }
     int gamePort() const { return game_; }
     int tlsPort() const { return tls_; }
+    // The self-signed certificate of the TLS port, PEM, naming 127.0.0.1 and localhost.
     std::string certFile() const { return stateDir_ + "/state/local-cert.pem"; }
+    // The address to give the app as its web-service host.
+    std::string webServiceUrl() const { return "http://127.0.0.1:" + std::to_string(http_); }
+
+    // Switches of the running servers, as a form ("drop_pongs=1&reject_actions=2"): the game
+    // server's drop_pongs, pong_delay_ms, reject_actions, reject_code, withhold_responses
+    // (the next N actions are played but not answered), split_frames, envelope
+    // (bare, always, alternate), foreign_table_frames, garbage_on_join (a kind of writeGarbage,
+    // or empty), close_on_join; the web service's signin_result, signin_status, seat_result,
+    // seat_status, seat_tls. True when every switch was taken.
+    bool setSwitches(const std::string& form) const { return post(http_, "/control/faults", form).status == 200; }
+    // Each answers how many game connections it touched; no player id means all of them.
+    int closeConnections(std::optional<uint64_t> playerId = std::nullopt) const {
+        return control("/control/close", playerForm(playerId));
+    }
+    // A frame of another table: pb_table_state, pb_table_desc, pb_pocket_cards, pb_show_hand,
+    // pb_sc_misdealt_hand, pb_sc_sng_rebuy or pb_sc_chat.
+    int sendForeignFrame(const std::string& type, std::optional<uint64_t> playerId = std::nullopt) const {
+        return control("/control/foreign_frame", "type=" + type + "&" + playerForm(playerId));
+    }
+    // Any message of the protocol in its text form, for example
+    // sendMessage("pb_sc_dealer_chat", "table_id: 1 text: \"hi\""); -1 when it does not parse or
+    // lacks a required field.
+    int sendMessage(const std::string& type, const std::string& text,
+                    std::optional<uint64_t> playerId = std::nullopt) const {
+        return control("/control/send", "type=" + urlEncode(type) + "&text=" + urlEncode(text) + "&" + playerForm(playerId));
+    }
+    // Wrong-protocol bytes: http (GET), post, head, connect, tls (TLS 1.0 client hello), sslv2,
+    // socks (SOCKS4 to port 80), long_name (a type name of 256 bytes) or junk.
+    int writeGarbage(const std::string& kind, std::optional<uint64_t> playerId = std::nullopt) const {
+        return control("/control/garbage", "kind=" + kind + "&" + playerForm(playerId));
+    }
+    // Connections, tables with their players, the switches and counters of the game server.
+    Json::Value status() const { return get(http_, "/control/status").body; }
+
+    // The event-log records collected so far (from index `from` on), each an object of the
+    // posted pairs.
+    Json::Value events(size_t from = 0) const {
+        return get(http_, "/clog/?from=" + std::to_string(from)).body["records"];
+    }
+    // The first record whose member `key` is `value`, waiting for it; null when none came.
+    Json::Value waitForEvent(const std::string& key, const std::string& value, int timeoutMs = 5000) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        do {
+            for (const Json::Value& record : events()) {
+                if (record[key].asString() == value) {
+                    return record;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return Json::Value();
+    }
     std::string log() const {
         std::ifstream in(logFile_);
         std::stringstream text;
@@ -96,6 +215,14 @@ public:
     }
 
 private:
+    static std::string playerForm(std::optional<uint64_t> playerId) {
+        return playerId ? "player=" + std::to_string(*playerId) : "";
+    }
+    int control(const std::string& path, const std::string& form) const {
+        const HttpAnswer answer = post(http_, path, form);
+        return answer.status == 200 ? answer.body["connections"].asInt() : -1;
+    }
+
     static std::string readLine(int fd, int timeoutMs) {
         std::string line;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -125,38 +252,6 @@ private:
     int tls_ = 0;
     bool exitedCleanly_ = false;
 };
-
-inline Json::Value parseJson(const std::string& text) {
-    Json::Value value;
-    std::istringstream in(text);
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    Json::parseFromStream(builder, in, &value, &errors);
-    return value;
-}
-
-struct HttpAnswer {
-    int status = 0;
-    Json::Value body;
-};
-
-inline HttpAnswer post(int port, const std::string& path, const std::string& form) {
-    httplib::Client client("127.0.0.1", port);
-    auto result = client.Post(path.c_str(), form, "application/x-www-form-urlencoded");
-    if (!result) {
-        return {};
-    }
-    return {result->status, parseJson(result->body)};
-}
-
-inline HttpAnswer get(int port, const std::string& path) {
-    httplib::Client client("127.0.0.1", port);
-    auto result = client.Get(path.c_str());
-    if (!result) {
-        return {};
-    }
-    return {result->status, parseJson(result->body)};
-}
 
 // A game connection speaking the framed protocol, optionally inside TLS checked against the
 // server's own certificate.
@@ -212,6 +307,7 @@ public:
                 return nullptr;
             }
             if (frame.status == DecodedFrame::Status::Message) {
+                frameNames.push_back(outerName());
                 buffer_.erase(0, frame.consumed);
                 received.push_back(frame.message->GetDescriptor()->full_name());
                 if (wanted(*frame.message)) {
@@ -247,10 +343,20 @@ public:
         return false;
     }
 
+    // Type names of the messages received, envelopes opened; and of the frames as they came,
+    // so "pb_sr_envelope" where the server wrapped one.
     std::vector<std::string> received;
+    std::vector<std::string> frameNames;
     std::string decodeError;
 
 private:
+    // The type name of the whole frame at the start of the buffer.
+    std::string outerName() const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+        const size_t length = (size_t{bytes[0]} << 24) | (size_t{bytes[1]} << 16) | (size_t{bytes[2]} << 8) | bytes[3];
+        return buffer_.substr(4, length);
+    }
+
     bool readSome(int timeoutMs) {
         if (eof_) {
             return false;

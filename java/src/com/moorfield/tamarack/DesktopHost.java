@@ -120,19 +120,18 @@ public final class DesktopHost {
             takeScreenshot();
         } catch (LinkageError e) {
             System.err.println("DesktopHost: the core lacks an entry point: " + e);
+        } catch (IOException e) {
+            System.err.println("DesktopHost: cannot write the data directory's " + DeploymentFile.NAME + ": " + e);
         } finally {
             finished.countDown();
         }
     }
 
-    private void startCore() {
+    private void startCore() throws IOException {
         Path data = options.dataDir.toAbsolutePath();
+        if (options.webService != null) DeploymentFile.setWebServiceHost(data, options.webService);
         TamarackRenderer.nativeConfigure(options.assets.toAbsolutePath().toString(), data.toString());
-        if (options.webService != null) {
-            TamarackRenderer.nativeSetWebService(options.webService);
-            // The debug screen shows the same address.
-            JNIUtils.defaultsSetDebugKey("httpserver", options.webService);
-        }
+        if (options.webService != null) JNIUtils.defaultsSetDebugKey("httpserver", options.webService);
         for (Map.Entry<String, String> key : options.debugKeys.entrySet()) {
             JNIUtils.defaultsSetDebugKey(key.getKey(), key.getValue());
         }

@@ -12,7 +12,7 @@ final class HostOptions {
             "  --library FILE          the core library (default: property tamarack.library, else build/lib/libtamarack.so)",
             "  --assets DIR            the app's resources (default assets)",
             "  --data-dir DIR          writable directory (default ~/.local/share/tamarack)",
-            "  --web-service URL       the web service to use instead of the deployment's",
+            "  --web-service URL       the web service (written to the data directory's deployment.properties)",
             "  --size WxH              surface size in pixels (default 1136x640)",
             "  --frames N              stop after N frames",
             "  --debug-key KEY=VALUE   set a debug key at start (repeatable)",

@@ -31,6 +31,7 @@ final class SocketConnection {
     private Socket socket;      // the socket being opened or in use
     private boolean closing;    // explicit disconnect asked for
     private boolean abandoned;  // replaced or finished: reports nothing more
+    private boolean silenced;   // closing while a newer connection is in use: reports nothing more
     private boolean loggedMissingCore;
 
     SocketConnection(String host, int port, boolean tls, SocketTransport.Events events) {
@@ -83,6 +84,13 @@ final class SocketConnection {
         }, "tamarack-socket-close");
         guard.setDaemon(true);
         guard.start();
+    }
+
+    /** A newer connection was asked for: an explicit disconnect goes on, but unreported. */
+    void silence() {
+        synchronized (lock) {
+            silenced = true;
+        }
     }
 
     /** Replaced by a newer connection: closes without reporting anything. */
@@ -278,7 +286,7 @@ final class SocketConnection {
     /** Reports one event unless the connection was replaced; reports never interleave. */
     private void report(Runnable event) {
         synchronized (lock) {
-            if (abandoned) return;
+            if (abandoned || silenced) return;
             try {
                 event.run();
             } catch (LinkageError e) {

@@ -47,6 +47,9 @@ public final class SocketTransport {
 
     private static Events events = NATIVE_EVENTS;
     private static SocketConnection current;
+    // Explicitly disconnected and perhaps still writing its last frames; its reports belong to
+    // the core's old connection, so a new connect silences them.
+    private static SocketConnection closing;
 
     private SocketTransport() {}
 
@@ -56,13 +59,17 @@ public final class SocketTransport {
 
     public static void androidConnectSocket(String host, int port, boolean isSSL) {
         SocketConnection replaced;
+        SocketConnection stillClosing;
         SocketConnection created;
         synchronized (SocketTransport.class) {
             replaced = current;
+            stillClosing = closing;
+            closing = null;
             created = new SocketConnection(host, port, isSSL, events);
             current = created;
         }
         if (replaced != null) replaced.abandon();
+        if (stillClosing != null) stillClosing.silence();
         MFLog.info("SocketTransport connecting to " + host + ":" + port + (isSSL ? " (TLS)" : ""));
         created.start();
     }
@@ -86,6 +93,7 @@ public final class SocketTransport {
         synchronized (SocketTransport.class) {
             connection = current;
             current = null;
+            if (connection != null) closing = connection;
         }
         if (connection != null) connection.disconnect();
     }

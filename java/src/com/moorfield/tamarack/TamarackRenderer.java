@@ -20,9 +20,6 @@ public final class TamarackRenderer {
 
     public static native void nativeConfigure(String assetsDir, String dataDir);
 
-    /** Replaces the deployment's web service (an http:// or https:// URL). */
-    public static native void nativeSetWebService(String url);
-
     public static native void nativeInit(int width, int height);
 
     public static native void nativeRender();

@@ -69,6 +69,30 @@ public final class SocketTransportTest {
         }
     }
 
+    public static void testConnectionStillClosingIsNotReportedOnceANewOneIsAskedFor() throws Exception {
+        RecordingSocketEvents events = recorder();
+        System.setProperty("tamarack.socket.closeGraceMs", "300");
+        // A peer that never reads: the old connection is still writing when the new one starts.
+        try (ServerSocket stalled = new ServerSocket(0); LoopbackServer server = LoopbackServer.echo()) {
+            SocketTransport.androidConnectSocket("127.0.0.1", stalled.getLocalPort(), false);
+            try (java.net.Socket held = stalled.accept()) {
+                Check.isTrue(held.isConnected(), "the stalled peer holds the connection");
+                Check.eventually(() -> events.has("state 4"), WAIT, "connected to the stalled peer");
+                SocketTransport.androidSendBytes(new byte[32 << 20]);
+                SocketTransport.androidDisconnectExplicitSocket();
+                SocketTransport.androidConnectSocket("127.0.0.1", server.port(), false);
+                Check.eventually(() -> events.count("state 4") == 2, WAIT, "connected to the new peer");
+                Check.pause(800);  // the old connection is closed by its grace timer meanwhile
+                Check.equal(List.of("state 3", "state 4", "state 5", "state 3", "state 4"), events.events(),
+                        "nothing of the old connection after the new connect");
+            }
+            SocketTransport.androidDisconnectExplicitSocket();
+            Check.eventually(() -> events.has("state 6"), WAIT, "the new connection's own disconnect is reported");
+        } finally {
+            System.clearProperty("tamarack.socket.closeGraceMs");
+        }
+    }
+
     public static void testRefusedConnectionReportsErrorOnce() throws IOException {
         RecordingSocketEvents events = recorder();
         int closedPort;
