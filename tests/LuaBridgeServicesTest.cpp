@@ -289,6 +289,9 @@ TEST_F(LuaBridgeServicesTest, ReconnectTableJoinsTheStoredTable) {
 
 TEST_F(LuaBridgeServicesTest, ClassTablesOfTheProgramsClasses) {
     EXPECT_EQ(lua("PokerServices:sharedManager():getSocialNetworkType()"), "Unknown");
+    // The engine's own Ref methods reach the controller's Ref part.
+    EXPECT_EQ(lua("PokerServices:sharedManager():getReferenceCount()"),
+              std::to_string(static_cast<engine::Ref*>(services())->getReferenceCount()));
     EXPECT_EQ(lua("BetTracker:create():currentBetAsString()"), "0");
     PostedNotifications posted({"notification.test.from_script"});
     ASSERT_TRUE(ScriptCommands::run("MFNotificationCenter:sharedNotificationCenter():postNotification("

@@ -32,7 +32,8 @@ public:
     static bool callTouchesHandler(int handler, const char* event, const std::vector<Touch*>& touches);
     // handler(tag, item) when a menu item is activated.
     static void callTapHandler(int handler, MenuItem* item);
-    // handler(event) for node life events ("enter", "exit") and keys ("backClicked", "menuClicked").
+    // handler(event) for node life events ("enter", "exit", ...) and keys ("backClicked",
+    // "menuClicked").
     static void callEventHandler(int handler, const char* event);
     // handler(dt) for per-frame updates and timers.
     static void callUpdateHandler(int handler, float dt);

@@ -4,6 +4,7 @@
 #include "AuthServices.h"
 #include "DeploymentSettings.h"
 #include "LuaBridge.h"
+#include "PokerSettings.h"
 #include "engine/base/Dictionary.h"
 #include "engine/platform/UserDefaults.h"
 #include "mflib/MFHttpClient.h"
@@ -72,7 +73,10 @@ void PokerServices::showAlert(const std::string& titleKey, const std::string& te
 }
 
 std::string PokerServices::getHttpServerAddress() const {
-    const std::string& host = DeploymentSettings::sharedManager()->webServiceHost();
+    // The debug screen (and the desktop host's --web-service) may point the app at another
+    // web service through the debug key; otherwise the deployment's setting.
+    std::string host = PokerSettings::sharedManager()->getDebugKey("httpserver");
+    if (host.empty()) host = DeploymentSettings::sharedManager()->webServiceHost();
     if (host.compare(0, 4, "http") == 0) return host;
     return "https://" + host;
 }

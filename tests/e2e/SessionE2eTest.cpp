@@ -19,6 +19,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefaults.h"
 #include "jvm/EmbeddedJvm.h"
+#include "net/NetTestSupport.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
 
@@ -208,8 +209,12 @@ TEST_F(SessionE2eTest, AWebServiceThatIsDownGivesTheErrorAnswerAndTheNextStartWo
     store->setStringForKey("pref.persist_auth_token", "stale");
     startScripts();
 
+    nettest::LogCapture javaOutput(STDOUT_FILENO);
     runLua("__answers = {} LuaBridge:requestPersistSession(function(text) table.insert(__answers, text) end)");
     ASSERT_TRUE(runFramesUntil([] { return luaNumber("#__answers") == 1; }, 20));
+    // The Java side shows the failure alert (on the desktop, as lines on standard output).
+    EXPECT_TRUE(runFramesUntil([&] { return javaOutput.text().find("[alert] err_persist_login_title") != std::string::npos; }, 5))
+        << javaOutput.text();
     EXPECT_EQ(luaValue("__answers[1]"), "{\"err_code\":-3,\"result\":\"err\",\"status_code\":0}\n");
     EXPECT_GE(luaNumber("__seen.LANDING_NEED_LOGIN"), 1);
     EXPECT_TRUE(stored("pref.player_id").empty()) << "a failed sign-in logs out";

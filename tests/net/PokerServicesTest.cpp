@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include "DeploymentSettings.h"
+#include "PokerSettings.h"
 #include "engine/platform/UserDefaults.h"
 #include "net/PokerServices.h"
 #include "net/PokerServicesDeviceInfo.h"
@@ -112,6 +113,17 @@ TEST(PokerServicesTest, AddressGetsASchemeWhenTheHostHasNone) {
         EXPECT_EQ(PokerServices::sharedManager()->getBaseRequestURL("/api/guest_session/"),
                   std::string(address) + "/api/guest_session/");
     }
+    settings->setWebServiceHost(original);
+}
+
+TEST(PokerServicesTest, TheDebugKeyPointsAtAnotherWebService) {
+    auto* settings = DeploymentSettings::sharedManager();
+    const std::string original = settings->webServiceHost();
+    settings->setWebServiceHost("games.example.org");
+    PokerSettings::sharedManager()->setDebugKey("httpserver", "http://127.0.0.1:5001");
+    EXPECT_EQ(PokerServices::sharedManager()->getBaseRequestURL("/api/play_now/"), "http://127.0.0.1:5001/api/play_now/");
+    PokerSettings::sharedManager()->setDebugKey("httpserver", "");
+    EXPECT_EQ(PokerServices::sharedManager()->getHttpServerAddress(), "https://games.example.org");
     settings->setWebServiceHost(original);
 }
 

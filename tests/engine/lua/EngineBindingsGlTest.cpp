@@ -7,6 +7,7 @@
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/lua/LuaEngine.h"
+#include "engine/lua/ScriptScheduler.h"
 #include "tests/engine/GlTestContext.h"
 
 namespace {
@@ -192,7 +193,22 @@ TEST_F(EngineBindingsGlTest, NodeEventsUpdatesAndKeysReachScriptHandlers) {
     run("node:unscheduleUpdate()");
     frame(0.25f);
     run("node:removeFromParentAndCleanup(true)");
-    EXPECT_EQ(text("table.concat(journal, ',')"), "enter,0.25,backClicked,exit");
+    EXPECT_EQ(text("table.concat(journal, ',')"), "enter,enterTransitionFinish,0.25,backClicked,exitTransitionStart,exit,cleanup");
+}
+
+TEST_F(EngineBindingsGlTest, ScriptTimersFireAtTheirIntervalUntilUnscheduled) {
+    run(R"(
+        ticks = {}
+        entry = ScriptScheduler:scheduleScriptFunc(function(dt)
+            ticks[#ticks + 1] = string.format("%.1f", dt)
+            if #ticks == 3 then ScriptScheduler:unscheduleScriptEntry(entry) end
+        end, 0.5, false)
+    )");
+    for (int i = 0; i < 10; ++i) frame(0.25f);
+    EXPECT_EQ(text("table.concat(ticks, ',')"), "0.5,0.5,0.5");
+    EXPECT_GT(number("entry"), 0);
+    EXPECT_EQ(engine::ScriptScheduler::entryCount(), 0u);
+    EXPECT_EQ(number("ScriptScheduler:scheduleScriptFunc(nil, 1, false)"), 0);
 }
 
 TEST_F(EngineBindingsGlTest, AFailingHandlerIsLoggedAndDeclinesTheTouch) {
