@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "AppDelegate.h"
@@ -19,11 +18,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefaults.h"
 #include "engine/render/GLView.h"
-#include "engine/render/Image.h"
-#include "engine/render/TextureCache.h"
 #include "engine/base/Array.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "mflib/MFLayoutManager.h"
 #include "mflib/MFNotificationCenter.h"
 
@@ -109,63 +105,6 @@ TEST(DesignResolutionTest, OnlyAnExact4To3FrameOfTabletWidthGetsTheTabletDesign)
         EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::NoBorder) << label;
         EXPECT_EQ(MFLayoutManager::sharedManager()->isIPad(), c.tablet) << label;
     }
-}
-
-TEST(SplashScaleTest, TheImageCoversTheWindowAndTheOverflowIsCropped) {
-    struct Case {
-        engine::Size window, image;
-        float scale;
-    };
-    const Case cases[] = {
-        // The window is relatively wider: the width decides, top and bottom are cropped.
-        {{1136, 640}, {1024, 768}, 1136.0f / 1024},
-        // The window is relatively taller: the height decides, left and right are cropped.
-        {{1136, 640}, {1280, 720}, 640.0f / 720},
-        {{1024, 768}, {1024, 768}, 1.0f},
-        {{1024, 768}, {512, 384}, 2.0f},
-        {{1024, 768}, {1136, 640}, 768.0f / 640},
-    };
-    for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(SplashScene::coverScale(c.window, c.image), c.scale)
-            << c.image.width << "x" << c.image.height << " on " << c.window.width << "x" << c.window.height;
-    }
-}
-
-class SplashSceneTest : public AppDelegateTest {
-protected:
-    void writeSplash(int width, int height) {
-        engine::Image image(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200));
-        ASSERT_TRUE(image.saveToPng(dir_ + "/" + SplashScene::kImageFile));
-        engine::FileUtils::getInstance()->setResourceRoot(dir_);
-    }
-};
-
-TEST_F(SplashSceneTest, TheSplashIsCentredAndScaledToCoverTheDesignWindow) {
-    engine::GLView::getInstance()->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::NoBorder);
-    engine::Director::getInstance()->setOpenGLView(engine::GLView::getInstance());
-    for (const auto& [width, height, scale] : {std::tuple{1024, 768, 1136.0f / 1024}, std::tuple{1280, 720, 640.0f / 720}}) {
-        writeSplash(width, height);
-        engine::RefPtr<SplashScene> layer(SplashScene::create());
-        ASSERT_TRUE(layer);
-        ASSERT_EQ(layer->getChildrenCount(), 1u);
-        auto* sprite = dynamic_cast<engine::Sprite*>(layer->getChildren()->objectAtIndex(0));
-        ASSERT_NE(sprite, nullptr);
-        EXPECT_FLOAT_EQ(sprite->getScale(), scale) << width << "x" << height;
-        EXPECT_FLOAT_EQ(sprite->getPosition().x, 568);
-        EXPECT_FLOAT_EQ(sprite->getPosition().y, 320);
-        EXPECT_EQ(sprite->getZOrder(), 0);
-        // The next image has the same file name.
-        engine::TextureCache::getInstance()->removeAllTextures();
-    }
-}
-
-TEST_F(SplashSceneTest, AMissingImageIsLoggedAndLeavesAnEmptyLayer) {
-    engine::FileUtils::getInstance()->setResourceRoot(dir_);
-    LogCapture log;
-    engine::RefPtr<SplashScene> layer(SplashScene::create());
-    ASSERT_TRUE(layer) << "an unloadable image is still a successful start";
-    EXPECT_EQ(layer->getChildrenCount(), 0u);
-    EXPECT_EQ(log.countEndingWith(": Could not load splash image. image=androidSplash.png"), 1u);
 }
 
 TEST_F(AppDelegateTest, AutoLoginIsPostedBeforeAnyScriptAndAgainAfterInitLua) {

@@ -153,16 +153,19 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouche
     touch(&engine::TouchDispatcher::handleTouchesBegin, id, x, y);
 }
 
+// Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesMove(JNIEnv*, jclass, jint id,
                                                                                        jfloat x, jfloat y) {
     touch(&engine::TouchDispatcher::handleTouchesMove, id, x, y);
 }
 
+// Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id,
                                                                                       jfloat x, jfloat y) {
     touch(&engine::TouchDispatcher::handleTouchesEnd, id, x, y);
 }
 
+// Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesCancel(JNIEnv*, jclass, jint id,
                                                                                          jfloat x, jfloat y) {
     touch(&engine::TouchDispatcher::handleTouchesCancel, id, x, y);
