@@ -78,6 +78,7 @@ protected:
         return app;
     }
 
+    LogCapture quiet_;  // the start's lines, kept out of the test output
     std::string dir_;
     engine::RefPtr<BusRecorder> recorder_;
 };
