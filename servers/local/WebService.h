@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     uint16_t port() const { return port_; }
     // Serves on the calling thread until stop().
     void serve();
+    // Waits for serve() to take requests: a stop() before that would be lost.
+    bool waitUntilServing(std::chrono::milliseconds timeout) const;
     void stop();
 
 private:

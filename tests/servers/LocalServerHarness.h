@@ -113,9 +113,23 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (stateDir_.empty() || ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), ::environ) != 0) {
+        // The child starts with no signal blocked and the stop signals at their defaults, whatever
+        // the test's thread has set.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGTERM);
+        sigaddset(&defaults, SIGINT);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        if (stateDir_.empty() || ::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), ::environ) != 0) {
             pid_ = -1;
         }
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         if (pid_ > 0) {
@@ -135,16 +149,33 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // Stops with SIGTERM and answers whether the process exited cleanly.
+    // Stops with SIGTERM and answers whether the process exited cleanly. One that has not
+    // ended after ten seconds is killed, and did not exit cleanly.
     bool stop() {
         if (pid_ <= 0) {
             return exitedCleanly_;
         }
         ::kill(pid_, SIGTERM);
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        bool exited = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+            if (ended == pid_) {
+                exited = true;
+                break;
+            }
+            if (ended < 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!exited) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
         pid_ = -1;
-        exitedCleanly_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        exitedCleanly_ = exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         return exitedCleanly_;
     }
 

@@ -475,5 +475,13 @@ TEST(LocalServersProcessTest, SwitchesThatActAtTheJoin) {
     }
 }
 
+TEST(LocalServersProcessTest, StopsCleanlyEvenRightAfterItIsReady) {
+    for (int i = 0; i < 10; ++i) {
+        ServerProcess server;
+        ASSERT_TRUE(server.ready()) << server.log();
+        EXPECT_TRUE(server.stop()) << "attempt " << i << ": " << server.log();
+    }
+}
+
 }  // namespace
 }  // namespace localserver
