@@ -22,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "mflib/MFLayoutManager.h"
 #include "mflib/MFNotificationCenter.h"
+#include "support/RecordedHttpRequests.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ protected:
         return app;
     }
 
+    LogCapture quiet_;  // the start's lines, kept out of the test output
     std::string dir_;
     engine::RefPtr<BusRecorder> recorder_;
 };
@@ -221,6 +223,35 @@ TEST_F(AppDelegateTest, SignInResultsFromTheJavaSideLeadToTheirScreens) {
     EXPECT_EQ(recorder_->names(),
               (std::vector<std::string>{"notification.navigatescene.landing", "notification.navigatescene.landing.needsLogin",
                                         "notification.navigatescene.landing.needsLogin"}));
+}
+
+TEST_F(AppDelegateTest, SignInNotificationsStartTheirSignIns) {
+    start();
+    frame();
+    frame();
+    struct Case {
+        const char* notification;
+        const char* requestPath;  // the sign-in endpoint asked for
+    };
+    const Case cases[] = {
+        {"notification.facebook.didlogin", "/api/check_mobile_session/"},
+        {"notification.guest.autologin", "/api/guest_session/"},
+        {"notification.googleplus.autologin", "/api/google_session/"},
+    };
+    RecordedHttpRequests http;
+    for (const Case& c : cases) {
+        http.clear();
+        MFNotificationCenter::sharedNotificationCenter()->postNotification(c.notification);
+        bool asked = false;
+        for (const auto& request : http.requests()) {
+            if (request.url.size() >= std::string(c.requestPath).size() &&
+                request.url.compare(request.url.size() - std::string(c.requestPath).size(), std::string::npos,
+                                    c.requestPath) == 0) {
+                asked = true;
+            }
+        }
+        EXPECT_TRUE(asked) << c.notification << " asked for no " << c.requestPath;
+    }
 }
 
 TEST_F(AppDelegateTest, ReachingTheLobbyTellsTheJavaSideTheUserIsSignedIn) {

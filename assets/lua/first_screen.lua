@@ -109,7 +109,10 @@ local statusFor = {
     GO_LOBBY = function() return "In the lobby: finding a seat" end,
     POKER_MESSAGE = function()
         local flow = SessionFlow
-        if flow and flow.seated then return "At the table: " .. tostring(flow.turnsPlayed or 0) .. " turns played" end
+        if flow and flow.seated then
+            local turns = flow.turnsPlayed or 0
+            return "At the table: " .. turns .. (turns == 1 and " turn" or " turns") .. " played"
+        end
         return "At the table"
     end,
     SOCKET_DISCONNECTED = function() return "Connection lost" end,
