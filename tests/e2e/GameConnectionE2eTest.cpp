@@ -359,8 +359,9 @@ TEST_F(GameConnectionE2eTest, UnacknowledgedActionIsResentWithItsIdUntilTheServe
 }
 
 TEST_F(GameConnectionE2eTest, SlowPongIsReportedAsCongestionOnceAndClearedOnce) {
-    // The first ping goes out a second after the join; its pong comes back 4.2 s later.
-    startServer(quickTable({"--pong-delay-ms", "4200"}));
+    // The first ping goes out a second after the join; its pong comes back 5 s later, a whole
+    // second after the tick that finds it overdue.
+    startServer(quickTable({"--pong-delay-ms", "5000"}));
     signInAndSit();
     ASSERT_TRUE(connectAndJoin(false));
 
