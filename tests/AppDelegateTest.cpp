@@ -15,6 +15,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefaults.h"
 #include "engine/render/GLView.h"
@@ -214,6 +216,12 @@ TEST_F(AppDelegateTest, MusicResumesOnlyWhenItPlayedAtPauseAndEffectsAlwaysResum
 
 TEST_F(AppDelegateTest, SignInResultsFromTheJavaSideLeadToTheirScreens) {
     start();
+    frame();
+    frame();  // the scripts run
+    ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(
+                  "__heard = {} App.addListener(function(command, data) "
+                  "  __heard[#__heard + 1] = command .. (data and data.error and (' ' .. data.error) or '') end)"),
+              0);
     recorder_->listen("notification.navigatescene.landing");
     recorder_->listen("notification.navigatescene.landing.needsLogin");
     auto* bus = MFNotificationCenter::sharedNotificationCenter();
@@ -223,6 +231,12 @@ TEST_F(AppDelegateTest, SignInResultsFromTheJavaSideLeadToTheirScreens) {
     EXPECT_EQ(recorder_->names(),
               (std::vector<std::string>{"notification.navigatescene.landing", "notification.navigatescene.landing.needsLogin",
                                         "notification.navigatescene.landing.needsLogin"}));
+    // The scripts hear of the failed social sign-in before they are sent to the landing screen.
+    lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    engine::LuaStackGuard guard(L);
+    ASSERT_EQ(luaL_dostring(L, "return table.concat(__heard, ',')"), 0);
+    EXPECT_EQ(std::string(lua_tostring(L, -1)),
+              "GO_LANDING,POKER_CONNECTION_ERROR -2,LANDING_NEED_LOGIN,LANDING_NEED_LOGIN");
 }
 
 TEST_F(AppDelegateTest, SignInNotificationsStartTheirSignIns) {
