@@ -73,10 +73,7 @@ void PokerServices::showAlert(const std::string& titleKey, const std::string& te
 }
 
 std::string PokerServices::getHttpServerAddress() const {
-    // The debug screen (and the desktop host's --web-service) may point the app at another
-    // web service through the debug key; otherwise the deployment's setting.
-    std::string host = PokerSettings::sharedManager()->getDebugKey("httpserver");
-    if (host.empty()) host = DeploymentSettings::sharedManager()->webServiceHost();
+    const std::string& host = DeploymentSettings::sharedManager()->webServiceHost();
     if (host.compare(0, 4, "http") == 0) return host;
     return "https://" + host;
 }

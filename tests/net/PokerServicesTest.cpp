@@ -116,15 +116,4 @@ TEST(PokerServicesTest, AddressGetsASchemeWhenTheHostHasNone) {
     settings->setWebServiceHost(original);
 }
 
-TEST(PokerServicesTest, TheDebugKeyPointsAtAnotherWebService) {
-    auto* settings = DeploymentSettings::sharedManager();
-    const std::string original = settings->webServiceHost();
-    settings->setWebServiceHost("games.example.org");
-    PokerSettings::sharedManager()->setDebugKey("httpserver", "http://127.0.0.1:5001");
-    EXPECT_EQ(PokerServices::sharedManager()->getBaseRequestURL("/api/play_now/"), "http://127.0.0.1:5001/api/play_now/");
-    PokerSettings::sharedManager()->setDebugKey("httpserver", "");
-    EXPECT_EQ(PokerServices::sharedManager()->getHttpServerAddress(), "https://games.example.org");
-    settings->setWebServiceHost(original);
-}
-
 }  // namespace

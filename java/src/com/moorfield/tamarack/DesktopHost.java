@@ -134,7 +134,6 @@ public final class DesktopHost {
         Path data = options.dataDir.toAbsolutePath();
         if (options.webService != null) DeploymentFile.setWebServiceHost(data, options.webService);
         TamarackRenderer.nativeConfigure(options.assets.toAbsolutePath().toString(), data.toString());
-        if (options.webService != null) JNIUtils.defaultsSetDebugKey("httpserver", options.webService);
         for (Map.Entry<String, String> key : options.debugKeys.entrySet()) {
             JNIUtils.defaultsSetDebugKey(key.getKey(), key.getValue());
         }
