@@ -4,7 +4,6 @@
 #include "AuthServices.h"
 #include "DeploymentSettings.h"
 #include "LuaBridge.h"
-#include "PokerSettings.h"
 #include "engine/base/Dictionary.h"
 #include "engine/platform/UserDefaults.h"
 #include "mflib/MFHttpClient.h"
