@@ -1,14 +1,19 @@
 // Commands per second into a script handler that decodes each text with cjson: through the
-// bridge (JSON writing, text building, protected call) against a bare lua_pcall of the same text.
+// bridge from a JSON value (writing, text building, protected call), through the bridge from
+// text already written, and as a bare lua_pcall of the same text. The machine is shared, so
+// compare medians: --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <cstdint>
 #include <string>
 
 #include "LuaBridge.h"
+#include "ProtobufJSON.h"
 #include "engine/lua/LuaEngine.h"
+#include "poker.pb.h"
 
 namespace {
 
@@ -35,53 +40,77 @@ Json::Value smallPayload() {
     return value;
 }
 
-// About the size of a full table's state: nine seats, board cards, pots and the betting round.
+// A full table's state as the scripts get it: nine seated players, pots and the board.
 Json::Value tableStatePayload() {
-    Json::Value state(Json::objectValue);
-    state["table_id"] = "4815162342";
-    state["hand_id"] = "987654321";
-    state["button_seat"] = 3;
-    state["current_seat"] = 5;
-    state["min_raise"] = 400;
-    state["big_blind"] = 200;
-    state["small_blind"] = 100;
-    for (int card = 0; card < 5; ++card) state["board"].append(card * 7 + 3);
-    for (int pot = 0; pot < 3; ++pot) {
-        Json::Value side(Json::objectValue);
-        side["amount"] = 12500 + pot * 3100;
-        for (int seat = pot; seat < 9; ++seat) side["seats"].append(seat);
-        state["pots"].append(side);
-    }
+    pb_table_state state;
+    state.set_table_id(4242);
+    state.set_hand_id(880011);
+    state.set_round_id(2);
+    state.set_state(FLOP);
+    state.set_has_dealt(true);
     for (int seat = 0; seat < 9; ++seat) {
-        Json::Value player(Json::objectValue);
-        player["seat_id"] = seat;
-        player["player_id"] = std::to_string(100000 + seat * 7919);
-        player["name"] = "Player number " + std::to_string(seat);
-        player["chips"] = 250000 - seat * 12345;
-        player["bet"] = seat * 200;
-        player["status"] = seat % 3 == 0 ? "folded" : "active";
-        player["avatar_id"] = 40 + seat;
-        player["theme_id"] = seat % 4;
-        player["is_sitting_out"] = seat == 8;
-        player["time_bank"] = 30.5;
-        player["cards"].append(seat * 2);
-        player["cards"].append(seat * 2 + 1);
-        player["last_action"] = "raise";
-        state["players"].append(player);
+        pb_player* player = state.add_players();
+        player->set_id(1003 + static_cast<std::uint64_t>(seat));
+        player->set_name("Player number " + std::to_string(seat));
+        player->set_seat(seat);
+        player->set_stack(125000 + static_cast<std::uint64_t>(seat) * 3170);
+        player->set_bet(seat % 3 == 0 ? 4000 : 0);
+        player->set_state(seat % 3 == 0 ? SPOKE : NOT_SPOKE);
+        player->set_time_bank(30);
+        player->set_allowed_actions(CHECK | BET | FOLD);
+        player->set_avatar("https://assets.example.invalid/Mobile_Avatars_v2/Avatar" + std::to_string(100 + seat) +
+                           "/library.json");
+        player->set_has_cards(true);
+        player->set_sn_id("sn-" + std::to_string(900000 + seat));
     }
-    return state;
+    for (int pot = 0; pot < 2; ++pot) {
+        pb_pot* p = state.add_pots();
+        p->set_total(24000 + pot * 8000);
+        for (int seat = 0; seat < 4; ++seat) {
+            pb_contribution* c = p->add_contributions();
+            c->set_id(1003 + static_cast<std::uint64_t>(seat));
+            c->set_amount(6000);
+            c->set_seat(seat);
+        }
+    }
+    for (int card = 0; card < 3; ++card) {
+        pb_card* c = state.mutable_board()->add_cards();
+        c->set_rank(10 + card);
+        c->set_suit(card);
+    }
+    state.set_speaking(4);
+    state.set_min_raise(4000);
+    state.set_high_bet(4000);
+    Json::Value value;
+    ProtobufJSON::protobufToJSONVal(state, value);
+    return value;
 }
 
-std::string commandText(const Json::Value& payload) {
+std::string compactText(const Json::Value& payload) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    return "{\"message\":\"POKER_MESSAGE\", \"data\":" + Json::writeString(builder, payload) + "}";
+    return Json::writeString(builder, payload);
+}
+
+// What the handler receives for the payload.
+std::string commandText(const Json::Value& payload) {
+    return "{\"message\":\"POKER_MESSAGE\", \"data\":" + compactText(payload) + "}";
 }
 
 void throughBridge(benchmark::State& state, const Json::Value& payload) {
     setUpScripts();
     LuaBridge* bridge = LuaBridge::sharedManager();
     for (auto _ : state) bridge->callLuaHandleCommandWithJson("POKER_MESSAGE", payload);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes"] = static_cast<double>(commandText(payload).size());
+}
+
+// The same command with its text already written: the bridge's own share of the cost.
+void bridgeWithText(benchmark::State& state, const Json::Value& payload) {
+    setUpScripts();
+    LuaBridge* bridge = LuaBridge::sharedManager();
+    const std::string data = compactText(payload);
+    for (auto _ : state) bridge->callLuaHandleCommand("POKER_MESSAGE", data);
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes"] = static_cast<double>(commandText(payload).size());
 }
@@ -101,15 +130,19 @@ void barePcall(benchmark::State& state, const Json::Value& payload) {
 }
 
 void BM_BridgeCommandSmall(benchmark::State& state) { throughBridge(state, smallPayload()); }
+void BM_BridgeTextSmall(benchmark::State& state) { bridgeWithText(state, smallPayload()); }
 void BM_BarePcallSmall(benchmark::State& state) { barePcall(state, smallPayload()); }
 void BM_BridgeCommandTableState(benchmark::State& state) { throughBridge(state, tableStatePayload()); }
+void BM_BridgeTextTableState(benchmark::State& state) { bridgeWithText(state, tableStatePayload()); }
 void BM_BarePcallTableState(benchmark::State& state) { barePcall(state, tableStatePayload()); }
 
 }  // namespace
 
 BENCHMARK(BM_BridgeCommandSmall);
+BENCHMARK(BM_BridgeTextSmall);
 BENCHMARK(BM_BarePcallSmall);
 BENCHMARK(BM_BridgeCommandTableState);
+BENCHMARK(BM_BridgeTextTableState);
 BENCHMARK(BM_BarePcallTableState);
 
 BENCHMARK_MAIN();

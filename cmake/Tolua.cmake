@@ -23,14 +23,28 @@ function(tamarack_tolua target module pkg)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# tamarack_engine_bindings(<target> <dir> [libraries...]): every .pkg file directly in <dir> is
-# one binding module of the engine, named after the file (Drawing.pkg -> tolua_Drawing_open);
-# packages it pulls in with $pfile belong in a subdirectory. The modules are generated, added
+# tamarack_engine_bindings(<target> <dir> [libraries...]): every .pkg file directly in <dir>
+# that no other one there pulls in with $pfile is one binding module of the engine, named after
+# the file (Drawing.pkg -> tolua_Drawing_open). The modules are generated, added
 # to <target>, and listed in a generated engine::registerEngineBindings(), which the Lua engine
 # calls before it makes its state, so they are opened in file-name order ahead of the
-# program's module. Adding a module takes nothing but its .pkg file (and a re-run of CMake).
+# program's module. Adding a module takes nothing but its .pkg file.
 function(tamarack_engine_bindings target dir)
   file(GLOB pkgs CONFIGURE_DEPENDS ${dir}/*.pkg)
+  # Which files are modules depends on their $pfile lines.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pkgs})
+  set(pulled_in "")
+  foreach(pkg ${pkgs})
+    file(STRINGS ${pkg} lines REGEX "^[ \t]*\\$pfile[ \t]+\"[^\"]+\"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*\\$pfile[ \t]+\"([^\"]+)\".*" "\\1" included "${line}")
+      get_filename_component(included ${included} ABSOLUTE BASE_DIR ${dir})
+      list(APPEND pulled_in ${included})
+    endforeach()
+  endforeach()
+  if(pulled_in)
+    list(REMOVE_ITEM pkgs ${pulled_in})
+  endif()
   list(SORT pkgs)
   set(declarations "")
   set(registrations "")

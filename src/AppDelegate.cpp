@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include "AnalyticsHelper.h"
 #include "LuaBridge.h"

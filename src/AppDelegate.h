@@ -12,7 +12,9 @@ class MFNotification;
 // The application shell: brings the native core up in its fixed order, starts the scripts once
 // the splash has been drawn, moves the app to and from the background, and turns the native
 // client commands posted on the bus into calls to the Java side. Engine thread only.
-class AppDelegate : public engine::Application, public engine::Ref, public engine::KeypadDelegate {
+// The object base comes first so that it starts the object: the bus calls the observers through
+// member pointers of that base, and a base at an offset makes every such call a mismatched one.
+class AppDelegate : public engine::Ref, public engine::Application, public engine::KeypadDelegate {
 public:
     // The design resolution chosen for a frame, and whether it is the tablet one.
     struct DesignResolution {

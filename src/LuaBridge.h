@@ -26,7 +26,7 @@ public:
     int executeScriptFile(const char* path);
     void fireAppReady();
 
-    // Script API (Part of the binding module).
+    // Called by the scripts through the binding module.
     static void registerBridgeMessageHandler(LUA_FUNCTION handler);
     static void log(int level, const char* text);
 

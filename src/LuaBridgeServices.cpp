@@ -69,6 +69,19 @@ MFInvocation* LuaBridgeServices::requestInvocation(LUA_FUNCTION handler) {
                                           MFString::stringWithSInt32(handler));
 }
 
+// ---- The class table PokerServices ----
+
+PokerServices* LuaBridgeServices::scriptPokerServices() {
+    engine::Ref* object = services();
+    return reinterpret_cast<PokerServices*>(object);
+}
+
+std::string LuaBridgeServices::socialNetworkTypeOf(PokerServices* scriptObject) {
+    if (!scriptObject) return "";
+    auto* controller = static_cast<PokerServices*>(reinterpret_cast<engine::Ref*>(scriptObject));
+    return controller->getSocialNetworkType();
+}
+
 // ---- Script plumbing and logging ----
 
 void LuaBridgeServices::logSplunk(std::string& key, std::string& value, std::string& message) {
@@ -212,7 +225,15 @@ void LuaBridgeServices::sendShowHand() {
 }
 
 void LuaBridgeServices::sendPing(double id) {
-    pokerClient()->sendPing(id > 0 ? static_cast<std::uint64_t>(id) : 0);
+    // A script number outside the id range is clamped rather than converted undefined.
+    constexpr double kLimit = 18446744073709551615.0;
+    std::uint64_t value = 0;
+    if (id >= kLimit) {
+        value = UINT64_MAX;
+    } else if (id > 0) {
+        value = static_cast<std::uint64_t>(id);
+    }
+    pokerClient()->sendPing(value);
 }
 
 double LuaBridgeServices::getNetworkLatency() { return pokerClient()->getNetworkLatency(); }

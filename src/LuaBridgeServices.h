@@ -8,6 +8,7 @@
 #include "mflib/MFStringUtils.h"
 
 class MFInvocation;
+class PokerServices;
 
 // The scripts' class table `LuaBridge`: what a script can ask of the native core (sign-in,
 // seats, play, web requests, logging, device services), and what the bridge itself asks of
@@ -114,6 +115,11 @@ public:
     static void testCrash();
     static void showAppRatingDialog();
     static void resetDevice();
+
+    // ---- The class table PokerServices ----
+    // The controller as the scripts hold it: the address of its Ref part, typed as the class.
+    static PokerServices* scriptPokerServices();
+    static std::string socialNetworkTypeOf(PokerServices* scriptObject);
 
     // The callback of a request made for a script: the bridge's generic request handler with
     // the handler id as decimal text (autoreleased).

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "AppDelegate.h"
@@ -16,16 +15,16 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefaults.h"
 #include "engine/render/GLView.h"
-#include "engine/render/Image.h"
-#include "engine/render/TextureCache.h"
 #include "engine/base/Array.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "mflib/MFLayoutManager.h"
 #include "mflib/MFNotificationCenter.h"
+#include "support/RecordedHttpRequests.h"
 
 namespace {
 
@@ -82,6 +81,7 @@ protected:
         return app;
     }
 
+    LogCapture quiet_;  // the start's lines, kept out of the test output
     std::string dir_;
     engine::RefPtr<BusRecorder> recorder_;
 };
@@ -109,63 +109,6 @@ TEST(DesignResolutionTest, OnlyAnExact4To3FrameOfTabletWidthGetsTheTabletDesign)
         EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::NoBorder) << label;
         EXPECT_EQ(MFLayoutManager::sharedManager()->isIPad(), c.tablet) << label;
     }
-}
-
-TEST(SplashScaleTest, TheImageCoversTheWindowAndTheOverflowIsCropped) {
-    struct Case {
-        engine::Size window, image;
-        float scale;
-    };
-    const Case cases[] = {
-        // The window is relatively wider: the width decides, top and bottom are cropped.
-        {{1136, 640}, {1024, 768}, 1136.0f / 1024},
-        // The window is relatively taller: the height decides, left and right are cropped.
-        {{1136, 640}, {1280, 720}, 640.0f / 720},
-        {{1024, 768}, {1024, 768}, 1.0f},
-        {{1024, 768}, {512, 384}, 2.0f},
-        {{1024, 768}, {1136, 640}, 768.0f / 640},
-    };
-    for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(SplashScene::coverScale(c.window, c.image), c.scale)
-            << c.image.width << "x" << c.image.height << " on " << c.window.width << "x" << c.window.height;
-    }
-}
-
-class SplashSceneTest : public AppDelegateTest {
-protected:
-    void writeSplash(int width, int height) {
-        engine::Image image(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200));
-        ASSERT_TRUE(image.saveToPng(dir_ + "/" + SplashScene::kImageFile));
-        engine::FileUtils::getInstance()->setResourceRoot(dir_);
-    }
-};
-
-TEST_F(SplashSceneTest, TheSplashIsCentredAndScaledToCoverTheDesignWindow) {
-    engine::GLView::getInstance()->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::NoBorder);
-    engine::Director::getInstance()->setOpenGLView(engine::GLView::getInstance());
-    for (const auto& [width, height, scale] : {std::tuple{1024, 768, 1136.0f / 1024}, std::tuple{1280, 720, 640.0f / 720}}) {
-        writeSplash(width, height);
-        engine::RefPtr<SplashScene> layer(SplashScene::create());
-        ASSERT_TRUE(layer);
-        ASSERT_EQ(layer->getChildrenCount(), 1u);
-        auto* sprite = dynamic_cast<engine::Sprite*>(layer->getChildren()->objectAtIndex(0));
-        ASSERT_NE(sprite, nullptr);
-        EXPECT_FLOAT_EQ(sprite->getScale(), scale) << width << "x" << height;
-        EXPECT_FLOAT_EQ(sprite->getPosition().x, 568);
-        EXPECT_FLOAT_EQ(sprite->getPosition().y, 320);
-        EXPECT_EQ(sprite->getZOrder(), 0);
-        // The next image has the same file name.
-        engine::TextureCache::getInstance()->removeAllTextures();
-    }
-}
-
-TEST_F(SplashSceneTest, AMissingImageIsLoggedAndLeavesAnEmptyLayer) {
-    engine::FileUtils::getInstance()->setResourceRoot(dir_);
-    LogCapture log;
-    engine::RefPtr<SplashScene> layer(SplashScene::create());
-    ASSERT_TRUE(layer) << "an unloadable image is still a successful start";
-    EXPECT_EQ(layer->getChildrenCount(), 0u);
-    EXPECT_EQ(log.countEndingWith(": Could not load splash image. image=androidSplash.png"), 1u);
 }
 
 TEST_F(AppDelegateTest, AutoLoginIsPostedBeforeAnyScriptAndAgainAfterInitLua) {
@@ -273,6 +216,12 @@ TEST_F(AppDelegateTest, MusicResumesOnlyWhenItPlayedAtPauseAndEffectsAlwaysResum
 
 TEST_F(AppDelegateTest, SignInResultsFromTheJavaSideLeadToTheirScreens) {
     start();
+    frame();
+    frame();  // the scripts run
+    ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(
+                  "__heard = {} App.addListener(function(command, data) "
+                  "  __heard[#__heard + 1] = command .. (data and data.error and (' ' .. data.error) or '') end)"),
+              0);
     recorder_->listen("notification.navigatescene.landing");
     recorder_->listen("notification.navigatescene.landing.needsLogin");
     auto* bus = MFNotificationCenter::sharedNotificationCenter();
@@ -282,6 +231,41 @@ TEST_F(AppDelegateTest, SignInResultsFromTheJavaSideLeadToTheirScreens) {
     EXPECT_EQ(recorder_->names(),
               (std::vector<std::string>{"notification.navigatescene.landing", "notification.navigatescene.landing.needsLogin",
                                         "notification.navigatescene.landing.needsLogin"}));
+    // The scripts hear of the failed social sign-in before they are sent to the landing screen.
+    lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    engine::LuaStackGuard guard(L);
+    ASSERT_EQ(luaL_dostring(L, "return table.concat(__heard, ',')"), 0);
+    EXPECT_EQ(std::string(lua_tostring(L, -1)),
+              "GO_LANDING,POKER_CONNECTION_ERROR -2,LANDING_NEED_LOGIN,LANDING_NEED_LOGIN");
+}
+
+TEST_F(AppDelegateTest, SignInNotificationsStartTheirSignIns) {
+    start();
+    frame();
+    frame();
+    struct Case {
+        const char* notification;
+        const char* requestPath;  // the sign-in endpoint asked for
+    };
+    const Case cases[] = {
+        {"notification.facebook.didlogin", "/api/check_mobile_session/"},
+        {"notification.guest.autologin", "/api/guest_session/"},
+        {"notification.googleplus.autologin", "/api/google_session/"},
+    };
+    RecordedHttpRequests http;
+    for (const Case& c : cases) {
+        http.clear();
+        MFNotificationCenter::sharedNotificationCenter()->postNotification(c.notification);
+        bool asked = false;
+        for (const auto& request : http.requests()) {
+            if (request.url.size() >= std::string(c.requestPath).size() &&
+                request.url.compare(request.url.size() - std::string(c.requestPath).size(), std::string::npos,
+                                    c.requestPath) == 0) {
+                asked = true;
+            }
+        }
+        EXPECT_TRUE(asked) << c.notification << " asked for no " << c.requestPath;
+    }
 }
 
 TEST_F(AppDelegateTest, ReachingTheLobbyTellsTheJavaSideTheUserIsSignedIn) {

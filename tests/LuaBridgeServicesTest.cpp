@@ -183,6 +183,7 @@ TEST_F(LuaBridgeServicesTest, NativeClientCommandsCarryTheirTexts) {
         {"LuaBridge:nativeCommand('nativeclient.command.x', 'arg')", "nativeclient.command.x|arg"},
         {"LuaBridge:requestNewPermissions('email', f)", "nativeclient.command.request_new_permissions|H&email"},
     };
+    const std::string host = DeploymentSettings::sharedManager()->webServiceHost();
     DeploymentSettings::sharedManager()->setWebServiceHost("http://127.0.0.1:9");
     for (const auto& c : cases) {
         NativeCommands commands;
@@ -192,6 +193,7 @@ TEST_F(LuaBridgeServicesTest, NativeClientCommandsCarryTheirTexts) {
         EXPECT_TRUE(std::regex_match(commands.posted[0], std::regex(std::regex_replace(pattern, std::regex("H"), "[1-9][0-9]*"))))
             << c.call << " posted " << commands.posted[0];
     }
+    DeploymentSettings::sharedManager()->setWebServiceHost(host);
 }
 
 TEST_F(LuaBridgeServicesTest, PostLogsWithoutALogFilePostsNothing) {
@@ -289,6 +291,9 @@ TEST_F(LuaBridgeServicesTest, ReconnectTableJoinsTheStoredTable) {
 
 TEST_F(LuaBridgeServicesTest, ClassTablesOfTheProgramsClasses) {
     EXPECT_EQ(lua("PokerServices:sharedManager():getSocialNetworkType()"), "Unknown");
+    // The engine's own Ref methods reach the controller's Ref part.
+    EXPECT_EQ(lua("PokerServices:sharedManager():getReferenceCount()"),
+              std::to_string(static_cast<engine::Ref*>(services())->getReferenceCount()));
     EXPECT_EQ(lua("BetTracker:create():currentBetAsString()"), "0");
     PostedNotifications posted({"notification.test.from_script"});
     ASSERT_TRUE(ScriptCommands::run("MFNotificationCenter:sharedNotificationCenter():postNotification("

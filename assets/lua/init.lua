@@ -42,15 +42,6 @@ function App.removeListener(fn)
     return false
 end
 
-local function decodeCommand(text)
-    local ok, decoded = pcall(cjson.decode, text)
-    if not ok or type(decoded) ~= "table" then
-        log(LOG_ERROR, "init.lua: command text is not JSON: " .. tostring(text))
-        return nil
-    end
-    return decoded
-end
-
 local function notifyListeners(command, data)
     -- A copy, so a listener that adds or removes listeners does not upset this round.
     local listeners = {}
@@ -66,9 +57,51 @@ end
 -- Table states can be long and come often; the log keeps their start.
 local LOGGED_TEXT_LIMIT = 2000
 
+-- Credentials travel in some payloads (the sign-in answer's auth token); they never reach the log.
+local SECRET_KEY_PARTS = { "token", "password", "secret" }
+
+local function isSecretKey(key)
+    key = key:lower()
+    for _, part in ipairs(SECRET_KEY_PARTS) do
+        if key:find(part, 1, true) then return true end
+    end
+    return false
+end
+
+-- The text with the string value of every secret member replaced by "***".
+local function redacted(text)
+    local pieces, pos = {}, 1
+    while true do
+        local _, valueStart, key = text:find('"([%w_]+)"%s*:%s*"', pos)
+        if not valueStart then break end
+        -- The closing quote: the next one that no backslash escapes.
+        local i = valueStart + 1
+        while true do
+            i = text:find('["\\]', i) or #text + 1
+            if text:sub(i, i) ~= "\\" then break end
+            i = i + 2
+        end
+        pieces[#pieces + 1] = text:sub(pos, valueStart)
+        pieces[#pieces + 1] = isSecretKey(key) and "***" or text:sub(valueStart + 1, i - 1)
+        pos = i
+    end
+    pieces[#pieces + 1] = text:sub(pos)
+    return table.concat(pieces)
+end
+
 local function summary(text)
+    text = redacted(text)
     if #text > LOGGED_TEXT_LIMIT then return text:sub(1, LOGGED_TEXT_LIMIT) .. "..." end
     return text
+end
+
+local function decodeCommand(text)
+    local ok, decoded = pcall(cjson.decode, text)
+    if not ok or type(decoded) ~= "table" then
+        log(LOG_ERROR, "init.lua: command text is not JSON: " .. summary(tostring(text)))
+        return nil
+    end
+    return decoded
 end
 
 function App.handleCommand(text)

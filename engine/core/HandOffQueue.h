@@ -37,7 +37,9 @@ private:
         Ref* target;
         SEL_SCHEDULE selector;
     };
-    struct Lane {
+    // Each on cache lines of its own, so that producers do not slow each other down through
+    // data they never share.
+    struct alignas(64) Lane {
         std::mutex mutex;
         std::vector<Call> calls;
         std::atomic<bool> threadEnded{false};
@@ -50,8 +52,8 @@ private:
     void collect();
 
     const std::uint64_t id_;
-    std::atomic<std::uint64_t> nextTicket_{0};
-    mutable std::mutex lanesMutex_;
+    alignas(64) std::atomic<std::uint64_t> nextTicket_{0};
+    alignas(64) mutable std::mutex lanesMutex_;
     std::vector<std::shared_ptr<Lane>> lanes_;
     std::vector<Call> running_;  // kept between drains so its capacity is reused
     bool draining_ = false;      // engine thread only

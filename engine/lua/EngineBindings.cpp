@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 // Calls the handler with the arguments pushArgs(state) pushes (numArgs of them). The result
-// is the script's answer read as a boolean; false when nothing could be called or it failed.
+// is the script's answer read as a yes or no; false when nothing could be called or it failed.
 template <typename PushArgs>
 bool callHandlerWith(int handler, int numArgs, PushArgs pushArgs) {
     if (handler <= 0) return false;
@@ -24,6 +24,8 @@ bool callHandlerWith(int handler, int numArgs, PushArgs pushArgs) {
     if (!stack->pushFunctionByHandler(handler)) return false;
     pushArgs(state);
     if (stack->executeFunction(numArgs) != 0) return false;
+    // Scripts answer true or false, or a number where 0 means no.
+    if (lua_isnumber(state, -1)) return lua_tonumber(state, -1) != 0;
     return lua_toboolean(state, -1) != 0;
 }
 
@@ -39,8 +41,8 @@ bool EngineBindings::callTouchHandler(int handler, const char* event, const Touc
     });
 }
 
-void EngineBindings::callTouchesHandler(int handler, const char* event, const std::vector<Touch*>& touches) {
-    callHandlerWith(handler, 2, [&](lua_State* state) {
+bool EngineBindings::callTouchesHandler(int handler, const char* event, const std::vector<Touch*>& touches) {
+    return callHandlerWith(handler, 2, [&](lua_State* state) {
         lua_pushstring(state, event);
         lua_createtable(state, static_cast<int>(touches.size() * 3), 0);
         int index = 1;

@@ -33,6 +33,7 @@ LuaEngine* LuaEngine::defaultEngine() {
 
 void LuaEngine::addEngineBindings(LuaModuleOpener opener) {
     openers().engineBindings.push_back(opener);
+    if (LuaEngine* instance = defaultInstance()) instance->stack_->openModule(opener);
 }
 
 void LuaEngine::setProgramModule(LuaModuleOpener opener) {

@@ -13,7 +13,9 @@ class LuaEngine {
 public:
     static LuaEngine* defaultEngine();
 
-    // Binding modules of the engine itself, opened right after the standard libraries.
+    // Binding modules of the engine itself, opened right after the standard libraries (the
+    // engine's .pkg modules are added by registerEngineBindings). One added once the state
+    // exists is opened into it at once.
     static void addEngineBindings(LuaModuleOpener opener);
     // The program's binding module, opened after the engine's. The engine knows the program
     // only through this opener. Set once the state exists, it is opened into it at once.

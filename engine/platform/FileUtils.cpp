@@ -95,6 +95,10 @@ std::string FileUtils::getStringFromFile(const std::string& path) const {
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
+    if (path.empty()) {
+        writablePath_ = defaultWritablePath();  // made by whoever first writes there
+        return;
+    }
     writablePath_ = withTrailingSlash(path);
     makeDirectories(writablePath_.substr(0, writablePath_.size() - 1));
 }

@@ -25,7 +25,8 @@ public:
     bool getFileData(const std::string& path, std::string& contents) const;
     std::string getStringFromFile(const std::string& path) const;
 
-    // The writable directory, always ending in "/"; created when set.
+    // The writable directory, always ending in "/"; created when set. An empty path gives back
+    // the default, ~/.local/share/tamarack/.
     void setWritablePath(const std::string& path);
     const std::string& getWritablePath() const { return writablePath_; }
 

@@ -160,7 +160,8 @@ void GLContext::destroy() {
         }
         if (surface_) eglDestroySurface(display_, surface_);
         if (context_) eglDestroyContext(display_, context_);
-        eglTerminate(display_);
+        // The display stays initialised for the process: a new context initialises the same
+        // display again at no cost, and terminating it unloads the driver with state it leaks.
     }
     display_ = config_ = context_ = surface_ = nullptr;
     if (xDisplay_) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "engine/base/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Texture2D.h"
@@ -160,6 +161,39 @@ void Renderer::popRenderTarget() {
     if (!glEnabled_) return;
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
     glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+}
+
+Renderer::TextureTarget Renderer::createTextureTarget(unsigned int textureName, int width, int height) {
+    TextureTarget target;
+    if (!glEnabled_ || !textureName) return target;
+    flush();
+    GLuint fbo = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureName, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log(LogSeverity::Error, "Render texture framebuffer incomplete: 0x%x", status);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &depth);
+        return target;
+    }
+    target.framebuffer = fbo;
+    target.depthBuffer = depth;
+    return target;
+}
+
+void Renderer::deleteTextureTarget(const TextureTarget& target) {
+    if (!glEnabled_) return;
+    flush();
+    GLuint fbo = target.framebuffer, depth = target.depthBuffer;
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (depth) glDeleteRenderbuffers(1, &depth);
 }
 
 void Renderer::clear(const Color4F& color) {

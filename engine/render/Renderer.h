@@ -56,6 +56,14 @@ public:
     // world point (x, y) lands on target pixel (x, y).
     void pushRenderTarget(unsigned int framebuffer, int width, int height);
     void popRenderTarget();
+    // A framebuffer drawing into a texture, with a depth buffer of its size. Both names are 0
+    // (and the reason logged) without a context or when the GL refuses it.
+    struct TextureTarget {
+        unsigned int framebuffer = 0;
+        unsigned int depthBuffer = 0;
+    };
+    TextureTarget createTextureTarget(unsigned int textureName, int width, int height);
+    void deleteTextureTarget(const TextureTarget& target);
     void clear(const Color4F& color);
     void setDepthWrite(bool enabled);
 

@@ -95,16 +95,16 @@ void Layer::setKeypadEnabled(bool enabled) {
 }
 
 void Layer::registerScriptTouchHandler(int handler, bool isMultiTouches, int priority, bool swallowsTouches) {
-    scriptTouchHandler_ = handler;
-    scriptMultiTouches_ = isMultiTouches;
+    scriptTouchEntry_ = TouchScriptHandlerEntry::create(handler, isMultiTouches, priority, swallowsTouches);
     setTouchPriority(priority);
     setSwallowsTouches(swallowsTouches);
 }
 
 bool Layer::callScriptTouchHandler(const char* event, Touch* touch) {
-    if (!scriptTouchHandler_) return false;
-    if (!scriptMultiTouches_) return EngineBindings::callTouchHandler(scriptTouchHandler_, event, touch);
-    EngineBindings::callTouchesHandler(scriptTouchHandler_, event, {touch});
+    if (!scriptTouchEntry_) return false;
+    const int handler = scriptTouchEntry_->getHandler();
+    if (!scriptTouchEntry_->isMultiTouches()) return EngineBindings::callTouchHandler(handler, event, touch);
+    EngineBindings::callTouchesHandler(handler, event, {touch});
     return true;  // a multi-touch handler hears every touch through to its end
 }
 

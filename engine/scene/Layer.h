@@ -3,6 +3,7 @@
 #include "engine/input/KeypadDelegate.h"
 #include "engine/input/TargetedTouchDelegate.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/TouchScriptHandlerEntry.h"
 
 namespace engine {
 
@@ -34,8 +35,8 @@ public:
     // priority and swallowing apply from the next registration with the dispatcher.
     void registerScriptTouchHandler(int handler, bool isMultiTouches = false, int priority = 0,
                                     bool swallowsTouches = false);
-    void unregisterScriptTouchHandler() { scriptTouchHandler_ = 0; }
-    int getScriptTouchHandler() const { return scriptTouchHandler_; }
+    void unregisterScriptTouchHandler() { scriptTouchEntry_.reset(); }
+    TouchScriptHandlerEntry* getScriptTouchHandlerEntry() const { return scriptTouchEntry_.get(); }
     // The keys go to handler("backClicked") and handler("menuClicked").
     void registerScriptKeypadHandler(int handler) { scriptKeypadHandler_ = handler; }
     void unregisterScriptKeypadHandler() { scriptKeypadHandler_ = 0; }
@@ -58,8 +59,7 @@ protected:
 private:
     bool callScriptTouchHandler(const char* event, Touch* touch);
 
-    int scriptTouchHandler_ = 0;
-    bool scriptMultiTouches_ = false;
+    RefPtr<TouchScriptHandlerEntry> scriptTouchEntry_;
     int scriptKeypadHandler_ = 0;
 };
 

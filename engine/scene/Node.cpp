@@ -134,9 +134,14 @@ void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     child->parent_ = nullptr;
-    if (index < children_.size() && children_[index].get() == child) {
-        children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    // The exit calls may have changed the list (a script removing siblings), so the index is
+    // only a hint.
+    if (index >= children_.size() || children_[index].get() != child) {
+        index = static_cast<std::size_t>(
+            std::find_if(children_.begin(), children_.end(), [child](const RefPtr<Node>& c) { return c.get() == child; }) -
+            children_.begin());
     }
+    if (index < children_.size()) children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -209,9 +214,11 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnterTransitionDidFinish();
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "enterTransitionFinish");
 }
 
 void Node::onExitTransitionDidStart() {
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "exitTransitionStart");
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onExitTransitionDidStart();
 }
 
@@ -223,6 +230,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "cleanup");
     stopAllActions();
     unscheduleAllSelectors();
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->cleanup();

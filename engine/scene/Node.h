@@ -126,8 +126,9 @@ public:
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
 
-    // Script functions (handler ids): one told "enter" and "exit", and a per-frame update
-    // called with the time step.
+    // Script functions (handler ids): one told the node's life events ("enter",
+    // "enterTransitionFinish", "exitTransitionStart", "exit", "cleanup"), and a per-frame
+    // update called with the time step.
     void registerScriptHandler(int handler) { scriptHandler_ = handler; }
     void unregisterScriptHandler() { scriptHandler_ = 0; }
     int getScriptHandler() const { return scriptHandler_; }

@@ -1,10 +1,7 @@
 #include "engine/scene/RenderTexture.h"
 
-#include <GLES2/gl2.h>
-
 #include <cstdio>
 
-#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -46,37 +43,17 @@ bool RenderTexture::ensureFramebuffer() {
     // A new context: the old names are gone with it.
     framebuffer_ = depthBuffer_ = 0;
     generation_ = renderer->getContextGeneration();
-    const unsigned int textureName = texture_->getName();
-    if (!textureName) return false;
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint fbo = 0, depth = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureName, 0);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, texture_->getPixelsWide(), texture_->getPixelsHigh());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        log(LogSeverity::Error, "Render texture framebuffer incomplete: 0x%x", status);
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &depth);
-        return false;
-    }
-    framebuffer_ = fbo;
-    depthBuffer_ = depth;
-    return true;
+    const Renderer::TextureTarget target =
+        renderer->createTextureTarget(texture_->getName(), texture_->getPixelsWide(), texture_->getPixelsHigh());
+    framebuffer_ = target.framebuffer;
+    depthBuffer_ = target.depthBuffer;
+    return framebuffer_ != 0;
 }
 
 void RenderTexture::releaseFramebuffer() {
     Renderer* renderer = Renderer::getInstance();
-    if (framebuffer_ && renderer->isGlEnabled() && generation_ == renderer->getContextGeneration()) {
-        GLuint fbo = framebuffer_, depth = depthBuffer_;
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &depth);
+    if (framebuffer_ && generation_ == renderer->getContextGeneration()) {
+        renderer->deleteTextureTarget(Renderer::TextureTarget{framebuffer_, depthBuffer_});
     }
     framebuffer_ = depthBuffer_ = 0;
 }

@@ -181,6 +181,13 @@ BetError BettingState::act(size_t index, BetAction action, uint64_t amountTo) {
         break;
     case BetAction::Bet:
     case BetAction::Raise: {
+        // An all-in that cannot raise (too short, or nobody left to answer it) is a call: the
+        // all-in button of the app always works.
+        const bool mayRaise = (legalActions(index) & (betActionBit(BetAction::Bet) | betActionBit(BetAction::Raise))) != 0;
+        if (amountTo == b.stack + b.bet && b.stack > 0 && (amountTo <= highBet_ || !mayRaise)) {
+            pay(b, toCall(index));
+            break;
+        }
         // Bet and raise differ only by whether someone bet before; either word is accepted.
         const BetError error = raiseTo(index, amountTo);
         if (error != BetError::None) {

@@ -1,5 +1,6 @@
 #include "FaultSwitches.h"
 
+#include <initializer_list>
 #include <map>
 
 namespace localserver {
@@ -18,6 +19,26 @@ bool parseEnvelopeMode(const std::string& text, EnvelopeMode& mode) {
 }
 
 namespace {
+
+bool flagValue(const std::string& text, bool& flag) {
+    if (text == "1" || text == "true" || text == "yes" || text == "on") {
+        flag = true;
+        return true;
+    }
+    if (text == "0" || text == "false" || text == "no" || text == "off") {
+        flag = false;
+        return true;
+    }
+    return false;
+}
+
+bool numberValue(const std::string& text, uint64_t max, uint64_t& number) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    number = std::stoull(text);
+    return number <= max;
+}
 
 std::string bytes(std::initializer_list<unsigned char> list) {
     return std::string(list.begin(), list.end());
@@ -39,6 +60,29 @@ const std::map<std::string, std::string>& garbageKinds() {
 }
 
 }  // namespace
+
+bool applyFaultSwitch(FaultSwitches& f, const std::string& key, const std::string& value) {
+    uint64_t number = 0;
+    if (key == "drop_pongs") return flagValue(value, f.dropPongs);
+    if (key == "split_frames") return flagValue(value, f.splitFrames);
+    if (key == "foreign_table_frames") return flagValue(value, f.foreignTableFrames);
+    if (key == "close_on_join") return flagValue(value, f.closeOnJoin);
+    if (key == "envelope") return parseEnvelopeMode(value, f.envelope);
+    if (key == "garbage_on_join" && (value.empty() || isGarbageKind(value))) {
+        f.garbageOnJoin = value;
+        return true;
+    }
+    if (!numberValue(value, UINT32_MAX, number)) {
+        return false;
+    }
+    if (key == "pong_delay_ms") f.pongDelayMs = static_cast<uint32_t>(number);
+    else if (key == "reject_actions") f.rejectActions = static_cast<uint32_t>(number);
+    else if (key == "reject_code" && number <= 10) f.rejectCode = static_cast<int>(number);
+    else if (key == "withhold_responses") f.withholdResponses = static_cast<uint32_t>(number);
+    else return false;
+    return true;
+}
+
 
 bool isGarbageKind(const std::string& kind) { return garbageKinds().count(kind) != 0; }
 

@@ -23,6 +23,9 @@ struct FaultSwitches {
 };
 
 bool parseEnvelopeMode(const std::string& text, EnvelopeMode& mode);
+// One switch by its control-channel name ("drop_pongs", "reject_actions", ...); false, changing
+// nothing, for an unknown name or a bad value.
+bool applyFaultSwitch(FaultSwitches& switches, const std::string& key, const std::string& value);
 
 // Bytes of another protocol, as a client that reached the wrong port would see them: http
 // (a GET), post, head, connect, tls (a TLS 1.0 client hello), sslv2, socks (a SOCKS4 request),

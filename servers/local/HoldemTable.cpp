@@ -463,8 +463,14 @@ void HoldemTable::botAct(size_t index) {
 
 BetError HoldemTable::applyBet(size_t index, BetAction action, uint64_t amountTo) {
     const bool nothingOwed = action == BetAction::Call && betting_->toCall(index) == 0;
+    const uint64_t highBefore = betting_->highBet();
     const BetError error = betting_->act(index, action, amountTo);
     if (error == BetError::None) {
+        // An all-in that could not raise was played as a call.
+        const bool raised = betting_->highBet() != highBefore;
+        if ((action == BetAction::Bet || action == BetAction::Raise) && !raised) {
+            action = BetAction::Call;
+        }
         SeatedPlayer& player = *atSeat(handSeats_[index]);
         player.lastAction = wireFromBetAction(nothingOwed ? BetAction::Check : action);
         lastAction_ = player.lastAction;

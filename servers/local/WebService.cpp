@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/text_format.h>
@@ -81,45 +82,6 @@ bool isLoopback(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
 }
 
-bool flagValue(const std::string& text, bool& flag) {
-    if (text == "1" || text == "true" || text == "yes" || text == "on") {
-        flag = true;
-        return true;
-    }
-    if (text == "0" || text == "false" || text == "no" || text == "off") {
-        flag = false;
-        return true;
-    }
-    return false;
-}
-
-bool numberValue(const std::string& text, uint64_t max, uint64_t& number) {
-    return parseId(text, number) && number <= max;
-}
-
-// One switch of the game server; false for an unknown key or a bad value.
-bool applyFault(FaultSwitches& f, const std::string& key, const std::string& value) {
-    uint64_t number = 0;
-    if (key == "drop_pongs") return flagValue(value, f.dropPongs);
-    if (key == "split_frames") return flagValue(value, f.splitFrames);
-    if (key == "foreign_table_frames") return flagValue(value, f.foreignTableFrames);
-    if (key == "close_on_join") return flagValue(value, f.closeOnJoin);
-    if (key == "envelope") return parseEnvelopeMode(value, f.envelope);
-    if (key == "garbage_on_join" && (value.empty() || isGarbageKind(value))) {
-        f.garbageOnJoin = value;
-        return true;
-    }
-    if (!numberValue(value, UINT32_MAX, number)) {
-        return false;
-    }
-    if (key == "pong_delay_ms") f.pongDelayMs = static_cast<uint32_t>(number);
-    else if (key == "reject_actions") f.rejectActions = static_cast<uint32_t>(number);
-    else if (key == "reject_code" && number <= 10) f.rejectCode = static_cast<int>(number);
-    else if (key == "withhold_responses") f.withholdResponses = static_cast<uint32_t>(number);
-    else return false;
-    return true;
-}
-
 }  // namespace
 
 WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventCollector& collector, EventLoop& loop,
@@ -156,6 +118,17 @@ bool WebService::listen(std::string& error) {
 }
 
 void WebService::serve() { server_.listen_after_bind(); }
+
+bool WebService::waitUntilServing(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!server_.is_running()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 void WebService::stop() { server_.stop(); }
 
@@ -360,25 +333,31 @@ void WebService::routeControl() {
         Json::Value body = *status;
         body["http_port"] = port_;
         body["event_records"] = Json::UInt64(collector_.count());
+        body["web"] = switches_.toJson();
         sendJson(response, 200, body);
     });
+    // Either every switch of a request is taken or none is.
     server_.Post("/control/faults", [this](const httplib::Request& request, httplib::Response& response) {
-        auto params = request.params;
-        std::string bad;
-        if (!applyWebSwitches(params, bad)) {
-            sendError(response, 400, "bad_switch", "unknown switch or bad value: " + bad);
-            return;
+        WebAnswers web = switches_.current();
+        std::vector<std::pair<std::string, std::string>> game;
+        for (const auto& [key, value] : request.params) {
+            if (!WebSwitches::isSwitch(key)) {
+                game.emplace_back(key, value);
+            } else if (!WebSwitches::apply(web, key, value)) {
+                sendError(response, 400, "bad_switch", "unknown switch or bad value: " + key);
+                return;
+            }
         }
-        const auto answer = onLoop([this, params] {
-            FaultSwitches& f = game_.faults();
+        const auto answer = onLoop([this, game] {
+            FaultSwitches faults = game_.faults();
             Json::Value result(Json::objectValue);
-            std::string bad;
-            for (const auto& [key, value] : params) {
-                if (!applyFault(f, key, value)) {
-                    bad = key;
+            for (const auto& [key, value] : game) {
+                if (!applyFaultSwitch(faults, key, value)) {
+                    result["bad"] = key;
+                    return result;
                 }
             }
-            result["bad"] = bad;
+            game_.faults() = faults;
             result["faults"] = game_.status()["faults"];
             return result;
         });
@@ -386,10 +365,11 @@ void WebService::routeControl() {
             sendError(response, 503, "unavailable", "the game server did not answer");
             return;
         }
-        if (!(*answer)["bad"].asString().empty()) {
+        if (answer->isMember("bad")) {
             sendError(response, 400, "bad_switch", "unknown switch or bad value: " + (*answer)["bad"].asString());
             return;
         }
+        switches_.set(web);
         Json::Value body(Json::objectValue);
         body["result"] = "success";
         body["faults"] = (*answer)["faults"];
@@ -445,21 +425,6 @@ void WebService::routeControl() {
     action("/control/garbage", [this](const httplib::Request& r) {
         return game_.writeGarbage(optionalPlayer(r), r.has_param("kind") ? r.get_param_value("kind") : "junk");
     });
-}
-
-bool WebService::applyWebSwitches(std::multimap<std::string, std::string>& params, std::string& bad) {
-    for (auto it = params.begin(); it != params.end();) {
-        if (!WebSwitches::isSwitch(it->first)) {
-            ++it;
-            continue;
-        }
-        if (!switches_.apply(it->first, it->second)) {
-            bad = it->first;
-            return false;
-        }
-        it = params.erase(it);
-    }
-    return true;
 }
 
 void WebService::routeFallbacks() {

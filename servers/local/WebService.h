@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     uint16_t port() const { return port_; }
     // Serves on the calling thread until stop().
     void serve();
+    // Waits for serve() to take requests: a stop() before that would be lost.
+    bool waitUntilServing(std::chrono::milliseconds timeout) const;
     void stop();
 
 private:
@@ -49,8 +52,6 @@ private:
     // True when a switch made the request fail; the answer is then already written.
     bool answeredBySwitch(const std::string& result, int status, httplib::Response& response) const;
     Json::Value connectionDescription(uint64_t tableId, int seat) const;
-    // Applies the web service's own switches and leaves the game server's in `params`.
-    bool applyWebSwitches(std::multimap<std::string, std::string>& params, std::string& bad);
     std::string publicHost() const;
     std::string baseUrl() const;
 

@@ -36,24 +36,28 @@ bool WebSwitches::isSwitch(const std::string& key) {
     return kKeys.count(key) != 0;
 }
 
-bool WebSwitches::apply(const std::string& key, const std::string& value) {
+void WebSwitches::set(WebAnswers answers) {
     std::lock_guard<std::mutex> lock(mutex_);
+    answers_ = std::move(answers);
+}
+
+bool WebSwitches::apply(WebAnswers& answers, const std::string& key, const std::string& value) {
     if (key == "signin_result" && isResultWord(value)) {
-        answers_.signInResult = value == "success" ? "" : value;
+        answers.signInResult = value == "success" ? "" : value;
         return true;
     }
     if (key == "seat_result" && isResultWord(value)) {
-        answers_.seatResult = value == "success" ? "" : value;
+        answers.seatResult = value == "success" ? "" : value;
         return true;
     }
     if (key == "signin_status") {
-        return parseStatus(value, answers_.signInStatus);
+        return parseStatus(value, answers.signInStatus);
     }
     if (key == "seat_status") {
-        return parseStatus(value, answers_.seatStatus);
+        return parseStatus(value, answers.seatStatus);
     }
     if (key == "seat_tls" && (value == "0" || value == "1")) {
-        answers_.seatTls = value == "1";
+        answers.seatTls = value == "1";
         return true;
     }
     return false;

@@ -23,9 +23,10 @@ public:
     explicit WebSwitches(WebAnswers initial) : answers_(std::move(initial)) {}
 
     WebAnswers current() const;
+    void set(WebAnswers answers);
     static bool isSwitch(const std::string& key);
     // False, changing nothing, for an unknown key or a bad value.
-    bool apply(const std::string& key, const std::string& value);
+    static bool apply(WebAnswers& answers, const std::string& key, const std::string& value);
     Json::Value toJson() const;
 
 private:

@@ -1,7 +1,9 @@
 // The local game server and web service in one process, for the run command and the tests.
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
 
     std::thread gameThread([&loop] { loop.run(); });
     std::thread webThread([&web] { web.serve(); });
+    if (!web.waitUntilServing(std::chrono::seconds(10))) {
+        // Nothing else can end serve() now: leave without unwinding the threads.
+        std::fprintf(stderr, "tamarack-local-servers: the web service did not start\n");
+        std::_Exit(1);
+    }
     serverLog("listening on %s: http %u, game %u, tls %u, seed %llu", options.bind.c_str(), web.port(),
               game.gamePort(), game.tlsPort(), static_cast<unsigned long long>(seed));
     std::printf("READY http=%u game=%u tls=%u\n", web.port(), game.gamePort(), game.tlsPort());

@@ -153,16 +153,19 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouche
     touch(&engine::TouchDispatcher::handleTouchesBegin, id, x, y);
 }
 
+// Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesMove(JNIEnv*, jclass, jint id,
                                                                                        jfloat x, jfloat y) {
     touch(&engine::TouchDispatcher::handleTouchesMove, id, x, y);
 }
 
+// Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id,
                                                                                       jfloat x, jfloat y) {
     touch(&engine::TouchDispatcher::handleTouchesEnd, id, x, y);
 }
 
+// Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesCancel(JNIEnv*, jclass, jint id,
                                                                                          jfloat x, jfloat y) {
     touch(&engine::TouchDispatcher::handleTouchesCancel, id, x, y);
@@ -180,7 +183,11 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeScreen
                                                                                       jstring path) {
     if (!env || !path) return;
     const std::string file = engine::JniHelper::jstringToString(env, path);
-    if (engine::Director::getInstance()->saveScreenshot(file)) {
+    // A shown window's buffer is undefined after the swap, so the last frame is drawn again,
+    // as it was (no time passes), and read before it is shown.
+    engine::Director* director = engine::Director::getInstance();
+    if (DesktopSurface::shared()->exists()) director->drawScene();
+    if (director->saveScreenshot(file)) {
         MFSimpleLog("Screenshot written to %s", file.c_str());
     } else {
         MFLog(3, __FILE__, __LINE__, "Could not write the screenshot %s", file.c_str());

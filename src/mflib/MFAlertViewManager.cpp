@@ -25,22 +25,9 @@ MFAlertViewManager* MFAlertViewManager::sharedManager() {
     return instance;
 }
 
-void MFAlertViewManager::scriptAlertView(const char* title, const char* message, const char* button) {
-    sharedManager()->alertView(title, message, button);
-}
+MFAlertViewManager::MFAlertViewManager() : callbacks_(engine::Dictionary::create()) {}
 
-void MFAlertViewManager::scriptAlertView(const char* title, const char* message, const char* button1,
-                                         const char* button2, int luaHandler) {
-    sharedManager()->alertView(title, message, button1, button2, luaHandler);
-}
-
-MFAlertViewManager::MFAlertViewManager() : callbacks_(engine::Dictionary::create()) {
-    callbacks_->retain();
-}
-
-MFAlertViewManager::~MFAlertViewManager() {
-    callbacks_->release();
-}
+MFAlertViewManager::~MFAlertViewManager() = default;
 
 void MFAlertViewManager::alertView(const char* title, const char* message, const char* button) {
     buildAlertView(title, message, button, nullptr, nullptr);

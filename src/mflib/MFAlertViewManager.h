@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/Dictionary.h"
+#include "engine/base/RefPtr.h"
 
 class AlertResponse;
 class MFInvocation;
@@ -12,11 +13,6 @@ class MFInvocation;
 class MFAlertViewManager : public engine::Ref {
 public:
     static MFAlertViewManager* sharedManager();
-
-    // The scripts' class functions MFAlertViewManager:alertView(...), on the singleton.
-    static void scriptAlertView(const char* title, const char* message, const char* button);
-    static void scriptAlertView(const char* title, const char* message, const char* button1, const char* button2,
-                                int luaHandler);
 
     // One button, no answer expected.
     void alertView(const char* title, const char* message, const char* button);
@@ -44,5 +40,5 @@ protected:
 
 private:
     int nextCallbackId_ = 1000;
-    engine::Dictionary* callbacks_;
+    engine::RefPtr<engine::Dictionary> callbacks_;
 };

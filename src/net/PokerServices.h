@@ -119,10 +119,10 @@ public:
     std::string getCLogHttpServerAddress() const;
     void setupLoggingHost(const Json::Value& profile);
 
-    // The text the scripts receive as the data of "POKER_MESSAGE"; false when the message
-    // cannot be converted.
-    static bool pokerMessageData(const google::protobuf::Message& message, std::size_t pendingActions,
-                                 std::string& data);
+    // The whole text the scripts' command handler receives for one server message, the
+    // "POKER_MESSAGE" command with its data; false when the message cannot be converted.
+    static bool pokerMessageCommand(const google::protobuf::Message& message, std::size_t pendingActions,
+                                    std::string& text);
 
     // ---- Where the controller's effects outside its Parts go ----
     // Alerts are given by their string keys; `onDismiss` (may be null) gets the answer.

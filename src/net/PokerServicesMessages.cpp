@@ -13,18 +13,18 @@ constexpr int kTransportErrorType = -100;
 
 }  // namespace
 
-bool PokerServices::pokerMessageData(const google::protobuf::Message& message, std::size_t pendingActions,
-                                     std::string& data) {
-    // Written straight from the message: the same bytes as the compact writer would make of
-    // {"message":...,"name":...,"pending_actions":...}, without building that value first.
-    data.clear();
-    data += "{\"message\":";
-    if (ProtobufJSON::appendCompactJSON(message, data) != 0) return false;
-    data += ",\"name\":";
-    ProtobufJSON::appendQuotedString(message.GetDescriptor()->full_name(), data);
-    data += ",\"pending_actions\":";
-    data += std::to_string(pendingActions);
-    data += "}";
+bool PokerServices::pokerMessageCommand(const google::protobuf::Message& message, std::size_t pendingActions,
+                                        std::string& text) {
+    // Written straight from the message: byte for byte what the bridge makes of the command
+    // and the compact writer's text of {"message":...,"name":...,"pending_actions":...},
+    // without building that value or copying the text again.
+    text.assign("{\"message\":\"POKER_MESSAGE\", \"data\":{\"message\":");
+    if (ProtobufJSON::appendCompactJSON(message, text) != 0) return false;
+    text += ",\"name\":";
+    ProtobufJSON::appendQuotedString(message.GetDescriptor()->full_name(), text);
+    text += ",\"pending_actions\":";
+    text += std::to_string(pendingActions);
+    text += "}}";
     return true;
 }
 
@@ -33,8 +33,8 @@ void PokerServices::pokerClientDidReceiveMessage(const PokerClient* client, cons
     LuaBridge* bridge = LuaBridge::sharedManager();
     const std::size_t pending = client ? client->getNumPendingRetryActions() : 0;
     // Reused between messages so its capacity is kept; engine thread only.
-    static std::string data;
-    if (!pokerMessageData(*message, pending, data)) {
+    static std::string text;
+    if (!pokerMessageCommand(*message, pending, text)) {
         MFLog(3, __FILE__, __LINE__, "Error %d while translating protobuf to JSON. Dropping proto msg=%s", -1,
               message->ShortDebugString().c_str());
         return;
@@ -43,7 +43,7 @@ void PokerServices::pokerClientDidReceiveMessage(const PokerClient* client, cons
         MFLog(3, __FILE__, __LINE__, "No Lua handler registered. command=%s", "POKER_MESSAGE");
         return;
     }
-    bridge->callLuaHandleCommand("POKER_MESSAGE", data);
+    bridge->callLuaFunctionWithString(bridge->getCommandHandler(), text);
 }
 
 void PokerServices::pokerClientDidFailWithError(int errorType) {

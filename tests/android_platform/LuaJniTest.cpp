@@ -167,4 +167,16 @@ TEST_F(LuaJniTest, AlertAnswersFromJavaAreDeliveredOnTheEngineThread) {
     requester->release();
 }
 
+TEST_F(LuaJniTest, AppContextCarriesTheDeviceValuesOfTheJavaSide) {
+    LuaBridge::sharedManager()->fireAppReady();
+    ASSERT_EQ(received().size(), 1u);
+    run("local context = cjson.decode(received[1]) "
+        "assert(context.message == 'APP_CONTEXT_READY') "
+        "local data = context.data "
+        "for _, key in ipairs({'d_id', 'language', 'version', 'os_version', 'model'}) do "
+        "  assert(type(data[key]) == 'string' and data[key] ~= '', key .. ' is empty') end "
+        "assert(data.debug == '0' and data.adhoc == '1' and data.developer_debug == '0') "
+        "for key, value in pairs(data) do assert(type(value) == 'string', key) end");
+}
+
 }  // namespace

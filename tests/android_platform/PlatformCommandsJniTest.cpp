@@ -5,14 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AppDelegate.h"
+#include "LuaBridge.h"
 #include "android_platform/LogCapture.h"
 #include "android_platform/PlatformCommands.h"
 #include "engine/base/Array.h"
@@ -20,6 +27,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/String.h"
 #include "engine/core/Director.h"
+#include "engine/lua/LuaEngine.h"
 #include "engine/platform/JniHelper.h"
 #include "jvm/EmbeddedJvm.h"
 #include "mflib/MFNotificationCenter.h"
@@ -276,6 +284,56 @@ TEST_F(DesktopJavaSideTest, TheFiveScreensPauseTheDirectorUntilTheJavaSideResume
         ASSERT_TRUE(framesUntilResumed(std::chrono::seconds(5))) << screen << " never closed";
         director->mainLoop(1.0f / 60);
         EXPECT_EQ(tick->runs, 1) << screen;
+    }
+}
+
+// What the desktop Java side prints while `action` runs (it shows its screens on standard output).
+std::string javaOutputOf(const std::function<void()>& action) {
+    std::fflush(stdout);
+    const std::string path = std::string(TAMARACK_BINARY_DIR) + "/java-output-" + std::to_string(::getpid()) + ".txt";
+    const int saved = ::dup(1);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 1);
+    action();
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    ::close(file);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    ::unlink(path.c_str());
+    return text.str();
+}
+
+TEST_F(DesktopJavaSideTest, ScriptCommandsReachTheJavaSideWithTheirArguments) {
+    struct Case {
+        const char* script;
+        const char* shown;  // a pattern of what the Java side prints
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"LuaBridge:sendEmail('hello', 'body', function() end)", R"(\[ui\] e-mail composer: \d+ \| hello \| body)", true},
+        {"LuaBridge:sendSMS('come and play', function() end)", R"(\[ui\] SMS composer: \d+ \| come and play)", true},
+        {"LuaBridge:enableScreenIdleTimeout(false)", R"(\[ui\] screen kept on)", false},
+        {"LuaBridge:enableScreenIdleTimeout(true)", R"(\[ui\] screen may turn off when idle)", false},
+        {"LuaBridge:openURLInExternalBrowser('http://127.0.0.1/x')", R"(\[ui\] external browser: http://127\.0\.0\.1/x)", false},
+        {"LuaBridge:openAppStoreLink()", R"(\[ui\] app store page)", false},
+        {"LuaBridge:sendUserSignificantEvent()", R"(\[ui\] rating prompt)", false},
+    };
+    LuaBridge::initializeLua();
+    AppDelegate app;
+    app.registerObservers();
+    auto* director = engine::Director::getInstance();
+    for (const Case& c : cases) {
+        const std::string shown = javaOutputOf([&] {
+            EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(c.script), 0) << c.script;
+        });
+        EXPECT_TRUE(std::regex_search(shown, std::regex(c.shown))) << c.script << " showed: " << shown;
+        EXPECT_EQ(director->isPaused(), c.pauses) << c.script;
+        if (c.pauses) {
+            ASSERT_TRUE(framesUntilResumed(std::chrono::seconds(5))) << c.script;
+        }
     }
 }
 

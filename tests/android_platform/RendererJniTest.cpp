@@ -105,6 +105,7 @@ protected:
         return image.pixelAt(image.getWidth() / 2, image.getHeight() / 2);
     }
 
+    LogCapture quiet_;  // the start's lines, kept out of the test output
     JNIEnv* env_ = nullptr;
     std::string dir_;
     engine::RefPtr<Recorder> recorder_;

@@ -142,6 +142,24 @@ TEST_F(InitScriptTest, AScriptFileThatFailsIsLoggedAndTheNextStillLoads) {
     EXPECT_EQ(evaluate("screenLoaded"), "2");
 }
 
+TEST_F(InitScriptTest, CredentialsNeverReachTheLogButListenersGetThem) {
+    writeScript("session_flow.lua", "App.addListener(function(command, data) token = data.profile.auth_token end)");
+    start();
+    const std::string answer =
+        "{\"profile\":{\"auth_token\":\"se\\\"cret\",\"uid\":5,\"name\":\"Ann\"},"
+        "\"Persist_Token\":\"t2\", \"password\" : \"pw\",\"result\":\"success\"}";
+    const std::string log = command("AUTHENTICATION_COMPLETE", answer);
+    EXPECT_TRUE(contains(log, "{\"profile\":{\"auth_token\":\"***\",\"uid\":5,\"name\":\"Ann\"},"
+                              "\"Persist_Token\":\"***\", \"password\" : \"***\",\"result\":\"success\"}"))
+        << log;
+    EXPECT_FALSE(contains(log, "cret")) << log;
+    EXPECT_FALSE(contains(log, "t2")) << log;
+    EXPECT_EQ(evaluate("token"), "se\"cret");
+    const std::string broken = command("say \"hi\"", "{\"token\":\"abc\"}");
+    EXPECT_TRUE(contains(broken, "command text is not JSON")) << broken;
+    EXPECT_FALSE(contains(broken, "abc")) << broken;
+}
+
 TEST_F(InitScriptTest, BadCommandTextsAndBadListenersAreLoggedNotRaised) {
     start();
     EXPECT_EQ(evaluate("App.addListener('not a function')"), "false");

@@ -19,6 +19,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefaults.h"
 #include "jvm/EmbeddedJvm.h"
+#include "net/NetTestSupport.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
 
@@ -39,6 +40,21 @@ std::string luaValue(const std::string& expression) {
     lua_getglobal(luaState(), "__probe");
     const char* text = lua_tostring(luaState(), -1);
     return text && std::string(text) != "nil" ? text : "";
+}
+
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
 }
 
 int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
@@ -184,21 +200,21 @@ TEST_F(SessionE2eTest, ASeatRequestWithAWrongTokenIsRefused) {
 }
 
 TEST_F(SessionE2eTest, AWebServiceThatIsDownGivesTheErrorAnswerAndTheNextStartWorks) {
-    // A port nobody listens on: a server started and stopped again.
-    int deadPort = 0;
-    {
-        ServerProcess gone;
-        ASSERT_TRUE(gone.ready());
-        deadPort = gone.httpPort();
-    }
+    // A loopback port nobody listens on: bound to find a free one, then closed again.
+    const int deadPort = freeLoopbackPort();
+    ASSERT_GT(deadPort, 0);
     useWebService(deadPort);
     engine::UserDefaults* store = engine::UserDefaults::getInstance();
     store->setStringForKey("pref.player_id", "77");
     store->setStringForKey("pref.persist_auth_token", "stale");
     startScripts();
 
+    nettest::LogCapture javaOutput(STDOUT_FILENO);
     runLua("__answers = {} LuaBridge:requestPersistSession(function(text) table.insert(__answers, text) end)");
     ASSERT_TRUE(runFramesUntil([] { return luaNumber("#__answers") == 1; }, 20));
+    // The Java side shows the failure alert (on the desktop, as lines on standard output).
+    EXPECT_TRUE(runFramesUntil([&] { return javaOutput.text().find("[alert] err_persist_login_title") != std::string::npos; }, 5))
+        << javaOutput.text();
     EXPECT_EQ(luaValue("__answers[1]"), "{\"err_code\":-3,\"result\":\"err\",\"status_code\":0}\n");
     EXPECT_GE(luaNumber("__seen.LANDING_NEED_LOGIN"), 1);
     EXPECT_TRUE(stored("pref.player_id").empty()) << "a failed sign-in logs out";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -23,14 +24,21 @@ protected:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 64;
 
+    // Kept to the end of the process: tearing the context down at exit unloads the GL driver,
+    // whose own allocations would then be reported as leaks of an unknown module.
     static engine::GLContext* context() {
-        static std::unique_ptr<engine::GLContext> shared = [] {
+        static engine::GLContext* shared = [] {
+#ifdef __SANITIZE_ADDRESS__
+            // The leak checker stops every thread at exit, and the GL driver's worker threads
+            // sometimes crash its tracer; one rendering thread draws the same pixels.
+            setenv("LP_NUM_THREADS", "0", 0);
+#endif
             engine::GLContext::Options options;
             options.width = kWidth;
             options.height = kHeight;
-            return engine::GLContext::create(options);
+            return engine::GLContext::create(options).release();
         }();
-        return shared.get();
+        return shared;
     }
 
     void SetUp() override {

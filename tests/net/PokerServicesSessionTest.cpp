@@ -1,3 +1,4 @@
+#include "mflib/AlertResponse.h"
 #include "net/PokerServicesFixture.h"
 
 namespace servicestest {
@@ -139,6 +140,23 @@ TEST_F(PokerServicesSessionTest, FailedSignInsShowTheirAlertAndLogOut) {
         const std::string expectedText =
             c.status == 200 ? c.body : PokerServices::errorResponseJson(0, c.status);
         EXPECT_EQ(ScriptCommands::callbackArguments("session"), std::vector<std::string>{expectedText});
+    }
+}
+
+TEST_F(PokerServicesSessionTest, TheUpgradeAlertsSecondButtonOpensTheStorePage) {
+    for (int button : {0, 1}) {
+        alerts_.clear();
+        services()->requestGuestSession(nullptr);
+        answer(0, 200, "{\"result\":\"upgrade_required\"}");
+        ASSERT_EQ(alerts_.size(), 1u);
+        ASSERT_NE(alerts_[0].onDismiss.get(), nullptr);
+        PostedNotifications commands({"notification.sys.native_client_command"});
+        alerts_[0].onDismiss->performSelector(AlertResponse::create(button, 0));
+        EXPECT_EQ(commands.posted,
+                  button == 1 ? std::vector<std::string>{"notification.sys.native_client_command "
+                                                         "nativeclient.command.open_app_store_page"}
+                              : std::vector<std::string>{})
+            << "button " << button;
     }
 }
 

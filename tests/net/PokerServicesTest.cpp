@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include "DeploymentSettings.h"
+#include "PokerSettings.h"
 #include "engine/platform/UserDefaults.h"
 #include "net/PokerServices.h"
 #include "net/PokerServicesDeviceInfo.h"

@@ -44,6 +44,32 @@ TEST(BettingStateTest, TheMinimumRaiseGrowsWithTheLastFullRaise) {
     EXPECT_EQ(state.act(2, BetAction::Raise, 16), BetError::None);
 }
 
+TEST(BettingStateTest, AnAllInThatCannotRaiseIsTakenAsACall) {
+    // Too short to raise: all in for 30 against a bet of 50.
+    BettingState shortStack = table({100, 30});
+    shortStack.beginStreet(0);
+    ASSERT_EQ(shortStack.act(0, BetAction::Bet, 50), BetError::None);
+    ASSERT_EQ(shortStack.act(1, BetAction::Raise, 30), BetError::None);
+    EXPECT_TRUE(shortStack.bettor(1).allIn);
+    EXPECT_EQ(shortStack.bettor(1).bet, 30u);
+    EXPECT_EQ(shortStack.highBet(), 50u);
+
+    // Nobody left to answer a raise: the all-in puts in only what is owed.
+    BettingState deep = table({40, 200});
+    deep.beginStreet(0);
+    ASSERT_EQ(deep.act(0, BetAction::Bet, 40), BetError::None);
+    ASSERT_EQ(deep.act(1, BetAction::Raise, 200), BetError::None);
+    EXPECT_EQ(deep.bettor(1).bet, 40u);
+    EXPECT_EQ(deep.bettor(1).stack, 160u);
+    EXPECT_TRUE(deep.streetComplete());
+
+    // Any other amount that is not a legal raise is still refused.
+    BettingState other = table({40, 200});
+    other.beginStreet(0);
+    ASSERT_EQ(other.act(0, BetAction::Bet, 40), BetError::None);
+    EXPECT_EQ(other.act(1, BetAction::Raise, 120), BetError::IllegalAction);
+}
+
 TEST(BettingStateTest, AShortAllInDoesNotReopenTheBettingForThoseWhoActed) {
     BettingState state = table({100, 14, 100});
     state.beginStreet(0);

@@ -34,5 +34,34 @@ TEST(FaultSwitchesTest, EveryKindOfGarbageIsRecognisedForWhatItIs) {
     EXPECT_TRUE(garbageBytes("smtp").empty());
 }
 
+TEST(FaultSwitchesTest, SwitchesAreSetByNameAndBadValuesChangeNothing) {
+    FaultSwitches switches;
+    EXPECT_TRUE(applyFaultSwitch(switches, "drop_pongs", "1"));
+    EXPECT_TRUE(switches.dropPongs);
+    EXPECT_TRUE(applyFaultSwitch(switches, "drop_pongs", "off"));
+    EXPECT_FALSE(switches.dropPongs);
+    EXPECT_TRUE(applyFaultSwitch(switches, "reject_actions", "4294967295"));
+    EXPECT_EQ(switches.rejectActions, 4294967295u);
+    EXPECT_TRUE(applyFaultSwitch(switches, "envelope", "always"));
+    EXPECT_EQ(switches.envelope, EnvelopeMode::Always);
+    EXPECT_TRUE(applyFaultSwitch(switches, "garbage_on_join", ""));
+
+    const struct {
+        const char* key;
+        const char* value;
+    } refused[] = {
+        {"drop_pongs", "maybe"},      {"reject_actions", "4294967296"}, {"reject_actions", "-1"},
+        {"reject_code", "11"},        {"pong_delay_ms", ""},            {"envelope", "never"},
+        {"garbage_on_join", "smtp"},  {"no_such_switch", "1"},          {"withhold_responses", "99999999999"},
+    };
+    for (const auto& c : refused) {
+        FaultSwitches before = switches;
+        EXPECT_FALSE(applyFaultSwitch(switches, c.key, c.value)) << c.key << "=" << c.value;
+        EXPECT_EQ(switches.rejectActions, before.rejectActions);
+        EXPECT_EQ(switches.rejectCode, before.rejectCode);
+        EXPECT_EQ(switches.envelope, before.envelope);
+    }
+}
+
 }  // namespace
 }  // namespace localserver

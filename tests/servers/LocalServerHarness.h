@@ -113,9 +113,23 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (stateDir_.empty() || ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), ::environ) != 0) {
+        // The child starts with no signal blocked and the stop signals at their defaults, whatever
+        // the test's thread has set.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGTERM);
+        sigaddset(&defaults, SIGINT);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        if (stateDir_.empty() || ::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), ::environ) != 0) {
             pid_ = -1;
         }
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         if (pid_ > 0) {
@@ -135,16 +149,33 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // Stops with SIGTERM and answers whether the process exited cleanly.
+    // Stops with SIGTERM and answers whether the process exited cleanly. One that has not
+    // ended after ten seconds is killed, and did not exit cleanly.
     bool stop() {
         if (pid_ <= 0) {
             return exitedCleanly_;
         }
         ::kill(pid_, SIGTERM);
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        bool exited = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+            if (ended == pid_) {
+                exited = true;
+                break;
+            }
+            if (ended < 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!exited) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
         pid_ = -1;
-        exitedCleanly_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        exitedCleanly_ = exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         return exitedCleanly_;
     }
 
@@ -307,6 +338,7 @@ public:
                 return nullptr;
             }
             if (frame.status == DecodedFrame::Status::Message) {
+                frameNames.push_back(outerName());
                 buffer_.erase(0, frame.consumed);
                 received.push_back(frame.message->GetDescriptor()->full_name());
                 if (wanted(*frame.message)) {
@@ -342,10 +374,20 @@ public:
         return false;
     }
 
+    // Type names of the messages received, envelopes opened; and of the frames as they came,
+    // so "pb_sr_envelope" where the server wrapped one.
     std::vector<std::string> received;
+    std::vector<std::string> frameNames;
     std::string decodeError;
 
 private:
+    // The type name of the whole frame at the start of the buffer.
+    std::string outerName() const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+        const size_t length = (size_t{bytes[0]} << 24) | (size_t{bytes[1]} << 16) | (size_t{bytes[2]} << 8) | bytes[3];
+        return buffer_.substr(4, length);
+    }
+
     bool readSome(int timeoutMs) {
         if (eof_) {
             return false;

@@ -165,6 +165,9 @@ TEST(LocalServersProcessTest, TokensTheServiceDidNotIssueAreRefused) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->response_code(), E_CREDENTIALS);
     EXPECT_TRUE(client.closedByPeer(2000));
+    server.stop();
+    EXPECT_EQ(server.log().find("forged"), std::string::npos) << "not even a wrong token is logged";
+    EXPECT_EQ(server.log().find(guest.token), std::string::npos);
 }
 
 TEST(LocalServersProcessTest, ControlSwitchesChangeTheSessionWhileItRuns) {
@@ -315,8 +318,11 @@ TEST(LocalServersProcessTest, WebSwitchesMakeSignInAndSeatingFailOnPurpose) {
     EXPECT_FALSE(server.setSwitches("signin_status=99")) << "not an HTTP status";
     EXPECT_FALSE(server.setSwitches("no_such_switch=1"));
     EXPECT_FALSE(server.setSwitches("drop_pongs=maybe"));
+    EXPECT_FALSE(server.setSwitches("seat_result=full&reject_actions=x"));
+    EXPECT_EQ(server.status()["web"]["seat_result"].asString(), "success") << "a refused request changes nothing";
 
     ASSERT_TRUE(server.setSwitches("seat_tls=1"));
+    EXPECT_TRUE(server.status()["web"]["seat_tls"].asBool());
     const auto secure = testing::post(server.httpPort(), "/api/play_now/", seatForm);
     EXPECT_EQ(secure.body["mobile_port"].asInt(), server.tlsPort());
     EXPECT_EQ(secure.body["mobile_secure"].asInt(), 1);
@@ -426,6 +432,55 @@ TEST(LocalServersProcessTest, HoleCardsGoOnlyToTheirOwner) {
         }
     }
     EXPECT_GT(sharedHands, 0) << "both players were dealt in together";
+}
+
+TEST(LocalServersProcessTest, SwitchesThatActAtTheJoin) {
+    ServerProcess server(fastTable());
+    CleanStop cleanStop(server);
+    ASSERT_TRUE(server.ready()) << server.log();
+    const Guest guest = signInGuest(server);
+    const uint64_t tableId = playNow(server, guest);
+
+    {
+        ASSERT_TRUE(server.setSwitches("close_on_join=1"));
+        FrameClient client(server.gamePort());
+        client.send(joinMessage(guest, tableId, 1001));
+        EXPECT_TRUE(responseTo(client, 1001));
+        EXPECT_TRUE(client.waitForType<pb_table_state>()) << "the table is sent before the close";
+        EXPECT_TRUE(client.closedByPeer(2000));
+        ASSERT_TRUE(server.setSwitches("close_on_join=0"));
+    }
+    {
+        ASSERT_TRUE(server.setSwitches("garbage_on_join=sslv2"));
+        FrameClient client(server.gamePort());
+        client.send(joinMessage(guest, tableId, 1002));
+        EXPECT_TRUE(responseTo(client, 1002));
+        EXPECT_FALSE(client.waitForType<pb_table_desc>(nullptr, 1000));
+        EXPECT_NE(client.decodeError.find("SSL version 2"), std::string::npos) << client.decodeError;
+        ASSERT_TRUE(server.setSwitches("garbage_on_join="));
+    }
+    {
+        // Alternate frames arrive bare and in envelopes; the client sees the same messages.
+        ASSERT_TRUE(server.setSwitches("envelope=alternate"));
+        FrameClient client(server.gamePort());
+        client.send(joinMessage(guest, tableId, 1003));
+        EXPECT_TRUE(responseTo(client, 1003));
+        EXPECT_TRUE(client.waitForType<pb_table_desc>());
+        EXPECT_TRUE(client.waitForType<pb_table_state>());
+        ASSERT_GE(client.frameNames.size(), 3u);
+        EXPECT_NE(client.frameNames[0], "pb_sr_envelope");
+        EXPECT_EQ(client.frameNames[1], "pb_sr_envelope");
+        EXPECT_NE(client.frameNames[2], "pb_sr_envelope");
+        EXPECT_EQ(client.received[1], "pb_table_desc") << "the envelope is opened";
+    }
+}
+
+TEST(LocalServersProcessTest, StopsCleanlyEvenRightAfterItIsReady) {
+    for (int i = 0; i < 10; ++i) {
+        ServerProcess server;
+        ASSERT_TRUE(server.ready()) << server.log();
+        EXPECT_TRUE(server.stop()) << "attempt " << i << ": " << server.log();
+    }
 }
 
 }  // namespace

@@ -42,4 +42,31 @@ TEST(DirectorFrameTest, AFrameRunsHandOffsSchedulerDrawingThenDrainsThePool) {
     EXPECT_EQ(engine::AutoreleasePool::shared().size(), 0u);
 }
 
+// Paused, a frame only draws; with the animation stopped, it runs everything but the drawing.
+TEST(DirectorFrameTest, PauseHoldsTheWorkAndStoppedAnimationSkipsTheDrawing) {
+    Journal journal;
+    auto* director = engine::Director::getInstance();
+    director->setDrawStep([&] { journal.push_back("draw"); });
+    auto timer = engine::RefPtr<Step>::adopt(new Step(&journal, "timer"));
+    timer->retain();  // run() autoreleases once
+    director->getScheduler()->scheduleOnce(schedule_selector(Step::run), timer.get());
+
+    director->pause();
+    director->mainLoop(0.016f);
+    EXPECT_EQ(journal, Journal{"draw"});
+    director->resume();
+    director->stopAnimation();
+    EXPECT_FALSE(director->isAnimating());
+    director->mainLoop(0.016f);
+    EXPECT_EQ(journal, (Journal{"draw", "timer"}));
+    director->startAnimation();
+    director->mainLoop(0.016f);
+    EXPECT_EQ(journal, (Journal{"draw", "timer", "draw"}));
+    director->setDrawStep(nullptr);
+
+    director->setAnimationInterval(1.0 / 30.0);
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 30.0);
+    director->setAnimationInterval(1.0 / 60.0);
+}
+
 }  // namespace

@@ -50,14 +50,18 @@ TEST_F(LuaEngineTest, OpensEngineBindingsThenTheProgramModuleThenCjson) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(LuaEngineTest, AProgramModuleSetLaterIsOpenedIntoTheLiveState) {
+TEST_F(LuaEngineTest, ModulesAddedLaterAreOpenedIntoTheLiveState) {
     EXPECT_EXIT(
         {
             engine::LuaEngine* luaEngine = engine::LuaEngine::defaultEngine();
             const int top = luaEngine->getLuaStack()->getTop();
             engine::LuaEngine::setProgramModule(openProgram);
             engine::LuaEngine::setProgramModule(openProgram);  // the same module is not opened twice
-            std::exit(gOrder == "program(after cjson) " && luaEngine->getLuaStack()->getTop() == top ? 0 : 1);
+            engine::LuaEngine::addEngineBindings(openEngineA);
+            std::exit(gOrder == "program(after cjson) engineA(after cjson) " &&
+                              luaEngine->getLuaStack()->getTop() == top
+                          ? 0
+                          : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

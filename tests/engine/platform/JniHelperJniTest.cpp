@@ -110,11 +110,23 @@ TEST_F(JniHelperJniTest, ManyCallsLeaveNoLocalReferencesBehind) {
     EXPECT_LT(after - before, 4L * 1024 * 1024) << "heap grew from " << before << " to " << after;
 }
 
-TEST_F(JniHelperJniTest, OtherThreadsAreAttachedForTheirCalls) {
-    std::string answer;
-    std::thread worker([&] { answer = echoThroughJava("from a native thread \xF0\x9F\x82\xA1"); });
-    worker.join();
-    EXPECT_EQ(answer, "from a native thread \xF0\x9F\x82\xA1");
+int liveJavaThreads(JNIEnv* env) {
+    jclass thread = env->FindClass("java/lang/Thread");
+    const jint count = env->CallStaticIntMethod(thread, env->GetStaticMethodID(thread, "activeCount", "()I"));
+    const bool threw = env->ExceptionCheck();
+    env->DeleteLocalRef(thread);
+    return threw ? -1 : count;
+}
+
+TEST_F(JniHelperJniTest, OtherThreadsAreAttachedForTheirCallsAndDetachedWhenTheyEnd) {
+    const int before = liveJavaThreads(env_);
+    for (int i = 0; i < 5; ++i) {
+        std::string answer;
+        std::thread worker([&] { answer = echoThroughJava("from a native thread \xF0\x9F\x82\xA1"); });
+        worker.join();
+        EXPECT_EQ(answer, "from a native thread \xF0\x9F\x82\xA1");
+    }
+    EXPECT_EQ(liveJavaThreads(env_), before) << "an ended thread stays attached";
 }
 
 TEST_F(JniHelperJniTest, AMissingMethodOrClassIsNotFoundAndLeavesNoException) {

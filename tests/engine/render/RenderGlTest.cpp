@@ -4,6 +4,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ProgressTimer.h"
@@ -51,6 +52,18 @@ TEST_F(RenderGlTest, RenderTextureKeepsWhatWasDrawnIntoItAndItsSpriteShowsIt) {
     engine::Image saved;
     ASSERT_TRUE(saved.initWithFile(path));
     EXPECT_EQ(saved.pixelAt(6, 32 - 1 - 22), kGreen);
+}
+
+TEST_F(RenderGlTest, RenderTextureDrawsAgainAfterTheContextIsRecreated) {
+    engine::RefPtr<engine::RenderTexture> target(engine::RenderTexture::create(16, 16));
+    target->clear(1, 0, 0, 1);
+    engine::Renderer::getInstance()->onContextRecreated();
+    engine::TextureCache::getInstance()->reloadAllTextures();
+    engine::GLProgram::reloadAll();
+    target->clear(0, 1, 0, 1);
+    const engine::Image image = target->newImage();
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.pixelAt(8, 8), kGreen);
 }
 
 TEST_F(RenderGlTest, DrawNodeFillsDotsSegmentsAndPolygons) {

@@ -115,4 +115,56 @@ TEST_F(TextureCacheGlTest, SpriteFramesByNameAndBatchesOfOneTexture) {
     EXPECT_EQ(frames->spriteFrameByName("part"), nullptr);
 }
 
+TEST_F(TextureCacheGlTest, ASpriteSheetListNamesItsFrames) {
+    // The sheet: left half red, right half green.
+    std::vector<std::uint8_t> pixels(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = &pixels[(y * 8 + x) * 4];
+            p[0] = x < 4 ? 255 : 0;
+            p[1] = x < 4 ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    const std::string dir = ::testing::TempDir();
+    ASSERT_TRUE(engine::Image(8, 8, std::move(pixels)).saveToPng(dir + "cards.png"));
+    std::ofstream(dir + "cards.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>frames</key><dict>
+    <key>red.png</key><dict>
+      <key>frame</key><string>{{0,0},{4,8}}</string><key>offset</key><string>{0,0}</string>
+      <key>rotated</key><false/><key>sourceSize</key><string>{4,8}</string>
+    </dict>
+    <key>green.png</key><dict>
+      <key>frame</key><string>{{4,2},{4,4}}</string><key>offset</key><string>{1,0}</string>
+      <key>rotated</key><false/><key>sourceSize</key><string>{6,4}</string>
+    </dict>
+  </dict>
+  <key>metadata</key><dict><key>format</key><integer>2</integer></dict>
+</dict></plist>)";
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(dir + "cards.plist"));
+    engine::Sprite* red = engine::Sprite::createWithSpriteFrameName("red.png");
+    engine::Sprite* green = engine::Sprite::createWithSpriteFrameName("green.png");
+    ASSERT_TRUE(red && green);
+    EXPECT_EQ(red->getContentSize(), engine::Size(4, 8));
+    EXPECT_EQ(green->getContentSize(), engine::Size(6, 4)) << "the untrimmed size";
+    red->setPosition(Point(16, 32));
+    green->setPosition(Point(48, 32));
+    scene_->addChild(red);
+    scene_->addChild(green);
+    frame();
+    EXPECT_EQ(pixel(16, 32), 0xff0000ffu);
+    // Trimmed 4 wide inside 6, shifted right by the offset of 1: pixels 47 to 50 are green.
+    EXPECT_EQ(pixel(48, 32), 0x00ff00ffu);
+    EXPECT_EQ(pixel(50, 32), 0x00ff00ffu);
+    EXPECT_EQ(pixel(46, 32), 0x000000ffu);
+
+    std::ofstream(dir + "broken.plist") << "<plist><dict><key>frames</key>";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(frames->addSpriteFramesWithFile(dir + "broken.plist"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("broken.plist"), std::string::npos);
+    frames->removeSpriteFrames();
+}
+
 }  // namespace

@@ -147,4 +147,28 @@ TEST(NodeTest, EnterAndExitReachTheWholeSubtreeOnlyOnStage) {
     EXPECT_FALSE(child->isRunning());
 }
 
+// Its exit removes the sibling added before it, as a script handler might.
+class SiblingRemover : public engine::Node {
+public:
+    void onExit() override {
+        if (getParent()) getParent()->removeChildByTag(1);
+        Node::onExit();
+    }
+};
+
+TEST(NodeTest, AChildWhoseExitRemovesASiblingStillLeavesItsParent) {
+    auto scene = engine::RefPtr<engine::Scene>(engine::Scene::create());
+    scene->onEnter();
+    engine::Node* sibling = engine::Node::create();
+    auto remover = engine::RefPtr<SiblingRemover>::adopt(new SiblingRemover());
+    remover->init();
+    scene->addChild(sibling, 0, 1);
+    scene->addChild(remover.get(), 0, 2);
+    scene->removeChild(remover.get(), true);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(remover->getParent(), nullptr);
+    scene->onExit();
+    engine::AutoreleasePool::shared().drain();
+}
+
 }  // namespace

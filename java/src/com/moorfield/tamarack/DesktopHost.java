@@ -18,6 +18,7 @@ public final class DesktopHost {
     private final HostOptions options;
     private final EventScript script;
     private final CountDownLatch finished = new CountDownLatch(1);
+    private volatile boolean engineFailed;
     private volatile boolean stopRequested;
     private volatile Boolean pauseRequested;  // null: no change asked for
     private boolean paused;
@@ -69,7 +70,7 @@ public final class DesktopHost {
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         }
-        return 0;
+        return engineFailed ? 1 : 0;
     }
 
     void requestStop() {
@@ -119,8 +120,10 @@ public final class DesktopHost {
             }
             takeScreenshot();
         } catch (LinkageError e) {
+            engineFailed = true;
             System.err.println("DesktopHost: the core lacks an entry point: " + e);
         } catch (IOException e) {
+            engineFailed = true;
             System.err.println("DesktopHost: cannot write the data directory's " + DeploymentFile.NAME + ": " + e);
         } finally {
             finished.countDown();
@@ -131,7 +134,6 @@ public final class DesktopHost {
         Path data = options.dataDir.toAbsolutePath();
         if (options.webService != null) DeploymentFile.setWebServiceHost(data, options.webService);
         TamarackRenderer.nativeConfigure(options.assets.toAbsolutePath().toString(), data.toString());
-        if (options.webService != null) JNIUtils.defaultsSetDebugKey("httpserver", options.webService);
         for (Map.Entry<String, String> key : options.debugKeys.entrySet()) {
             JNIUtils.defaultsSetDebugKey(key.getKey(), key.getValue());
         }
