@@ -320,10 +320,10 @@ void PokerClient::processQueuedMessage(SessionMessage* sessionMessage) {
         MFLog(3, __FILE__, __LINE__, "NULL message in session message queue");
         return;
     }
-    const Descriptor* type = msg->GetDescriptor();
+    const Descriptor* type = sessionMessage->getMessageType();
     const KnownTypes& known = knownTypes();
 
-    if (known.isFilteredByTable(type) && isForAnotherTable(*msg)) return;
+    if (known.isFilteredByTable(type) && isForAnotherTable(*msg, type)) return;
 
     if (type == known.response) {
         const auto& response = static_cast<const pb_sc_response&>(*msg);
@@ -347,11 +347,10 @@ void PokerClient::processQueuedMessage(SessionMessage* sessionMessage) {
     }
 }
 
-bool PokerClient::isForAnotherTable(const google::protobuf::Message& message) const {
-    const FieldDescriptor* field = message.GetDescriptor()->FindFieldByName("table_id");
+bool PokerClient::isForAnotherTable(const google::protobuf::Message& message, const Descriptor* type) const {
+    const FieldDescriptor* field = type->FindFieldByName("table_id");
     if (!field || field->is_repeated() || field->cpp_type() != FieldDescriptor::CPPTYPE_UINT64) {
-        MFLog(4, __FILE__, __LINE__, "proto has no field named table_id. msg_name=%s",
-              message.GetDescriptor()->full_name().c_str());
+        MFLog(4, __FILE__, __LINE__, "proto has no field named table_id. msg_name=%s", type->full_name().c_str());
         return false;
     }
     return message.GetReflection()->GetUInt64(message, field) != currentTableId_;

@@ -6,6 +6,8 @@
 #include "net/PokerTransportDelegate.h"
 #include "net/SessionMessage.h"
 
+PokerStreamTransport::PokerStreamTransport() : messagePool_(engine::RefPtr<MessagePool>::adopt(new MessagePool())) {}
+
 PokerStreamTransport::~PokerStreamTransport() {
     // A newer transport may own the socket by now; only our own claim is given up.
     if (androidGetSocketOwner() == this) androidSetSocketOwner(nullptr);
@@ -64,7 +66,8 @@ bool PokerStreamTransport::decodeReceivedFrames() {
     while (consumed < receiveBuffer_.length()) {
         SessionMessage* message = nullptr;
         const int result = SessionMessage::deserialize(receiveBuffer_.data() + consumed,
-                                                       receiveBuffer_.length() - consumed, &message);
+                                                       receiveBuffer_.length() - consumed, &message,
+                                                       messagePool_.get());
         if (result < 0) {
             decodable = false;
             break;

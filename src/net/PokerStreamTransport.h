@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "mflib/Buffer.h"
+#include "net/MessagePool.h"
 #include "net/PokerTransportProtocol.h"
 
 // Framed session messages over the Java side's TCP or TLS socket. Received bytes are
@@ -11,7 +13,7 @@
 // one end-of-batch signal. Engine thread only.
 class PokerStreamTransport : public PokerTransportProtocol {
 public:
-    PokerStreamTransport() = default;
+    PokerStreamTransport();
     ~PokerStreamTransport() override;
     PokerStreamTransport(const PokerStreamTransport&) = delete;
     PokerStreamTransport& operator=(const PokerStreamTransport&) = delete;
@@ -46,4 +48,6 @@ private:
     std::uint32_t port_ = 0;
     bool isSSL_ = false;
     Buffer receiveBuffer_;
+    // Received messages are parsed into the spares of delivered ones.
+    engine::RefPtr<MessagePool> messagePool_;
 };

@@ -24,9 +24,16 @@ constexpr std::size_t kLengthFieldSize = 4;
 constexpr std::size_t kMaxDumpedBytes = 256;
 constexpr const char* kEnvelopeName = "pb_sr_envelope";
 
-// The generated prototypes of every message type of the three schemas, by full name. The table
-// is built once (which also keeps the schemas, compiled into a static library, linked in) and
-// never changed, so any thread may read it; it spares each frame the pool's lock.
+// A message type: its generated prototype and descriptor.
+struct MessageType {
+    const Message* prototype = nullptr;
+    const google::protobuf::Descriptor* descriptor = nullptr;
+    explicit operator bool() const { return prototype != nullptr; }
+};
+
+// The generated message types of the three schemas, by full name. The table is built once
+// (which also keeps the schemas, compiled into a static library, linked in) and never changed,
+// so any thread may read it; it spares each frame the pool's lock.
 class SchemaTypes {
 public:
     SchemaTypes() {
@@ -35,53 +42,69 @@ public:
               pb_table_state::descriptor()->file()}) {
             for (int i = 0; i < file->message_type_count(); ++i) {
                 const google::protobuf::Descriptor* type = file->message_type(i);
-                types_.push_back(Type{type->full_name(),
-                                      google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)});
+                types_.push_back(
+                    Entry{type->full_name(),
+                          MessageType{google::protobuf::MessageFactory::generated_factory()->GetPrototype(type), type}});
             }
         }
-        for (const Type& type : types_) byName_.emplace(type.name, &type);
+        for (const Entry& entry : types_) byName_.emplace(entry.name, &entry);
         last_.store(&types_.front(), std::memory_order_relaxed);
     }
 
-    const Message* find(std::string_view typeName) const {
+    MessageType find(std::string_view typeName) const {
         // A stream mostly repeats the type before: that one is tried without hashing the name.
-        const Type* last = last_.load(std::memory_order_relaxed);
-        if (last->name == typeName) return last->prototype;
+        const Entry* last = last_.load(std::memory_order_relaxed);
+        if (last->name == typeName) return last->type;
         const auto found = byName_.find(typeName);
-        if (found == byName_.end()) return nullptr;
+        if (found == byName_.end()) return {};
         last_.store(found->second, std::memory_order_relaxed);
-        return found->second->prototype;
+        return found->second->type;
     }
 
 private:
-    struct Type {
+    struct Entry {
         // The descriptor's own name, which lives as long as the generated pool.
         std::string_view name;
-        const Message* prototype;
+        MessageType type;
     };
-    std::vector<Type> types_;
-    std::unordered_map<std::string_view, const Type*> byName_;
+    std::vector<Entry> types_;
+    std::unordered_map<std::string_view, const Entry*> byName_;
     // Only a hint, and every entry it can point at is immutable, so a relaxed atomic suffices.
-    mutable std::atomic<const Type*> last_{nullptr};
+    mutable std::atomic<const Entry*> last_{nullptr};
 };
 
-const Message* prototypeOfType(std::string_view typeName) {
+MessageType messageTypeNamed(std::string_view typeName) {
     static const SchemaTypes schemaTypes;
-    if (const Message* prototype = schemaTypes.find(typeName)) return prototype;
+    if (MessageType type = schemaTypes.find(typeName)) return type;
     // Any other type the generated pool knows.
     const google::protobuf::Descriptor* descriptor =
         google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(typeName));
-    return descriptor ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor) : nullptr;
+    if (!descriptor) return {};
+    return MessageType{google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor), descriptor};
 }
 
 Message* newMessageOfType(std::string_view typeName) {
-    const Message* prototype = prototypeOfType(typeName);
-    return prototype ? prototype->New() : nullptr;
+    const MessageType type = messageTypeNamed(typeName);
+    return type ? type.prototype->New() : nullptr;
 }
 
 // Parses without the library's own error report; a missing required field is a failure too.
 bool parseComplete(Message& message, const void* bytes, std::size_t length) {
     return message.ParsePartialFromArray(bytes, static_cast<int>(length)) && message.IsInitialized();
+}
+
+// A message of the named type parsed from the bytes, from the pool when there is one; null
+// for an unknown type or bytes that do not parse.
+Message* parseMessageOfType(const MessageType& type, const void* bytes, std::size_t length, MessagePool* pool) {
+    if (!type) return nullptr;
+    Message* message = pool ? pool->take(*type.prototype, type.descriptor) : type.prototype->New();
+    if (parseComplete(*message, bytes, length)) return message;
+    if (pool) {
+        pool->giveBack(message, type.descriptor, length);
+    } else {
+        delete message;
+    }
+    return nullptr;
 }
 
 std::uint32_t readBigEndian32(const unsigned char* bytes) {
@@ -125,14 +148,33 @@ void logWrongProtocol(std::uint32_t nameLength, const unsigned char* data, std::
     MFLog(3, __FILE__, __LINE__, "%s", text.str().c_str());
 }
 
+// Why an envelope's inner message could not be had.
+void logUnopenableEnvelope(const pb_sr_envelope& envelope) {
+    if (!messageTypeNamed(envelope.key())) {
+        MFLog(3, __FILE__, __LINE__, "no message type of name: %s", envelope.key().c_str());
+    } else {
+        MFLog(3, __FILE__, __LINE__, "failed to deserialize message of type: %s msg: %s", envelope.key().c_str(),
+              envelope.ShortDebugString().c_str());
+    }
+}
+
 }  // namespace
 
 SessionMessage::SessionMessage() = default;
 
-SessionMessage::SessionMessage(Message* message) : message_(message) {}
+SessionMessage::SessionMessage(Message* message)
+    : message_(message), type_(message ? message->GetDescriptor() : nullptr) {}
+
+SessionMessage::SessionMessage(Message* message, const google::protobuf::Descriptor* type, MessagePool* pool,
+                               std::size_t bodySize)
+    : message_(message), type_(type), pool_(pool), bodySize_(bodySize) {}
 
 SessionMessage::~SessionMessage() {
-    delete message_;
+    if (pool_) {
+        pool_->giveBack(message_, type_, bodySize_);
+    } else {
+        delete message_;
+    }
 }
 
 Message* SessionMessage::getMessageCopy() const {
@@ -144,7 +186,7 @@ Message* SessionMessage::getMessageCopy() const {
 }
 
 std::string SessionMessage::getMessageName() const {
-    return message_ ? message_->GetDescriptor()->full_name() : std::string();
+    return type_ ? type_->full_name() : std::string();
 }
 
 void SessionMessage::serializeBytes(const SessionMessage& message, Buffer& buffer) {
@@ -171,6 +213,10 @@ void SessionMessage::serializeBytes(const SessionMessage& message, Buffer& buffe
 }
 
 int SessionMessage::deserialize(const void* data, std::size_t length, SessionMessage** out) {
+    return deserialize(data, length, out, nullptr);
+}
+
+int SessionMessage::deserialize(const void* data, std::size_t length, SessionMessage** out, MessagePool* pool) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (length < kLengthFieldSize) return 0;
     const std::uint32_t nameLength = readBigEndian32(bytes);
@@ -189,39 +235,39 @@ int SessionMessage::deserialize(const void* data, std::size_t length, SessionMes
     if (bodyLength > static_cast<std::size_t>(INT_MAX) - offset) return -1;
     if (length - offset < bodyLength) return 0;
 
-    Message* message = newMessageOfType(typeName);
+    MessageType type = messageTypeNamed(typeName);
+    Message* message = parseMessageOfType(type, bytes + offset, bodyLength, pool);
     if (!message) return -1;
-    if (!parseComplete(*message, bytes + offset, bodyLength)) {
-        delete message;
-        return -1;
-    }
     offset += bodyLength;
+    std::size_t bodySize = bodyLength;
 
     if (typeName == kEnvelopeName) {
-        Message* inner = envelopeToMessage(static_cast<const pb_sr_envelope&>(*message));
-        delete message;
+        const auto* envelope = static_cast<const pb_sr_envelope*>(message);
+        const MessageType innerType = messageTypeNamed(envelope->key());
+        Message* inner = parseMessageOfType(innerType, envelope->value().data(), envelope->value().size(), pool);
+        if (!inner) logUnopenableEnvelope(*envelope);
+        bodySize = envelope->value().size();
+        if (pool) {
+            pool->giveBack(message, type.descriptor, bodyLength);
+        } else {
+            delete message;
+        }
         if (!inner) {
             MFLog(3, __FILE__, __LINE__, "Unable to parse inner message from pb_sr_envelope");
             return -1;
         }
         message = inner;
+        type = innerType;
     }
-    *out = static_cast<SessionMessage*>((new SessionMessage(message))->autorelease());
+    auto* holder = new SessionMessage(message, type.descriptor, pool, bodySize);
+    *out = static_cast<SessionMessage*>(holder->autorelease());
     return static_cast<int>(offset);
 }
 
 Message* SessionMessage::envelopeToMessage(const pb_sr_envelope& envelope) {
-    Message* inner = newMessageOfType(envelope.key());
-    if (!inner) {
-        MFLog(3, __FILE__, __LINE__, "no message type of name: %s", envelope.key().c_str());
-        return nullptr;
-    }
-    if (!parseComplete(*inner, envelope.value().data(), envelope.value().size())) {
-        MFLog(3, __FILE__, __LINE__, "failed to deserialize message of type: %s msg: %s", envelope.key().c_str(),
-              envelope.ShortDebugString().c_str());
-        delete inner;
-        return nullptr;
-    }
+    Message* inner =
+        parseMessageOfType(messageTypeNamed(envelope.key()), envelope.value().data(), envelope.value().size(), nullptr);
+    if (!inner) logUnopenableEnvelope(envelope);
     return inner;
 }
 

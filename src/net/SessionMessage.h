@@ -6,6 +6,8 @@
 #include <google/protobuf/message.h>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "net/MessagePool.h"
 
 class Buffer;
 class pb_sr_envelope;
@@ -24,6 +26,8 @@ public:
     ~SessionMessage() override;
 
     const google::protobuf::Message* getMessage() const { return message_; }
+    // The held message's type; null for an empty holder.
+    const google::protobuf::Descriptor* getMessageType() const { return type_; }
     // A new copy owned by the caller, or null for an empty holder.
     google::protobuf::Message* getMessageCopy() const;
     std::string getMessageName() const;
@@ -34,11 +38,21 @@ public:
     // to a new autoreleased holder), 0 when the frame is not complete yet, or -1 when the
     // stream cannot be decoded.
     static int deserialize(const void* data, std::size_t length, SessionMessage** out);
+    // The same, parsing into a spare message of the pool where it has one; the holder gives
+    // its message back to the pool when it is destroyed.
+    static int deserialize(const void* data, std::size_t length, SessionMessage** out, MessagePool* pool);
     // The message inside a server envelope, new and owned by the caller, or null.
     static google::protobuf::Message* envelopeToMessage(const pb_sr_envelope& envelope);
 
 private:
+    SessionMessage(google::protobuf::Message* message, const google::protobuf::Descriptor* type, MessagePool* pool,
+                   std::size_t bodySize);
+
     google::protobuf::Message* message_ = nullptr;
+    const google::protobuf::Descriptor* type_ = nullptr;
+    // Where the message came from and goes back to; null for a message of its own.
+    engine::RefPtr<MessagePool> pool_;
+    std::size_t bodySize_ = 0;
 };
 
 // A new message of the same type with the same content, owned by the caller.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,38 @@ TEST(PokerStreamTransportLifetimeTest, DestructionGivesUpOnlyItsOwnClaim) {
         third.connect();
     }
     EXPECT_EQ(androidGetSocketOwner(), nullptr);
+}
+
+// Keeps every message of a batch, as a holder may.
+class KeepingDelegate : public PokerTransportDelegate {
+public:
+    void onQueueMessage(SessionMessage* message) override { kept.emplace_back(message); }
+    void onFinishQueueingMessages() override {}
+    void onError(int) override {}
+    std::vector<engine::RefPtr<SessionMessage>> kept;
+};
+
+TEST(PokerStreamTransportLifetimeTest, MessagesKeptByTheirHoldersSurviveLaterReadsAndTheTransport) {
+    nettest::LogCapture noise;
+    nettest::RecordingSocket socket;
+    KeepingDelegate delegate;
+    auto transport = std::make_unique<PokerStreamTransport>();
+    transport->setDelegate(&delegate);
+    transport->connect();
+    const Bytes first = chatFrame("first of many");
+    transport->onReceiveBytes(first.data(), static_cast<std::uint32_t>(first.size()));
+    engine::AutoreleasePool::shared().drain();
+    // The next read's messages are parsed into spares, never into a message still held.
+    const Bytes second = nettest::concat({chatFrame("second"), chatFrame("third")});
+    transport->onReceiveBytes(second.data(), static_cast<std::uint32_t>(second.size()));
+    engine::AutoreleasePool::shared().drain();
+    transport.reset();
+
+    std::vector<std::string> texts;
+    for (const auto& message : delegate.kept) {
+        texts.push_back(static_cast<const pb_sc_chat*>(message->getMessage())->text());
+    }
+    EXPECT_THAT(texts, ElementsAre("first of many", "second", "third"));
 }
 
 }  // namespace
