@@ -13,13 +13,9 @@
 #include "LuaBridge.h"
 #include "ProtobufJSON.h"
 #include "engine/lua/LuaEngine.h"
-#include "poker.pb.h"
+#include "support/BenchStreams.h"
 
 namespace {
-
-lua_State* luaState() {
-    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-}
 
 void setUpScripts() {
     static bool done = false;
@@ -42,47 +38,8 @@ Json::Value smallPayload() {
 
 // A full table's state as the scripts get it: nine seated players, pots and the board.
 Json::Value tableStatePayload() {
-    pb_table_state state;
-    state.set_table_id(4242);
-    state.set_hand_id(880011);
-    state.set_round_id(2);
-    state.set_state(FLOP);
-    state.set_has_dealt(true);
-    for (int seat = 0; seat < 9; ++seat) {
-        pb_player* player = state.add_players();
-        player->set_id(1003 + static_cast<std::uint64_t>(seat));
-        player->set_name("Player number " + std::to_string(seat));
-        player->set_seat(seat);
-        player->set_stack(125000 + static_cast<std::uint64_t>(seat) * 3170);
-        player->set_bet(seat % 3 == 0 ? 4000 : 0);
-        player->set_state(seat % 3 == 0 ? SPOKE : NOT_SPOKE);
-        player->set_time_bank(30);
-        player->set_allowed_actions(CHECK | BET | FOLD);
-        player->set_avatar("https://assets.example.invalid/Mobile_Avatars_v2/Avatar" + std::to_string(100 + seat) +
-                           "/library.json");
-        player->set_has_cards(true);
-        player->set_sn_id("sn-" + std::to_string(900000 + seat));
-    }
-    for (int pot = 0; pot < 2; ++pot) {
-        pb_pot* p = state.add_pots();
-        p->set_total(24000 + pot * 8000);
-        for (int seat = 0; seat < 4; ++seat) {
-            pb_contribution* c = p->add_contributions();
-            c->set_id(1003 + static_cast<std::uint64_t>(seat));
-            c->set_amount(6000);
-            c->set_seat(seat);
-        }
-    }
-    for (int card = 0; card < 3; ++card) {
-        pb_card* c = state.mutable_board()->add_cards();
-        c->set_rank(10 + card);
-        c->set_suit(card);
-    }
-    state.set_speaking(4);
-    state.set_min_raise(4000);
-    state.set_high_bet(4000);
     Json::Value value;
-    ProtobufJSON::protobufToJSONVal(state, value);
+    ProtobufJSON::protobufToJSONVal(benchstreams::seatedTableState(2), value);
     return value;
 }
 
@@ -117,7 +74,7 @@ void bridgeWithText(benchmark::State& state, const Json::Value& payload) {
 
 void barePcall(benchmark::State& state, const Json::Value& payload) {
     setUpScripts();
-    lua_State* lua = luaState();
+    lua_State* lua = benchstreams::defaultLuaState();
     const std::string text = commandText(payload);
     for (auto _ : state) {
         lua_getglobal(lua, "handleCommand");

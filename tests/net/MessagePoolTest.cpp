@@ -24,14 +24,15 @@ pb_sc_chat chat(const std::string& text, const std::string& playerName) {
     return line;
 }
 
+// Only the required fields and the seats.
 pb_table_state tableState(int players) {
     pb_table_state state;
     state.set_table_id(4242);
     state.set_hand_id(77);
     state.set_round_id(3);
     state.set_state_id(19);
-    state.set_state(FLOP);
-    state.set_has_dealt(true);
+    state.set_state(TURN);
+    state.set_has_dealt(false);
     for (int seat = 0; seat < players; ++seat) {
         pb_player* player = state.add_players();
         player->set_id(1001 + static_cast<std::uint64_t>(seat));
