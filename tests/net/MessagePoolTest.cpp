@@ -108,9 +108,11 @@ TEST_F(MessagePoolTest, AReusedMessageHoldsOnlyTheNewFrame) {
         SessionMessage* reused = decode(each.after);
         EXPECT_EQ(reused->getMessage(), spare);
         EXPECT_EQ(reused->getMessage()->SerializeAsString(), each.expected);
+        const google::protobuf::Descriptor* type = reused->getMessageType();
         engine::AutoreleasePool::shared().drain();
-        // Only one type per case, so that the next case starts from no spare of its type.
-        delete pool->take(*reused->getMessage(), reused->getMessageType());
+        // The spare is dropped, so that the next case starts from none.
+        delete pool->take(*spare, type);
+        EXPECT_EQ(pool->spareCount(), 0u);
     }
 }
 
