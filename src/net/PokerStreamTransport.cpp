@@ -45,39 +45,52 @@ void PokerStreamTransport::setDelegate(PokerTransportDelegate* delegate) {
 }
 
 void PokerStreamTransport::onReceiveBytes(const std::uint8_t* bytes, std::uint32_t count) {
-    if (!receiveBuffer_.append(bytes, count)) {
-        // The buffer refused to grow: the stream would go on with a hole in it.
-        MFLog(3, __FILE__, __LINE__, "Receive buffer full at %u bytes.  Disconnect", receiveBuffer_.length());
-        disconnect();
-    } else if (!decodeReceivedFrames()) {
-        MFLog(3, __FILE__, __LINE__, "Bytes read in PokerStreamTransport::onReceiveBytes is SIZE_MAX.  Disconnect");
-        disconnect();
+    switch (bufferAndDecode(bytes, count)) {
+        case ReceiveResult::kDecoded: break;
+        case ReceiveResult::kBufferFull:
+            // The buffer refused to grow: the stream would go on with a hole in it.
+            MFLog(3, __FILE__, __LINE__, "Receive buffer full at %u bytes.  Disconnect", receiveBuffer_.length());
+            disconnect();
+            break;
+        case ReceiveResult::kUndecodable:
+            MFLog(3, __FILE__, __LINE__,
+                  "Bytes read in PokerStreamTransport::onReceiveBytes is SIZE_MAX.  Disconnect");
+            disconnect();
+            break;
     }
     // Also after an error, so that the messages decoded before it are processed. The
     // delegate may close the connection and destroy this transport here: nothing follows.
     onFinishReceivedMessages();
 }
 
-bool PokerStreamTransport::decodeReceivedFrames() {
-    // Frames are decoded in place and the consumed bytes moved out once per read, not once
-    // per frame: a large read of small frames would otherwise move its tail again and again.
+PokerStreamTransport::ReceiveResult PokerStreamTransport::bufferAndDecode(const std::uint8_t* bytes,
+                                                                          std::uint32_t count) {
     std::uint32_t consumed = 0;
-    bool decodable = true;
-    while (consumed < receiveBuffer_.length()) {
+    if (receiveBuffer_.length() == 0) {
+        // Nothing is pending: the read's whole frames are decoded where they are, and only
+        // what is left of it (an incomplete frame, or bytes that cannot be decoded) is kept.
+        const bool decodable = decodeFrames(bytes, count, consumed);
+        if (!receiveBuffer_.append(bytes + consumed, count - consumed)) return ReceiveResult::kBufferFull;
+        return decodable ? ReceiveResult::kDecoded : ReceiveResult::kUndecodable;
+    }
+    if (!receiveBuffer_.append(bytes, count)) return ReceiveResult::kBufferFull;
+    const bool decodable = decodeFrames(receiveBuffer_.data(), receiveBuffer_.length(), consumed);
+    // The consumed bytes are moved out once per read, not once per frame: a large read of
+    // small frames would otherwise move its tail again and again.
+    receiveBuffer_.erase(consumed);
+    return decodable ? ReceiveResult::kDecoded : ReceiveResult::kUndecodable;
+}
+
+bool PokerStreamTransport::decodeFrames(const std::uint8_t* bytes, std::uint32_t count, std::uint32_t& consumed) {
+    while (consumed < count) {
         SessionMessage* message = nullptr;
-        const int result = SessionMessage::deserialize(receiveBuffer_.data() + consumed,
-                                                       receiveBuffer_.length() - consumed, &message,
-                                                       messagePool_.get());
-        if (result < 0) {
-            decodable = false;
-            break;
-        }
+        const int result = SessionMessage::deserialize(bytes + consumed, count - consumed, &message, messagePool_.get());
+        if (result < 0) return false;
         if (result == 0) break;  // an incomplete frame waits for the next read
         onQueueReceivedMessage(message);
         consumed += static_cast<std::uint32_t>(result);
     }
-    receiveBuffer_.erase(consumed);
-    return decodable;
+    return true;
 }
 
 void PokerStreamTransport::onQueueReceivedMessage(SessionMessage* message) {

@@ -39,9 +39,12 @@ public:
     std::uint32_t pendingByteCount() const { return receiveBuffer_.length(); }
 
 private:
-    // Decodes every whole frame at the front of the receive buffer; false when the stream
-    // cannot be decoded.
-    bool decodeReceivedFrames();
+    enum class ReceiveResult { kDecoded, kBufferFull, kUndecodable };
+    // Adds a read to the stream and decodes every whole frame in it.
+    ReceiveResult bufferAndDecode(const std::uint8_t* bytes, std::uint32_t count);
+    // Decodes the whole frames from `consumed` on, advancing it past each; false when the
+    // stream cannot be decoded.
+    bool decodeFrames(const std::uint8_t* bytes, std::uint32_t count, std::uint32_t& consumed);
 
     PokerTransportDelegate* delegate_ = nullptr;
     std::string host_;

@@ -127,6 +127,19 @@ TEST_F(PokerStreamTransportTest, FrameSplitAtEveryByteDecodesOnceComplete) {
     EXPECT_EQ(socket.disconnects, 0);
 }
 
+TEST_F(PokerStreamTransportTest, KeepsExactlyWhatAReadLeavesUndecoded) {
+    nettest::LogCapture log;
+    receive(nettest::concat({kA, firstHalf(kB)}));
+    EXPECT_EQ(transport.pendingByteCount(), firstHalf(kB).size());
+    receive(nettest::concat({secondHalf(kB), kC, firstHalf(kA)}));
+    EXPECT_EQ(transport.pendingByteCount(), firstHalf(kA).size());
+    receive(nettest::concat({secondHalf(kA), kHttpBytes}));
+    // The bytes that cannot be decoded stay until the next connect.
+    EXPECT_EQ(transport.pendingByteCount(), kHttpBytes.size());
+    EXPECT_THAT(delegate.events, ElementsAre("chat:a", "finish", "chat:bb", "chat:ccc", "finish", "chat:a", "finish"));
+    EXPECT_EQ(socket.disconnects, 1);
+}
+
 TEST_F(PokerStreamTransportTest, ConnectDropsUndecodedBytes) {
     receive(firstHalf(kA));
     EXPECT_GT(transport.pendingByteCount(), 0u);
