@@ -16,6 +16,17 @@
 #include "mflib/MFLog.h"
 #include "poker.pb.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAMARACK_POISON_SPARE_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAMARACK_POISON_SPARE_BLOCKS 1
+#endif
+#endif
+#ifdef TAMARACK_POISON_SPARE_BLOCKS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 using google::protobuf::Message;
@@ -158,7 +169,64 @@ void logUnopenableEnvelope(const pb_sr_envelope& envelope) {
     }
 }
 
+// The memory of dropped holders, kept on the thread that dropped them, as a list threaded
+// through the blocks themselves. Trivially destructible, so it stays usable while the thread's
+// other objects are destroyed; the releaser frees the blocks when the thread ends.
+struct SpareHolderBlocks {
+    void* head = nullptr;
+    std::size_t count = 0;
+    bool released = false;
+};
+constexpr std::size_t kMaxSpareHolderBlocks = 4096;
+thread_local SpareHolderBlocks tSpareHolderBlocks;
+
+struct SpareHolderBlocksReleaser {
+    ~SpareHolderBlocksReleaser() {
+        SpareHolderBlocks& spares = tSpareHolderBlocks;
+        while (void* block = spares.head) {
+#ifdef TAMARACK_POISON_SPARE_BLOCKS
+            ASAN_UNPOISON_MEMORY_REGION(block, sizeof(SessionMessage));
+#endif
+            spares.head = *static_cast<void**>(block);
+            ::operator delete(block);
+        }
+        spares.count = 0;
+        spares.released = true;
+    }
+};
+thread_local SpareHolderBlocksReleaser tSpareHolderBlocksReleaser;
+
 }  // namespace
+
+void* SessionMessage::operator new(std::size_t size) {
+    SpareHolderBlocks& spares = tSpareHolderBlocks;
+    void* block = spares.head;
+    if (size != sizeof(SessionMessage) || !block) return ::operator new(size);
+#ifdef TAMARACK_POISON_SPARE_BLOCKS
+    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(SessionMessage));
+#endif
+    spares.head = *static_cast<void**>(block);
+    --spares.count;
+    return block;
+}
+
+void SessionMessage::operator delete(void* block, std::size_t size) noexcept {
+    SpareHolderBlocks& spares = tSpareHolderBlocks;
+    if (!block) return;
+    if (size != sizeof(SessionMessage) || spares.released || spares.count >= kMaxSpareHolderBlocks) {
+        ::operator delete(block);
+        return;
+    }
+    // Makes sure the blocks are freed when this thread ends.
+    static_cast<void>(&tSpareHolderBlocksReleaser);
+    *static_cast<void**>(block) = spares.head;
+    spares.head = block;
+    ++spares.count;
+#ifdef TAMARACK_POISON_SPARE_BLOCKS
+    // A holder used after it was dropped is still reported.
+    ASAN_POISON_MEMORY_REGION(block, sizeof(SessionMessage));
+#endif
+}
 
 SessionMessage::SessionMessage() = default;
 

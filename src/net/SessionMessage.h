@@ -20,6 +20,11 @@ public:
     // The longest type name a receiver accepts; a longer one means the peer speaks another protocol.
     static constexpr std::uint32_t kMaxNameLength = 255;
 
+    // A busy stream makes and drops holders by the thousand per read: their memory is kept
+    // for reuse on the thread that drops them, not handed back to the allocator each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     SessionMessage();
     // Takes the message over; it is deleted with the holder.
     explicit SessionMessage(google::protobuf::Message* message);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base.pb.h"
@@ -369,6 +370,31 @@ TEST_F(SessionMessageTest, EmptyHolderHasNoNameNoCopyAndNoFrame) {
     EXPECT_EQ(empty.getMessageName(), "");
     EXPECT_EQ(buffer.length(), 0u);
     EXPECT_THAT(log, HasSubstr(": Can't create copy of NULL message!\n"));
+}
+
+TEST_F(SessionMessageTest, ADroppedHolderLendsItsMemoryToTheNextOneOnItsThread) {
+    auto* first = new SessionMessage(new pb_cs_ping());
+    const void* memory = first;
+    first->release();
+    auto* second = new SessionMessage(new pb_sc_pong());
+    EXPECT_EQ(static_cast<const void*>(second), memory);
+    EXPECT_EQ(second->getMessageName(), "pb_sc_pong");
+    second->release();
+}
+
+TEST_F(SessionMessageTest, HoldersDroppedOnAThreadThatEndsAreFreedWithIt) {
+    // The leak check of the sanitizer build sees what the ended thread kept.
+    std::size_t decoded = 0;
+    std::thread worker([&decoded] {
+        const Bytes frame = frameOf(sampleAction());
+        for (int i = 0; i < 100; ++i) {
+            SessionMessage* message = nullptr;
+            if (SessionMessage::deserialize(frame.data(), frame.size(), &message) > 0) ++decoded;
+            engine::AutoreleasePool::shared().drain();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(decoded, 100u);
 }
 
 }  // namespace
