@@ -113,6 +113,24 @@ TEST_F(LocalServersRestartTest, ACorruptPlayersFileIsReportedKeptAsideAndReplace
     EXPECT_NE(readText(stateDir() / "players.json").find("\"id\" : 100001"), std::string::npos);
 }
 
+TEST_F(LocalServersRestartTest, ASignInThatCannotBeStoredIsAnsweredWithAnError) {
+    ServerProcess server(quietTable(), stateDir().string());
+    ASSERT_TRUE(server.ready()) << server.log();
+    fs::remove_all(stateDir());
+    std::ofstream(stateDir()) << "a file where the directory was";
+
+    const auto refused = testing::post(server.httpPort(), "/api/guest_session/", deviceForm("sig-1", "device-1"));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body["result"].asString(), "err");
+    EXPECT_EQ(refused.body["error"].asString(), "unavailable");
+
+    fs::remove(stateDir());
+    const Json::Value guest = signIn(server, deviceForm("sig-1", "device-1"));
+    EXPECT_EQ(guest["uid"].asUInt64(), 100001u);
+    EXPECT_TRUE(server.stop());
+    EXPECT_NE(server.log().find("error: the guest could not be stored"), std::string::npos) << server.log();
+}
+
 TEST_F(LocalServersRestartTest, PlayersThatCannotBeReadKeepTheServersFromStarting) {
     fs::create_directories(stateDir() / "players.json");
     ServerProcess server(quietTable(), stateDir().string());
