@@ -85,47 +85,53 @@ std::optional<uint64_t> PlayerRegistry::playerOfDevice(const Sha256Digest& devic
 }
 
 std::optional<IssuedSession> PlayerRegistry::signInGuest(const std::string& deviceKey, std::string& error) {
-    IssuedSession session;
-    session.authToken = newToken();
-    const Sha256Digest token = digestOf(session.authToken);
+    const std::string token = newToken();
     std::optional<Sha256Digest> device;
     if (!deviceKey.empty()) {
         device = digestOf(deviceKey);
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (const auto known = device ? playerOfDevice(*device) : std::nullopt) {
-        Player& player = players_[*known];
-        const std::vector<Sha256Digest> before = player.tokens;
-        player.tokens.push_back(token);
-        if (player.tokens.size() > kTokensPerPlayer) {
-            player.tokens.erase(player.tokens.begin(), player.tokens.end() - kTokensPerPlayer);
-        }
-        if (!persist(error)) {
-            player.tokens = before;
-            return std::nullopt;
-        }
-        session.playerId = *known;
-        session.name = player.name;
-        return session;
+    const auto known = device ? playerOfDevice(*device) : std::nullopt;
+    const auto playerId = known ? addToken(*known, digestOf(token), error) : addGuest(device, digestOf(token), error);
+    if (!playerId) {
+        return std::nullopt;
     }
-    session.playerId = nextPlayerId_++;
-    session.name = "Guest " + std::to_string(session.playerId);
-    Player& player = players_[session.playerId];
-    player.name = session.name;
+    return IssuedSession{*playerId, token, players_.at(*playerId).name};
+}
+
+std::optional<uint64_t> PlayerRegistry::addToken(uint64_t playerId, const Sha256Digest& token, std::string& error) {
+    Player& player = players_.at(playerId);
+    const std::vector<Sha256Digest> before = player.tokens;
+    player.tokens.push_back(token);
+    if (player.tokens.size() > kTokensPerPlayer) {
+        player.tokens.erase(player.tokens.begin(), player.tokens.end() - kTokensPerPlayer);
+    }
+    if (!persist(error)) {
+        player.tokens = before;
+        return std::nullopt;
+    }
+    return playerId;
+}
+
+std::optional<uint64_t> PlayerRegistry::addGuest(const std::optional<Sha256Digest>& device, const Sha256Digest& token,
+                                                 std::string& error) {
+    const uint64_t playerId = nextPlayerId_++;
+    Player& player = players_[playerId];
+    player.name = "Guest " + std::to_string(playerId);
     player.device = device;
     player.tokens = {token};
     if (device) {
-        devices_[*device] = session.playerId;
+        devices_[*device] = playerId;
     }
     if (!persist(error)) {
-        players_.erase(session.playerId);
+        players_.erase(playerId);
         if (device) {
             devices_.erase(*device);
         }
         --nextPlayerId_;
         return std::nullopt;
     }
-    return session;
+    return playerId;
 }
 
 std::optional<IssuedSession> PlayerRegistry::resume(const std::string& authToken) {

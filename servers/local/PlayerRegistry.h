@@ -62,6 +62,11 @@ private:
     static bool holdsToken(const Player& player, const Sha256Digest& digest);
 
     std::optional<uint64_t> playerOfDevice(const Sha256Digest& device) const;
+    // Each changes one player and stores the change, or undoes it and answers empty; callers
+    // hold the mutex.
+    std::optional<uint64_t> addToken(uint64_t playerId, const Sha256Digest& token, std::string& error);
+    std::optional<uint64_t> addGuest(const std::optional<Sha256Digest>& device, const Sha256Digest& token,
+                                     std::string& error);
     // Writes the players out; callers hold the mutex.
     bool persist(std::string& error) const;
 
