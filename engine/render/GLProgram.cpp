@@ -267,17 +267,8 @@ const char* GLProgram::positionColorFragmentShader() {
 }
 
 const char* GLProgram::positionLengthTextureColorVertexShader() {
-    return "attribute vec4 a_position;\n"
-           "attribute vec2 a_texCoord;\n"
-           "attribute vec4 a_color;\n"
-           "uniform mat4 u_MVPMatrix;\n"
-           "varying lowp vec4 v_fragmentColor;\n"
-           "varying mediump vec2 v_texCoord;\n"
-           "void main() {\n"
-           "    gl_Position = u_MVPMatrix * a_position;\n"
-           "    v_fragmentColor = a_color;\n"
-           "    v_texCoord = a_texCoord;\n"
-           "}\n";
+    // The same vertices as textured drawing; only the fragment stage reads the coordinate differently.
+    return positionTextureColorVertexShader();
 }
 
 const char* GLProgram::positionLengthTextureColorFragmentShader() {

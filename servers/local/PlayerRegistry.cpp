@@ -1,5 +1,6 @@
 #include "PlayerRegistry.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <openssl/crypto.h>
@@ -8,10 +9,10 @@
 
 namespace localserver {
 
-PlayerRegistry::Digest PlayerRegistry::digestOf(const std::string& token) {
-    Digest digest{};
+Sha256Digest PlayerRegistry::digestOf(const std::string& text) {
+    Sha256Digest digest{};
     unsigned int length = 0;
-    EVP_Digest(token.data(), token.size(), digest.data(), &length, EVP_sha256(), nullptr);
+    EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr);
     return digest;
 }
 
@@ -29,26 +30,118 @@ std::string PlayerRegistry::newToken() {
     return token;
 }
 
-IssuedSession PlayerRegistry::createGuest() {
-    IssuedSession session;
-    session.authToken = newToken();
+bool PlayerRegistry::holdsToken(const Player& player, const Sha256Digest& digest) {
+    bool found = false;
+    // Every digest is compared, so the time taken tells nothing about which one matched.
+    for (const Sha256Digest& token : player.tokens) {
+        found |= CRYPTO_memcmp(token.data(), digest.data(), digest.size()) == 0;
+    }
+    return found;
+}
+
+bool PlayerRegistry::open(const std::string& stateDir, std::string& warning, std::string& error) {
+    PlayerStore store(stateDir);
+    PlayerStore::LoadResult loaded = store.load();
+    if (loaded.status == PlayerStore::LoadStatus::Failed) {
+        error = loaded.message;
+        return false;
+    }
+    if (loaded.status == PlayerStore::LoadStatus::SetAside) {
+        warning = loaded.message;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
-    session.playerId = nextPlayerId_++;
-    session.name = "Guest " + std::to_string(session.playerId);
-    Player& player = players_[session.playerId];
-    player.name = session.name;
-    player.tokenDigest = digestOf(session.authToken);
-    return session;
+    for (PlayerRecord& record : loaded.snapshot.players) {
+        Player& player = players_[record.id];
+        player.name = std::move(record.name);
+        player.device = record.device;
+        player.tokens = std::move(record.tokens);
+        if (player.device) {
+            devices_[*player.device] = record.id;
+        }
+    }
+    nextPlayerId_ = std::max(nextPlayerId_, loaded.snapshot.nextPlayerId);
+    store_.emplace(std::move(store));
+    return true;
+}
+
+bool PlayerRegistry::persist(std::string& error) const {
+    if (!store_) {
+        return true;
+    }
+    PlayerSnapshot snapshot;
+    snapshot.nextPlayerId = nextPlayerId_;
+    for (const auto& [id, player] : players_) {
+        snapshot.players.push_back(PlayerRecord{id, player.name, player.device, player.tokens});
+    }
+    return store_->save(snapshot, error);
+}
+
+std::optional<uint64_t> PlayerRegistry::playerOfDevice(const Sha256Digest& device) const {
+    auto it = devices_.find(device);
+    if (it == devices_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::optional<IssuedSession> PlayerRegistry::signInGuest(const std::string& deviceKey, std::string& error) {
+    const std::string token = newToken();
+    std::optional<Sha256Digest> device;
+    if (!deviceKey.empty()) {
+        device = digestOf(deviceKey);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto known = device ? playerOfDevice(*device) : std::nullopt;
+    const auto playerId = known ? addToken(*known, digestOf(token), error) : addGuest(device, digestOf(token), error);
+    if (!playerId) {
+        return std::nullopt;
+    }
+    return IssuedSession{*playerId, token, players_.at(*playerId).name};
+}
+
+std::optional<uint64_t> PlayerRegistry::addToken(uint64_t playerId, const Sha256Digest& token, std::string& error) {
+    Player& player = players_.at(playerId);
+    const std::vector<Sha256Digest> before = player.tokens;
+    player.tokens.push_back(token);
+    if (player.tokens.size() > kTokensPerPlayer) {
+        player.tokens.erase(player.tokens.begin(), player.tokens.end() - kTokensPerPlayer);
+    }
+    if (!persist(error)) {
+        player.tokens = before;
+        return std::nullopt;
+    }
+    return playerId;
+}
+
+std::optional<uint64_t> PlayerRegistry::addGuest(const std::optional<Sha256Digest>& device, const Sha256Digest& token,
+                                                 std::string& error) {
+    const uint64_t playerId = nextPlayerId_++;
+    Player& player = players_[playerId];
+    player.name = "Guest " + std::to_string(playerId);
+    player.device = device;
+    player.tokens = {token};
+    if (device) {
+        devices_[*device] = playerId;
+    }
+    if (!persist(error)) {
+        players_.erase(playerId);
+        if (device) {
+            devices_.erase(*device);
+        }
+        --nextPlayerId_;
+        return std::nullopt;
+    }
+    return playerId;
 }
 
 std::optional<IssuedSession> PlayerRegistry::resume(const std::string& authToken) {
     if (authToken.empty()) {
         return std::nullopt;
     }
-    const Digest digest = digestOf(authToken);
+    const Sha256Digest digest = digestOf(authToken);
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [id, player] : players_) {
-        if (CRYPTO_memcmp(player.tokenDigest.data(), digest.data(), digest.size()) == 0) {
+        if (holdsToken(player, digest)) {
             return IssuedSession{id, authToken, player.name};
         }
     }
@@ -59,11 +152,10 @@ bool PlayerRegistry::verify(uint64_t playerId, const std::string& authToken) con
     if (authToken.empty()) {
         return false;
     }
-    const Digest digest = digestOf(authToken);
+    const Sha256Digest digest = digestOf(authToken);
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = players_.find(playerId);
-    return it != players_.end() &&
-           CRYPTO_memcmp(it->second.tokenDigest.data(), digest.data(), digest.size()) == 0;
+    return it != players_.end() && holdsToken(it->second, digest);
 }
 
 std::optional<std::string> PlayerRegistry::nameOf(uint64_t playerId) const {

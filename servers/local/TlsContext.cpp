@@ -31,6 +31,22 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// A certificate kept in the state directory from an earlier run is reused while it has at
+// least a day to run; one that cannot be read or is about to expire is made anew.
+bool certificateStillGood(const std::string& certFile) {
+    std::unique_ptr<FILE, FileClose> in(std::fopen(certFile.c_str(), "r"));
+    if (!in) {
+        return false;
+    }
+    std::unique_ptr<X509, X509Free> cert(PEM_read_X509(in.get(), nullptr, nullptr, nullptr));
+    if (!cert) {
+        ERR_clear_error();
+        return false;
+    }
+    time_t tomorrow = ::time(nullptr) + 24 * 60 * 60;
+    return X509_cmp_time(X509_get0_notAfter(cert.get()), &tomorrow) > 0;
+}
+
 bool addExtension(X509* cert, int nid, const char* value) {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
@@ -103,7 +119,7 @@ bool TlsContext::ensureSelfSigned(const std::string& dir, std::string& certFile,
                                   std::string& error) {
     certFile = dir + "/local-cert.pem";
     keyFile = dir + "/local-key.pem";
-    if (fileExists(certFile) && fileExists(keyFile)) {
+    if (fileExists(keyFile) && certificateStillGood(certFile)) {
         return true;
     }
     ::mkdir(dir.c_str(), 0700);

@@ -19,7 +19,8 @@ public:
     SSL_CTX* context() const { return context_; }
 
     // A self-signed certificate for localhost and 127.0.0.1 in dir ("local-cert.pem" and
-    // "local-key.pem", the key readable by its owner only); files already there are reused.
+    // "local-key.pem", the key readable by its owner only); files already there are reused unless
+    // the certificate expires within a day.
     static bool ensureSelfSigned(const std::string& dir, std::string& certFile, std::string& keyFile,
                                  std::string& error);
 

@@ -78,6 +78,18 @@ std::shared_ptr<google::protobuf::Message> messageFromText(const std::string& ty
     return message;
 }
 
+// What names the device a guest signs in from: its app signature ("guid"), else its device
+// identifier ("d_id"); empty when it sends neither, and every such sign-in is a new guest.
+std::string guestDeviceKey(const httplib::Request& request) {
+    for (const char* name : {"guid", "d_id"}) {
+        const std::string value = request.get_param_value(name);
+        if (!value.empty()) {
+            return std::string(name) + "=" + value;
+        }
+    }
+    return "";
+}
+
 bool isLoopback(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
 }
@@ -198,14 +210,20 @@ void WebService::signInAnswer(const IssuedSession& session, httplib::Response& r
 }
 
 void WebService::routeSignIn() {
-    server_.Post("/api/guest_session/", [this](const httplib::Request&, httplib::Response& response) {
+    server_.Post("/api/guest_session/", [this](const httplib::Request& request, httplib::Response& response) {
         const WebAnswers answers = switches_.current();
         if (answeredBySwitch(answers.signInResult, answers.signInStatus, response)) {
             return;
         }
-        const IssuedSession session = registry_.createGuest();
-        serverLog("web: guest session for player %llu", static_cast<unsigned long long>(session.playerId));
-        signInAnswer(session, response);
+        std::string error;
+        const auto session = registry_.signInGuest(guestDeviceKey(request), error);
+        if (!session) {
+            serverLog("web: error: the guest could not be stored: %s", error.c_str());
+            sendError(response, 503, "unavailable", "the player could not be stored");
+            return;
+        }
+        serverLog("web: guest session for player %llu", static_cast<unsigned long long>(session->playerId));
+        signInAnswer(*session, response);
     });
     // A stored session is resumed by its token; the social network's own token cannot be
     // checked here, so it signs nobody in.

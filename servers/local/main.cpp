@@ -76,6 +76,15 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     PlayerRegistry registry;
+    if (!options.stateDir.empty()) {
+        std::string warning;
+        if (!registry.open(options.stateDir, warning, error)) {
+            return fail("the players cannot be loaded: " + error);
+        }
+        if (!warning.empty()) {
+            serverLog("error: %s", warning.c_str());
+        }
+    }
     EventCollector collector;
     EventLoop loop;
     GameServer game(loop, registry, gameConfig(options, seed));

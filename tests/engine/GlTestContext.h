@@ -17,6 +17,13 @@
 
 namespace enginetest {
 
+// Pixels as read back, 0xRRGGBBAA.
+constexpr std::uint32_t kBlack = 0x000000ff;
+constexpr std::uint32_t kRed = 0xff0000ff;
+constexpr std::uint32_t kGreen = 0x00ff00ff;
+constexpr std::uint32_t kBlue = 0x0000ffff;
+constexpr std::uint32_t kYellow = 0xffff00ff;
+
 // One headless context for the whole test program, and a director drawing a small frame
 // into it with the design resolution equal to the frame.
 class GlTest : public ::testing::Test {

@@ -90,17 +90,19 @@ inline HttpAnswer get(int port, const std::string& path) {
 
 // The local servers' process on free loopback ports. Construct it, check ready(), use the ports
 // or webServiceUrl(), switch faults while a session runs, read the collected events; the
-// destructor stops the process and removes its files.
+// destructor stops the process and removes its files. A state directory given by the caller
+// (players and certificate, kept across runs) is the caller's to remove.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extraArgs = {}) : stateDir_(tempDir()) {
+    explicit ServerProcess(std::vector<std::string> extraArgs = {}, std::string stateDir = {})
+        : stateDir_(tempDir()), keptStateDir_(std::move(stateDir)) {
         logFile_ = stateDir_ + "/stderr.txt";
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) {
             return;
         }
         std::vector<std::string> args = {TAMARACK_SERVERS_DIR "/local/tamarack-local-servers", "--state-dir",
-                                         stateDir_ + "/state"};
+                                         serverStateDir()};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (auto& arg : args) {
@@ -185,7 +187,9 @@ public:
     int gamePort() const { return game_; }
     int tlsPort() const { return tls_; }
     // The self-signed certificate of the TLS port, PEM, naming 127.0.0.1 and localhost.
-    std::string certFile() const { return stateDir_ + "/state/local-cert.pem"; }
+    std::string certFile() const { return serverStateDir() + "/local-cert.pem"; }
+    // Where the process keeps its players and certificate.
+    std::string serverStateDir() const { return keptStateDir_.empty() ? stateDir_ + "/state" : keptStateDir_; }
     // The address to give the app as its web-service host.
     std::string webServiceUrl() const { return "http://127.0.0.1:" + std::to_string(http_); }
 
@@ -275,6 +279,7 @@ private:
     }
 
     std::string stateDir_;
+    std::string keptStateDir_;
     std::string logFile_;
     pid_t pid_ = -1;
     std::string readyLine_;

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr std::uint32_t kRed = 0xff0000ff;
-constexpr std::uint32_t kGreen = 0x00ff00ff;
-constexpr std::uint32_t kBlue = 0x0000ffff;
+using enginetest::kRed;
+using enginetest::kGreen;
+using enginetest::kBlue;
 
 // Scripts build on the running scene of the GL fixture through the engine's own bindings.
 class EngineBindingsGlTest : public enginetest::GlTest {

@@ -14,14 +14,14 @@
 
 namespace {
 
+using enginetest::kBlack;
+using enginetest::kRed;
+using enginetest::kGreen;
+using enginetest::kBlue;
+
 using engine::Color4B;
 using engine::Color4F;
 using engine::Point;
-
-constexpr std::uint32_t kBlack = 0x000000ff;
-constexpr std::uint32_t kRed = 0xff0000ff;
-constexpr std::uint32_t kGreen = 0x00ff00ff;
-constexpr std::uint32_t kBlue = 0x0000ffff;
 
 class RenderGlTest : public enginetest::GlTest {};
 

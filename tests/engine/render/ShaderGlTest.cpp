@@ -8,12 +8,12 @@
 
 namespace {
 
-using engine::Point;
+using enginetest::kRed;
+using enginetest::kGreen;
+using enginetest::kYellow;
+using enginetest::kBlack;
 
-constexpr std::uint32_t kRed = 0xff0000ff;
-constexpr std::uint32_t kGreen = 0x00ff00ff;
-constexpr std::uint32_t kYellow = 0xffff00ff;
-constexpr std::uint32_t kBlack = 0x000000ff;
+using engine::Point;
 
 const char* const kTintFragment =
     "precision mediump float;\n"

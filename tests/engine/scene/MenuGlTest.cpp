@@ -11,10 +11,10 @@
 
 namespace {
 
-using engine::Point;
+using enginetest::kRed;
+using enginetest::kGreen;
 
-constexpr std::uint32_t kRed = 0xff0000ff;
-constexpr std::uint32_t kGreen = 0x00ff00ff;
+using engine::Point;
 
 class MenuGlTest : public enginetest::GlTest {
 protected:

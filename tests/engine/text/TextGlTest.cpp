@@ -13,13 +13,13 @@
 
 namespace {
 
+using enginetest::kBlack;
+using enginetest::kRed;
+using enginetest::kGreen;
+
 using engine::Color3B;
 using engine::Point;
 using engine::Size;
-
-constexpr std::uint32_t kBlack = 0x000000ff;
-constexpr std::uint32_t kRed = 0xff0000ff;
-constexpr std::uint32_t kGreen = 0x00ff00ff;
 
 class TextGlTest : public enginetest::GlTest {
 protected:

@@ -1,0 +1,282 @@
+#include "PlayerStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <sstream>
+
+#include <json/json.h>
+
+namespace localserver {
+
+namespace {
+
+constexpr int kFormat = 1;
+
+std::string hexOf(const Sha256Digest& digest) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : digest) {
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 0xf]);
+    }
+    return text;
+}
+
+int nibble(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+std::optional<Sha256Digest> digestFromHex(const Json::Value& value) {
+    if (!value.isString() || value.asString().size() != 64) {
+        return std::nullopt;
+    }
+    const std::string text = value.asString();
+    Sha256Digest digest{};
+    for (size_t i = 0; i < digest.size(); ++i) {
+        const int high = nibble(text[2 * i]);
+        const int low = nibble(text[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        digest[i] = static_cast<unsigned char>(high << 4 | low);
+    }
+    return digest;
+}
+
+std::string systemError(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+bool readWholeFile(const std::string& path, std::string& text, bool& missing, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        error = systemError("cannot open", path);
+        return false;
+    }
+    char buffer[8192];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            error = systemError("cannot read", path);
+            ::close(fd);
+            return false;
+        }
+        if (count == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// A name beside the file that no earlier corrupt copy holds, so none of them is overwritten.
+std::string asideName(const std::string& path) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    tm utc;
+    ::gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = path + ".corrupt-" + stamp;
+    std::string candidate = base;
+    struct stat info;
+    for (int n = 1; ::lstat(candidate.c_str(), &info) == 0; ++n) {
+        candidate = base + "-" + std::to_string(n);
+    }
+    return candidate;
+}
+
+std::optional<PlayerRecord> recordFrom(const Json::Value& value, std::string& error) {
+    if (!value.isObject() || !value["id"].isUInt64() || value["id"].asUInt64() == 0 ||
+        !value["username"].isString() || !value["token_sha256"].isArray()) {
+        error = "a player lacks a valid id, username or token_sha256";
+        return std::nullopt;
+    }
+    PlayerRecord record;
+    record.id = value["id"].asUInt64();
+    record.name = value["username"].asString();
+    if (value.isMember("device")) {
+        record.device = digestFromHex(value["device"]);
+        if (!record.device) {
+            error = "player " + std::to_string(record.id) + " has a malformed device digest";
+            return std::nullopt;
+        }
+    }
+    for (const Json::Value& token : value["token_sha256"]) {
+        const auto digest = digestFromHex(token);
+        if (!digest) {
+            error = "player " + std::to_string(record.id) + " has a malformed token digest";
+            return std::nullopt;
+        }
+        record.tokens.push_back(*digest);
+    }
+    return record;
+}
+
+}  // namespace
+
+PlayerStore::PlayerStore(std::string directory)
+    : directory_(std::move(directory)), path_(directory_ + "/" + kFileName) {}
+
+std::string PlayerStore::serialize(const PlayerSnapshot& snapshot) {
+    Json::Value root(Json::objectValue);
+    root["format"] = kFormat;
+    root["next_player_id"] = Json::UInt64(snapshot.nextPlayerId);
+    Json::Value& players = root["players"] = Json::Value(Json::arrayValue);
+    for (const PlayerRecord& record : snapshot.players) {
+        Json::Value player(Json::objectValue);
+        player["id"] = Json::UInt64(record.id);
+        player["username"] = record.name;
+        if (record.device) {
+            player["device"] = hexOf(*record.device);
+        }
+        Json::Value& tokens = player["token_sha256"] = Json::Value(Json::arrayValue);
+        for (const Sha256Digest& token : record.tokens) {
+            tokens.append(hexOf(token));
+        }
+        players.append(player);
+    }
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "  ";
+    return Json::writeString(builder, root) + "\n";
+}
+
+std::optional<PlayerSnapshot> PlayerStore::parse(const std::string& text, std::string& error) {
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    std::istringstream in(text);
+    std::string errors;
+    if (!Json::parseFromStream(builder, in, &root, &errors)) {
+        error = "not JSON";
+        return std::nullopt;
+    }
+    if (!root.isObject() || root["format"] != kFormat) {
+        error = "not a players file of format " + std::to_string(kFormat);
+        return std::nullopt;
+    }
+    if (!root["next_player_id"].isUInt64() || !root["players"].isArray()) {
+        error = "next_player_id or players is missing";
+        return std::nullopt;
+    }
+    PlayerSnapshot snapshot;
+    snapshot.nextPlayerId = root["next_player_id"].asUInt64();
+    std::set<uint64_t> ids;
+    for (const Json::Value& value : root["players"]) {
+        auto record = recordFrom(value, error);
+        if (!record) {
+            return std::nullopt;
+        }
+        if (!ids.insert(record->id).second) {
+            error = "player " + std::to_string(record->id) + " appears twice";
+            return std::nullopt;
+        }
+        // An id handed out again would give one player another's seat and chips.
+        if (record->id >= snapshot.nextPlayerId) {
+            snapshot.nextPlayerId = record->id + 1;
+        }
+        snapshot.players.push_back(std::move(*record));
+    }
+    return snapshot;
+}
+
+PlayerStore::LoadResult PlayerStore::load() const {
+    LoadResult result;
+    std::string text;
+    bool missing = false;
+    if (!readWholeFile(path_, text, missing, result.message)) {
+        result.status = missing ? LoadStatus::Missing : LoadStatus::Failed;
+        if (missing) {
+            result.message.clear();
+        }
+        return result;
+    }
+    std::string reason;
+    if (auto snapshot = parse(text, reason)) {
+        result.status = LoadStatus::Loaded;
+        result.snapshot = std::move(*snapshot);
+        return result;
+    }
+    const std::string aside = asideName(path_);
+    if (::rename(path_.c_str(), aside.c_str()) != 0) {
+        // Left in place it would be overwritten by the next save: refuse to start instead.
+        result.status = LoadStatus::Failed;
+        result.message = path_ + " is corrupt (" + reason + ") and " + systemError("cannot be renamed to", aside);
+        return result;
+    }
+    result.status = LoadStatus::SetAside;
+    result.message = path_ + " is corrupt (" + reason + "): kept as " + aside + "; starting with no players";
+    return result;
+}
+
+bool PlayerStore::save(const PlayerSnapshot& snapshot, std::string& error) const {
+    if (::mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = systemError("cannot create", directory_);
+        return false;
+    }
+    std::string temporary = path_ + ".XXXXXX";
+    // mkstemp creates the file for its owner only.
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = systemError("cannot create a file in", directory_);
+        return false;
+    }
+    const bool written = writeAll(fd, serialize(snapshot)) && ::fsync(fd) == 0;
+    if (!written) {
+        error = systemError("cannot write", temporary);
+    }
+    if (::close(fd) != 0 && written) {
+        error = systemError("cannot write", temporary);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+        error = systemError("cannot replace", path_);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk only with its directory.
+    const int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace localserver
