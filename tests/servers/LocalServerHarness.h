@@ -41,6 +41,13 @@ inline std::string tempDir() {
     return dir ? dir : "";
 }
 
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 inline Json::Value parseJson(const std::string& text) {
     Json::Value value;
     std::istringstream in(text);

@@ -10,14 +10,8 @@ namespace localserver {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readText;
 using testing::ServerProcess;
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A part of the standard parameters the app sends with a guest sign-in.
 std::string deviceForm(const std::string& guid, const std::string& deviceId) {

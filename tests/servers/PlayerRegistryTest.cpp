@@ -14,13 +14,7 @@ namespace localserver {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::readText;
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;

@@ -16,13 +16,7 @@ namespace localserver {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::readText;
 
 // A self-signed certificate that runs out after `secondsLeft`.
 void writeCertificate(const fs::path& file, long secondsLeft) {
