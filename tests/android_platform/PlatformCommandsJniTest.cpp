@@ -205,22 +205,7 @@ class DesktopJavaSideTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(env_ = EmbeddedJvm::start(EmbeddedJvm::Flavor::Full), nullptr);
-        // The library was loaded from native code, so the Java classes are bound to it here.
-        bindNatives("com/moorfield/tamarack/JNIUtils",
-                    {{const_cast<char*>("resumeDirector"), const_cast<char*>("()V"),
-                      reinterpret_cast<void*>(&Java_com_moorfield_tamarack_JNIUtils_resumeDirector)},
-                     {const_cast<char*>("onPostNotification"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)V"),
-                      reinterpret_cast<void*>(&Java_com_moorfield_tamarack_JNIUtils_onPostNotification)}});
-        bindNatives("com/moorfield/tamarack/tamarack",
-                    {{const_cast<char*>("debugViewDidFinish"), const_cast<char*>("()V"),
-                      reinterpret_cast<void*>(&Java_com_moorfield_tamarack_tamarack_debugViewDidFinish)}});
         engine::Director::getInstance()->resume();
-    }
-    void bindNatives(const char* className, std::vector<JNINativeMethod> methods) {
-        jclass owner = env_->FindClass(className);
-        ASSERT_NE(owner, nullptr) << className;
-        EXPECT_EQ(env_->RegisterNatives(owner, methods.data(), static_cast<jint>(methods.size())), JNI_OK) << className;
-        env_->DeleteLocalRef(owner);
     }
     void TearDown() override {
         engine::Director::getInstance()->resume();

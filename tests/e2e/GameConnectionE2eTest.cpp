@@ -131,33 +131,6 @@ void setJavaProperty(JNIEnv* env, const std::string& name, const std::string& va
     env->DeleteLocalRef(system);
 }
 
-// The embedded VM loads the library without a Java caller, so its classes do not find the
-// library's entry points by name as the app's do; they are bound to the same functions here.
-void bindNatives(JNIEnv* env, const char* className, std::vector<JNINativeMethod> methods) {
-    jclass owner = env->FindClass(className);
-    ASSERT_NE(owner, nullptr) << className;
-    ASSERT_EQ(env->RegisterNatives(owner, methods.data(), static_cast<jint>(methods.size())), JNI_OK) << className;
-    env->DeleteLocalRef(owner);
-}
-
-void bindTheCoresEntryPoints(JNIEnv* env) {
-    auto entry = [](const char* name, const char* signature, void* function) {
-        return JNINativeMethod{const_cast<char*>(name), const_cast<char*>(signature), function};
-    };
-    bindNatives(env, "com/moorfield/tamarack/SocketTransport",
-                {entry("onAndroidReceiveBytes", "([BI)V",
-                       reinterpret_cast<void*>(&Java_com_moorfield_tamarack_SocketTransport_onAndroidReceiveBytes)),
-                 entry("onAndroidSocketReconnect", "()V",
-                       reinterpret_cast<void*>(&Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketReconnect)),
-                 entry("onAndroidSocketError", "(I)V",
-                       reinterpret_cast<void*>(&Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketError)),
-                 entry("onAndroidSocketChangeState", "(I)V",
-                       reinterpret_cast<void*>(&Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketChangeState))});
-    bindNatives(env, "com/moorfield/tamarack/JNIUtils",
-                {entry("defaultsSetDebugKey", "(Ljava/lang/String;Ljava/lang/String;)V",
-                       reinterpret_cast<void*>(&Java_com_moorfield_tamarack_JNIUtils_defaultsSetDebugKey))});
-}
-
 // As the desktop host does for "--debug-key KEY=VALUE": through the Java side's entry point.
 void setDebugKeyThroughJava(JNIEnv* env, const std::string& key, const std::string& value) {
     jclass utils = env->FindClass("com/moorfield/tamarack/JNIUtils");
@@ -182,7 +155,6 @@ protected:
     void SetUp() override {
         env_ = EmbeddedJvm::start(EmbeddedJvm::Flavor::Full);
         ASSERT_NE(env_, nullptr);
-        bindTheCoresEntryPoints(env_);
         // A dropped connection is taken up again quickly, so the test need not wait long.
         setJavaProperty(env_, "tamarack.socket.reconnectDelayMs", "100");
         engine::UserDefaults::getInstance()->setFilePath(temporaryDirectory() + "/settings.json");

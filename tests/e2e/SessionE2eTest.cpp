@@ -1,7 +1,6 @@
 // A whole session over loopback: the demo scripts sign in as guest, get a seat and play
 // against the local servers, through the real Java HttpManager and SocketTransport.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,42 +58,11 @@ int freeLoopbackPort() {
 
 int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
 
-// A library loaded from native code (as the embedded JVM loads ours) is not searched for the
-// native methods of the application's classes, so the Java side's calls into the core are
-// bound here to the library's own entry points, found by their JNI names.
-void bindNatives(JNIEnv* env, const char* className, const std::vector<std::pair<const char*, const char*>>& methods) {
-    jclass owner = env->FindClass(className);
-    ASSERT_NE(owner, nullptr) << className;
-    std::string prefix = std::string("Java_") + className + "_";
-    for (char& c : prefix) {
-        if (c == '/') c = '_';
-    }
-    std::vector<JNINativeMethod> natives;
-    for (const auto& [name, signature] : methods) {
-        void* entry = ::dlsym(RTLD_DEFAULT, (prefix + name).c_str());
-        ASSERT_NE(entry, nullptr) << prefix + name;
-        natives.push_back({const_cast<char*>(name), const_cast<char*>(signature), entry});
-    }
-    ASSERT_EQ(env->RegisterNatives(owner, natives.data(), static_cast<jint>(natives.size())), JNI_OK);
-    env->DeleteLocalRef(owner);
-}
-
-void bindTheCoresEntryPoints(JNIEnv* env) {
-    bindNatives(env, "com/moorfield/tamarack/HttpManager",
-                {{"onHttpComplete", "(IIIILjava/lang/String;[Ljava/lang/String;)V"}});
-    bindNatives(env, "com/moorfield/tamarack/SocketTransport",
-                {{"onAndroidReceiveBytes", "([BI)V"},
-                 {"onAndroidSocketReconnect", "()V"},
-                 {"onAndroidSocketError", "(I)V"},
-                 {"onAndroidSocketChangeState", "(I)V"}});
-}
-
 class SessionE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
         JNIEnv* env = EmbeddedJvm::start();
         ASSERT_NE(env, nullptr);
-        bindTheCoresEntryPoints(env);
         dataDir_ = localserver::testing::tempDir();
         engine::UserDefaults* store = engine::UserDefaults::getInstance();
         store->setFilePath(dataDir_ + "/settings.xml");

@@ -13,21 +13,30 @@ JavaVM* gVm = nullptr;
 Flavor gFlavor = Flavor::Full;
 
 std::string classPathFor(Flavor flavor) {
-    return flavor == Flavor::Full ? std::string(TAMARACK_JAR) : std::string(TAMARACK_BARE_JAR);
+    const std::string javaSide = flavor == Flavor::Full ? TAMARACK_JAR : TAMARACK_BARE_JAR;
+    return javaSide + ":" + TAMARACK_TEST_SUPPORT_JAR;
 }
 
+// Through a class of the class path, so the library belongs to the loader of the Java side's
+// classes and they find its entry points by name, as the app's classes do.
 void loadLibrary(JNIEnv* jni) {
-    jclass system = jni->FindClass("java/lang/System");
-    jmethodID load = jni->GetStaticMethodID(system, "load", "(Ljava/lang/String;)V");
+    jclass loader = jni->FindClass("com/moorfield/tamarack/testsupport/NativeLibraryLoader");
+    if (!loader) {
+        jni->ExceptionDescribe();
+        jni->ExceptionClear();
+        ADD_FAILURE() << "the test support jar is not on the class path";
+        return;
+    }
+    jmethodID load = jni->GetStaticMethodID(loader, "load", "(Ljava/lang/String;)V");
     jstring path = jni->NewStringUTF(TAMARACK_LIB_DIR "/libtamarack.so");
-    jni->CallStaticVoidMethod(system, load, path);
+    jni->CallStaticVoidMethod(loader, load, path);
     if (jni->ExceptionCheck()) {
         jni->ExceptionDescribe();
         jni->ExceptionClear();
-        ADD_FAILURE() << "System.load of libtamarack.so failed";
+        ADD_FAILURE() << "loading libtamarack.so failed";
     }
     jni->DeleteLocalRef(path);
-    jni->DeleteLocalRef(system);
+    jni->DeleteLocalRef(loader);
 }
 
 }  // namespace
