@@ -31,16 +31,17 @@ bool PokerServices::pokerMessageCommand(const google::protobuf::Message& message
 void PokerServices::pokerClientDidReceiveMessage(const PokerClient* client, const google::protobuf::Message* message) {
     if (!message) return;
     LuaBridge* bridge = LuaBridge::sharedManager();
+    // Without a handler nobody reads the text, so it is not written.
+    if (bridge->getCommandHandler() == 0) {
+        MFLog(3, __FILE__, __LINE__, "No Lua handler registered. command=%s", "POKER_MESSAGE");
+        return;
+    }
     const std::size_t pending = client ? client->getNumPendingRetryActions() : 0;
     // Reused between messages so its capacity is kept; engine thread only.
     static std::string text;
     if (!pokerMessageCommand(*message, pending, text)) {
         MFLog(3, __FILE__, __LINE__, "Error %d while translating protobuf to JSON. Dropping proto msg=%s", -1,
               message->ShortDebugString().c_str());
-        return;
-    }
-    if (bridge->getCommandHandler() == 0) {
-        MFLog(3, __FILE__, __LINE__, "No Lua handler registered. command=%s", "POKER_MESSAGE");
         return;
     }
     bridge->callLuaFunctionWithString(bridge->getCommandHandler(), text);
