@@ -44,9 +44,9 @@ std::string compactJson(const Json::Value& value) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Json::FastWriter writer;
-    std::string text = writer.write(value);
+    writer.omitEndingLineFeed();
 #pragma GCC diagnostic pop
-    return trim(text);
+    return writer.write(value);
 }
 
 const char* errorStringFor(int code) {
@@ -179,9 +179,16 @@ int LuaBridge::callLuaHandleCommand(const std::string& command, const std::strin
         return 0;
     }
     // Plain concatenation: the data is JSON text already, and the command is sent as given.
-    std::string text = "{\"message\":\"" + command + "\"";
-    if (!data.empty()) text += ", \"data\":" + data;
-    text += "}";
+    std::string text;
+    text.reserve(command.size() + data.size() + 24);
+    text += "{\"message\":\"";
+    text += command;
+    text += '"';
+    if (!data.empty()) {
+        text += ", \"data\":";
+        text += data;
+    }
+    text += '}';
     return callLuaFunctionWithString(commandHandler_, text);
 }
 
