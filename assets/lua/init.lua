@@ -68,10 +68,11 @@ local function isSecretKey(key)
     return false
 end
 
--- The text with the string value of every secret member replaced by "***".
-local function redacted(text)
-    local pieces, pos = {}, 1
-    while true do
+-- The text with the string value of every secret member replaced by "***". With a limit,
+-- the scan stops once more than that many bytes are made: the rest would be cut off anyway.
+local function redacted(text, limit)
+    local pieces, pos, made = {}, 1, 0
+    while not limit or made <= limit do
         local _, valueStart, key = text:find('"([%w_]+)"%s*:%s*"', pos)
         if not valueStart then break end
         -- The closing quote: the next one that no backslash escapes.
@@ -81,8 +82,10 @@ local function redacted(text)
             if text:sub(i, i) ~= "\\" then break end
             i = i + 2
         end
+        local value = isSecretKey(key) and "***" or text:sub(valueStart + 1, i - 1)
         pieces[#pieces + 1] = text:sub(pos, valueStart)
-        pieces[#pieces + 1] = isSecretKey(key) and "***" or text:sub(valueStart + 1, i - 1)
+        pieces[#pieces + 1] = value
+        made = made + (valueStart - pos + 1) + #value
         pos = i
     end
     pieces[#pieces + 1] = text:sub(pos)
@@ -90,7 +93,7 @@ local function redacted(text)
 end
 
 local function summary(text)
-    text = redacted(text)
+    text = redacted(text, LOGGED_TEXT_LIMIT)
     if #text > LOGGED_TEXT_LIMIT then return text:sub(1, LOGGED_TEXT_LIMIT) .. "..." end
     return text
 end

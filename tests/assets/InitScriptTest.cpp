@@ -160,6 +160,24 @@ TEST_F(InitScriptTest, CredentialsNeverReachTheLogButListenersGetThem) {
     EXPECT_FALSE(contains(broken, "abc")) << broken;
 }
 
+// Long texts are logged as their first 2000 bytes after redaction, wherever the cut falls
+// on or near a secret.
+TEST_F(InitScriptTest, LongTextsAreRedactedThenCut) {
+    start();
+    const std::string head = "{\"message\":\"LONG\", \"data\":{\"pad\":\"";
+    const std::string before = "\",\"token\":\"";
+    const std::string after = "\",\"more\":\"" + std::string(300, 'y') + "\",\"password\":\"";
+    for (std::size_t cutInSecret : {0u, 1u, 2u, 3u, 4u}) {
+        // The cut falls `cutInSecret` bytes into the "***" that stands for the token.
+        const std::string pad(2000 - head.size() - before.size() - cutInSecret, 'x');
+        const std::string data = "{\"pad\":\"" + pad + before + "abcdef" + after + "zz\"}";
+        const std::string redacted = head + pad + before + "***" + after + "***\"}}";
+        const std::string log = command("LONG", data);
+        EXPECT_TRUE(contains(log, "Lua command received: LONG " + redacted.substr(0, 2000) + "...")) << cutInSecret;
+        EXPECT_FALSE(contains(log, "abc")) << cutInSecret;
+    }
+}
+
 TEST_F(InitScriptTest, BadCommandTextsAndBadListenersAreLoggedNotRaised) {
     start();
     EXPECT_EQ(evaluate("App.addListener('not a function')"), "false");
