@@ -124,7 +124,7 @@ public:
     static bool pokerMessageCommand(const google::protobuf::Message& message, std::size_t pendingActions,
                                     std::string& text);
 
-    // ---- Where the controller's effects outside its Parts go ----
+    // ---- Where the controller's alerts and device values come from ----
     // Alerts are given by their string keys; `onDismiss` (may be null) gets the answer.
     using AlertPresenter = std::function<void(const std::string& titleKey, const std::string& textKey,
                                               const std::vector<std::string>& buttonKeys, MFInvocation* onDismiss)>;
