@@ -194,12 +194,12 @@ public final class HttpManager {
                 HttpResponse<Path> response = client().send(request, HttpResponse.BodyHandlers.ofFile(temporary));
                 long size = Files.size(temporary);
                 int status = response.statusCode();
-                String body = preserveBody ? decode(Files.readAllBytes(temporary), response.headers()) : "";
-                if (status >= 200 && status < 300) {
+                boolean success = status >= 200 && status < 300;
+                // An error page is always passed on as the body; it never replaces what is stored
+                // under the target name.
+                String body = preserveBody || !success ? decode(Files.readAllBytes(temporary), response.headers()) : "";
+                if (success) {
                     Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
-                } else {
-                    // An error page never replaces what is stored under the target name.
-                    body = decode(Files.readAllBytes(temporary), response.headers());
                 }
                 logOutcome(status, size);
                 complete(ERR_NONE, status, (int) Math.min(size, Integer.MAX_VALUE), body, response.headers());
