@@ -166,6 +166,10 @@ public final class HttpManagerTest {
             Completion missing = request(base(server) + "/missing", "", target.toString(), true, true, false);
             Check.equal(404, missing.status, "error status");
             Check.equal("old", Files.readString(target), "an error page does not replace the stored file");
+            Check.equal("no such page", missing.body, "the error page as the download's body");
+            Completion missingKept = request(base(server) + "/missing", "", target.toString(), true, true, true);
+            Check.equal("no such page", missingKept.body, "the error page as body with preserve-body");
+            Check.equal("old", Files.readString(target), "the stored file is still kept");
 
             Completion plain = request(base(server) + "/file", "", target.toString(), true, true, false);
             Check.equal(0, plain.error, "download error code");
