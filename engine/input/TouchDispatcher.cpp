@@ -176,25 +176,23 @@ void TouchDispatcher::handleTouchesMove(int count, const int ids[], const float 
 }
 
 void TouchDispatcher::handleTouchesEnd(int count, const int ids[], const float xs[], const float ys[]) {
-    std::vector<RefPtr<Touch>> ending;
-    for (Touch* t : trackedTouches(Phase::Ended, count, ids, xs, ys)) ending.emplace_back(t);
-    std::vector<Touch*> list;
-    for (auto& t : ending) {
-        list.push_back(t.get());
-        activeTouches_.erase(t->getID());
-    }
-    touches(Phase::Ended, list);
+    finishTouches(Phase::Ended, count, ids, xs, ys);
 }
 
 void TouchDispatcher::handleTouchesCancel(int count, const int ids[], const float xs[], const float ys[]) {
+    finishTouches(Phase::Cancelled, count, ids, xs, ys);
+}
+
+void TouchDispatcher::finishTouches(Phase phase, int count, const int ids[], const float xs[], const float ys[]) {
+    // The ids are free again before dispatch; the list keeps the touches alive through it.
     std::vector<RefPtr<Touch>> ending;
-    for (Touch* t : trackedTouches(Phase::Cancelled, count, ids, xs, ys)) ending.emplace_back(t);
+    for (Touch* t : trackedTouches(phase, count, ids, xs, ys)) ending.emplace_back(t);
     std::vector<Touch*> list;
     for (auto& t : ending) {
         list.push_back(t.get());
         activeTouches_.erase(t->getID());
     }
-    touches(Phase::Cancelled, list);
+    touches(phase, list);
 }
 
 }  // namespace engine

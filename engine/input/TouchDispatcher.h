@@ -51,6 +51,8 @@ private:
     void applyPendingChanges();
     void sortHandlers();
     std::vector<Touch*> trackedTouches(Phase phase, int count, const int ids[], const float xs[], const float ys[]);
+    // Ends or cancels tracked touches and forgets their ids.
+    void finishTouches(Phase phase, int count, const int ids[], const float xs[], const float ys[]);
 
     std::vector<std::shared_ptr<TargetedTouchHandler>> handlers_;
     std::vector<std::shared_ptr<TargetedTouchHandler>> toAdd_;
