@@ -18,6 +18,15 @@ void TouchDispatcher::sortHandlers() {
                          if (a->getPriority() != b->getPriority()) return a->getPriority() < b->getPriority();
                          return a->getOrder() > b->getOrder();
                      });
+    sortPending_ = false;
+}
+
+void TouchDispatcher::sortHandlersWhenIdle() {
+    if (dispatching_) {
+        sortPending_ = true;
+        return;
+    }
+    sortHandlers();
 }
 
 void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* delegate, int priority, bool swallowsTouches) {
@@ -25,7 +34,7 @@ void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* delegate, int p
     if (TargetedTouchHandler* existing = findHandler(delegate)) {
         // One registration per delegate: a second one only updates the priority.
         existing->setPriority(priority);
-        if (!dispatching_) sortHandlers();
+        sortHandlersWhenIdle();
         return;
     }
     auto handler = std::make_shared<TargetedTouchHandler>(delegate, priority, swallowsTouches, ++nextOrder_);
@@ -59,7 +68,7 @@ void TouchDispatcher::removeAllDelegates() {
 void TouchDispatcher::setPriority(int priority, TargetedTouchDelegate* delegate) {
     if (TargetedTouchHandler* handler = findHandler(delegate)) {
         handler->setPriority(priority);
-        if (!dispatching_) sortHandlers();
+        sortHandlersWhenIdle();
     }
 }
 
@@ -140,10 +149,13 @@ void TouchDispatcher::applyPendingChanges() {
     handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [](const auto& h) { return h->isRemoved(); }),
                     handlers_.end());
     for (auto& handler : toAdd_) {
-        if (!handler->isRemoved()) handlers_.push_back(std::move(handler));
+        if (handler->isRemoved()) continue;
+        handlers_.push_back(std::move(handler));
+        sortPending_ = true;
     }
     toAdd_.clear();
-    sortHandlers();
+    // Removal keeps the order, so most touches (moves above all) need no sort.
+    if (sortPending_) sortHandlers();
 }
 
 std::vector<Touch*> TouchDispatcher::trackedTouches(Phase phase, int count, const int ids[], const float xs[],
