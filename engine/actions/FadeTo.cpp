@@ -21,14 +21,15 @@ bool FadeTo::initWithDuration(float duration, std::uint8_t opacity) {
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (auto* rgba = dynamic_cast<RGBAProtocol*>(target)) from_ = rgba->getOpacity();
+    rgba_ = dynamic_cast<RGBAProtocol*>(target);
+    if (rgba_) from_ = rgba_->getOpacity();
 }
 
 void FadeTo::update(float t) {
-    auto* rgba = dynamic_cast<RGBAProtocol*>(target_);
-    if (!rgba) return;
+    // No target once stopped; the cached side belongs to the target it started with.
+    if (!target_ || !rgba_) return;
     const float value = static_cast<float>(from_) + (static_cast<float>(to_) - static_cast<float>(from_)) * t;
-    rgba->setOpacity(static_cast<std::uint8_t>(std::lround(value)));
+    rgba_->setOpacity(static_cast<std::uint8_t>(std::lround(value)));
 }
 
 FadeTo* FadeTo::copy() const {

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class RGBAProtocol;
+
 // Changes the opacity of a target that has one (a sprite, a colour layer, a label) to a value
 // over the duration; other targets are left alone.
 class FadeTo : public ActionInterval {
@@ -17,6 +19,8 @@ public:
     FadeTo* copy() const override;
 
 protected:
+    // The target's opacity side, found once at start rather than on every step.
+    RGBAProtocol* rgba_ = nullptr;
     std::uint8_t to_ = 255;
     std::uint8_t from_ = 255;
 };

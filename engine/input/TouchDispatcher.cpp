@@ -18,6 +18,15 @@ void TouchDispatcher::sortHandlers() {
                          if (a->getPriority() != b->getPriority()) return a->getPriority() < b->getPriority();
                          return a->getOrder() > b->getOrder();
                      });
+    sortPending_ = false;
+}
+
+void TouchDispatcher::sortHandlersWhenIdle() {
+    if (dispatching_) {
+        sortPending_ = true;
+        return;
+    }
+    sortHandlers();
 }
 
 void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* delegate, int priority, bool swallowsTouches) {
@@ -25,7 +34,7 @@ void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* delegate, int p
     if (TargetedTouchHandler* existing = findHandler(delegate)) {
         // One registration per delegate: a second one only updates the priority.
         existing->setPriority(priority);
-        if (!dispatching_) sortHandlers();
+        sortHandlersWhenIdle();
         return;
     }
     auto handler = std::make_shared<TargetedTouchHandler>(delegate, priority, swallowsTouches, ++nextOrder_);
@@ -59,7 +68,7 @@ void TouchDispatcher::removeAllDelegates() {
 void TouchDispatcher::setPriority(int priority, TargetedTouchDelegate* delegate) {
     if (TargetedTouchHandler* handler = findHandler(delegate)) {
         handler->setPriority(priority);
-        if (!dispatching_) sortHandlers();
+        sortHandlersWhenIdle();
     }
 }
 
@@ -140,10 +149,13 @@ void TouchDispatcher::applyPendingChanges() {
     handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [](const auto& h) { return h->isRemoved(); }),
                     handlers_.end());
     for (auto& handler : toAdd_) {
-        if (!handler->isRemoved()) handlers_.push_back(std::move(handler));
+        if (handler->isRemoved()) continue;
+        handlers_.push_back(std::move(handler));
+        sortPending_ = true;
     }
     toAdd_.clear();
-    sortHandlers();
+    // Removal keeps the order, so most touches (moves above all) need no sort.
+    if (sortPending_) sortHandlers();
 }
 
 std::vector<Touch*> TouchDispatcher::trackedTouches(Phase phase, int count, const int ids[], const float xs[],
@@ -176,25 +188,23 @@ void TouchDispatcher::handleTouchesMove(int count, const int ids[], const float 
 }
 
 void TouchDispatcher::handleTouchesEnd(int count, const int ids[], const float xs[], const float ys[]) {
-    std::vector<RefPtr<Touch>> ending;
-    for (Touch* t : trackedTouches(Phase::Ended, count, ids, xs, ys)) ending.emplace_back(t);
-    std::vector<Touch*> list;
-    for (auto& t : ending) {
-        list.push_back(t.get());
-        activeTouches_.erase(t->getID());
-    }
-    touches(Phase::Ended, list);
+    finishTouches(Phase::Ended, count, ids, xs, ys);
 }
 
 void TouchDispatcher::handleTouchesCancel(int count, const int ids[], const float xs[], const float ys[]) {
+    finishTouches(Phase::Cancelled, count, ids, xs, ys);
+}
+
+void TouchDispatcher::finishTouches(Phase phase, int count, const int ids[], const float xs[], const float ys[]) {
+    // The ids are free again before dispatch; the list keeps the touches alive through it.
     std::vector<RefPtr<Touch>> ending;
-    for (Touch* t : trackedTouches(Phase::Cancelled, count, ids, xs, ys)) ending.emplace_back(t);
+    for (Touch* t : trackedTouches(phase, count, ids, xs, ys)) ending.emplace_back(t);
     std::vector<Touch*> list;
     for (auto& t : ending) {
         list.push_back(t.get());
         activeTouches_.erase(t->getID());
     }
-    touches(Phase::Cancelled, list);
+    touches(phase, list);
 }
 
 }  // namespace engine

@@ -50,13 +50,18 @@ private:
     void dispatchOne(Phase phase, Touch* touch, const std::vector<std::shared_ptr<TargetedTouchHandler>>& order);
     void applyPendingChanges();
     void sortHandlers();
+    // Sorts now, or after the dispatch under way.
+    void sortHandlersWhenIdle();
     std::vector<Touch*> trackedTouches(Phase phase, int count, const int ids[], const float xs[], const float ys[]);
+    // Ends or cancels tracked touches and forgets their ids.
+    void finishTouches(Phase phase, int count, const int ids[], const float xs[], const float ys[]);
 
     std::vector<std::shared_ptr<TargetedTouchHandler>> handlers_;
     std::vector<std::shared_ptr<TargetedTouchHandler>> toAdd_;
     std::map<int, RefPtr<Touch>> activeTouches_;
     unsigned long nextOrder_ = 0;
     int dispatching_ = 0;
+    bool sortPending_ = false;
     bool dispatchEvents_ = true;
 };
 

@@ -24,6 +24,8 @@ const char* errorText(lua_State* state) {
 
 LuaStack::LuaStack(const std::vector<LuaModuleOpener>& modules) : state_(luaL_newstate()) {
     luaL_openlibs(state_);
+    lua_pushcfunction(state_, traceback);
+    tracebackRef_ = luaL_ref(state_, LUA_REGISTRYINDEX);
     installFileLoader();
     for (LuaModuleOpener opener : modules) openModule(opener);
     openCjson();
@@ -121,7 +123,7 @@ int LuaStack::traceback(lua_State* state) {
 int LuaStack::protectedCall(int numArgs, int numResults) {
     // The message handler goes below the function so the traceback is taken where it failed.
     const int functionIndex = lua_gettop(state_) - numArgs;
-    lua_pushcfunction(state_, traceback);
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, tracebackRef_);
     lua_insert(state_, functionIndex);
     const int status = lua_pcall(state_, numArgs, numResults, functionIndex);
     lua_remove(state_, functionIndex);

@@ -65,6 +65,8 @@ private:
     int protectedCall(int numArgs, int numResults);
 
     lua_State* state_;
+    // The message handler, made once: pushing a C function allocates a closure each time.
+    int tracebackRef_ = 0;
 };
 
 }  // namespace engine

@@ -128,12 +128,7 @@ void Node::addChild(Node* child, int zOrder, int tag) {
 void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
     // Held across the exit calls: they may drop the last other reference.
     RefPtr<Node> keep(child);
-    if (running_) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) child->cleanup();
-    child->parent_ = nullptr;
+    unparentChild(child, cleanup);
     // The exit calls may have changed the list (a script removing siblings), so the index is
     // only a hint.
     if (index >= children_.size() || children_[index].get() != child) {
@@ -165,14 +160,16 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<RefPtr<Node>> leaving;
     leaving.swap(children_);
-    for (auto& child : leaving) {
-        if (running_) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->parent_ = nullptr;
+    for (auto& child : leaving) unparentChild(child.get(), cleanup);
+}
+
+void Node::unparentChild(Node* child, bool cleanup) {
+    if (running_) {
+        child->onExitTransitionDidStart();
+        child->onExit();
     }
+    if (cleanup) child->cleanup();
+    child->parent_ = nullptr;
 }
 
 void Node::reorderChild(Node* child, int zOrder) {

@@ -164,6 +164,8 @@ protected:
 
 private:
     void detachChild(Node* child, std::size_t index, bool cleanup);
+    // A leaving child's exit calls (while on stage), its cleanup when asked, and no parent.
+    void unparentChild(Node* child, bool cleanup);
     void insertChild(Node* child, int zOrder);
 
     std::vector<RefPtr<Node>> children_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
@@ -84,6 +85,23 @@ protected:
             data[i + 1] = static_cast<std::uint8_t>(rgba >> 16);
             data[i + 2] = static_cast<std::uint8_t>(rgba >> 8);
             data[i + 3] = static_cast<std::uint8_t>(rgba);
+        }
+        const std::string path = ::testing::TempDir() + name;
+        EXPECT_TRUE(engine::Image(w, h, std::move(data)).saveToPng(path));
+        return path;
+    }
+
+    // A w x h PNG whose left half is red and right half green, so flips and texture
+    // rectangles show; returns its path.
+    static std::string writeHalvesPng(const std::string& name, int w, int h) {
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = &data[(static_cast<std::size_t>(y) * w + x) * 4];
+                p[0] = x < w / 2 ? 255 : 0;
+                p[1] = x < w / 2 ? 0 : 255;
+                p[3] = 255;
+            }
         }
         const std::string path = ::testing::TempDir() + name;
         EXPECT_TRUE(engine::Image(w, h, std::move(data)).saveToPng(path));

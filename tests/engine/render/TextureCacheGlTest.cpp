@@ -117,17 +117,8 @@ TEST_F(TextureCacheGlTest, SpriteFramesByNameAndBatchesOfOneTexture) {
 
 TEST_F(TextureCacheGlTest, ASpriteSheetListNamesItsFrames) {
     // The sheet: left half red, right half green.
-    std::vector<std::uint8_t> pixels(8 * 8 * 4);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            std::uint8_t* p = &pixels[(y * 8 + x) * 4];
-            p[0] = x < 4 ? 255 : 0;
-            p[1] = x < 4 ? 0 : 255;
-            p[3] = 255;
-        }
-    }
+    writeHalvesPng("cards.png", 8, 8);
     const std::string dir = ::testing::TempDir();
-    ASSERT_TRUE(engine::Image(8, 8, std::move(pixels)).saveToPng(dir + "cards.png"));
     std::ofstream(dir + "cards.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
   <key>frames</key><dict>

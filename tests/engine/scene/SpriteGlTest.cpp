@@ -18,23 +18,6 @@ using engine::Point;
 
 class SpriteGlTest : public enginetest::GlTest {};
 
-// Left half red, right half green, so flips and texture rectangles show.
-std::string writeHalves() {
-    std::vector<std::uint8_t> data(16 * 16 * 4);
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            std::uint8_t* p = &data[(y * 16 + x) * 4];
-            p[0] = x < 8 ? 255 : 0;
-            p[1] = x < 8 ? 0 : 255;
-            p[2] = 0;
-            p[3] = 255;
-        }
-    }
-    const std::string path = ::testing::TempDir() + "halves.png";
-    EXPECT_TRUE(engine::Image(16, 16, std::move(data)).saveToPng(path));
-    return path;
-}
-
 TEST_F(SpriteGlTest, SpriteIsDrawnCentredOnItsPosition) {
     engine::Sprite* sprite = engine::Sprite::create(writePng("red16.png", 16, 16, kRed));
     ASSERT_NE(sprite, nullptr);
@@ -49,7 +32,7 @@ TEST_F(SpriteGlTest, SpriteIsDrawnCentredOnItsPosition) {
 }
 
 TEST_F(SpriteGlTest, FlipAndTextureRectChooseWhatIsShown) {
-    const std::string path = writeHalves();
+    const std::string path = writeHalvesPng("halves.png", 16, 16);
     engine::Sprite* flipped = engine::Sprite::create(path);
     flipped->setFlipX(true);
     flipped->setPosition(Point(16, 32));

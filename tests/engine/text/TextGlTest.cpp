@@ -36,17 +36,8 @@ protected:
     // A bitmap font of two glyphs: "A" a red 4 x 6 block, "B" a green one, advance 5, line
     // height 8, and a kerning of -1 between A and B.
     static std::string writeBitmapFont() {
-        std::vector<std::uint8_t> page(8 * 6 * 4);
-        for (int y = 0; y < 6; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                std::uint8_t* p = &page[(y * 8 + x) * 4];
-                p[0] = x < 4 ? 255 : 0;
-                p[1] = x < 4 ? 0 : 255;
-                p[3] = 255;
-            }
-        }
+        writeHalvesPng("blocks.png", 8, 6);
         const std::string dir = ::testing::TempDir();
-        EXPECT_TRUE(engine::Image(8, 6, std::move(page)).saveToPng(dir + "blocks.png"));
         std::ofstream fnt(dir + "blocks.fnt");
         fnt << "info face=\"blocks\" size=8\r\n"
                "common lineHeight=8 base=6 scaleW=8 scaleH=6 pages=1\r\n"
