@@ -48,16 +48,21 @@ void PokerSettings::initDebugSettings() {
             value = setting.defaultValue ? setting.defaultValue : DeploymentSettings::sharedManager()->webServiceHost();
         }
         value = store->getStringForKey(std::string("debugSetting_") + setting.identifier, value);
-        setDebugKey(setting.key, value);
+        rememberDebugKey(setting.key, value);
     }
+    // One write for the whole set.
+    store->flush();
 }
 
 void PokerSettings::setDebugKey(const std::string& key, const std::string& value) {
+    rememberDebugKey(key, value);
+    engine::UserDefaults::getInstance()->flush();
+}
+
+void PokerSettings::rememberDebugKey(const std::string& key, const std::string& value) {
     const std::string lowerKey = lowerCase(key);
     const std::string lowerValue = lowerCase(value);
-    auto* store = engine::UserDefaults::getInstance();
-    store->setStringForKey(lowerKey, lowerValue);
-    store->flush();
+    engine::UserDefaults::getInstance()->setStringForKey(lowerKey, lowerValue);
     std::lock_guard<std::mutex> lock(mutex_);
     debugKeys_[lowerKey] = lowerValue;
 }

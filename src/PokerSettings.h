@@ -20,6 +20,8 @@ public:
 
 private:
     PokerSettings() = default;
+    // In memory and in the store, not yet written to the file.
+    void rememberDebugKey(const std::string& key, const std::string& value);
     mutable std::mutex mutex_;
     std::map<std::string, std::string> debugKeys_;
 };

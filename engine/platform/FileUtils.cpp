@@ -77,7 +77,11 @@ bool FileUtils::isFileExist(const std::string& path) const {
 }
 
 bool FileUtils::getFileData(const std::string& path, std::string& contents) const {
-    FILE* file = std::fopen(fullPathForFilename(path).c_str(), "rb");
+    return readFile(fullPathForFilename(path), contents);
+}
+
+bool FileUtils::readFile(const std::string& path, std::string& contents) {
+    FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     contents.clear();
     char buffer[65536];
@@ -85,6 +89,7 @@ bool FileUtils::getFileData(const std::string& path, std::string& contents) cons
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, n);
     const bool ok = !std::ferror(file);
     std::fclose(file);
+    if (!ok) errno = EIO;
     return ok;
 }
 

@@ -24,6 +24,9 @@ public:
     // Reads a whole file (full path or resource name); false when it cannot be read.
     bool getFileData(const std::string& path, std::string& contents) const;
     std::string getStringFromFile(const std::string& path) const;
+    // Reads the file at exactly `path`, with no lookup; false when it cannot be read, errno
+    // telling why (ENOENT when there is none, EIO when reading broke off).
+    static bool readFile(const std::string& path, std::string& contents);
 
     // The writable directory, always ending in "/"; created when set. An empty path gives back
     // the default, ~/.local/share/tamarack/.

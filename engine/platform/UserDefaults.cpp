@@ -54,20 +54,6 @@ bool unescape(const std::string& text, std::string& out) {
     return true;
 }
 
-// Reads the whole file; false with errno ENOENT when there is none.
-bool readWholeFile(const std::string& path, std::string& contents) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    contents.clear();
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (!ok) errno = EIO;
-    return ok;
-}
-
 bool isWholeNumber(const std::string& text) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -173,7 +159,7 @@ bool UserDefaults::parse(const std::string& contents, std::map<std::string, Valu
 void UserDefaults::load() {
     const std::string path = filePathLocked();
     std::string contents;
-    if (!readWholeFile(path, contents)) {
+    if (!FileUtils::readFile(path, contents)) {
         if (errno == ENOENT) return;  // nothing stored yet
         setAside(path, "cannot be read");
         return;

@@ -114,50 +114,46 @@ std::string callString(const char* classPath, const char* method, const char* si
     return result;
 }
 
+namespace detail {
+
+// One scalar-returning call: `invoke` runs the JNI Call*Method of the result's type; a thrown
+// exception answers `fallback`.
+template <typename JavaResult, typename Invoke, typename... Args>
+JavaResult callScalar(Invoke invoke, const char* classPath, const char* method, const char* signature,
+                      const char* failureText, JavaResult fallback, Args&&... args) {
+    engine::JniMethodInfo info;
+    if (!lookUp(info, classPath, method, signature, failureText)) return fallback;
+    JavaResult result;
+    {
+        ArgumentRefs refs(info.env);
+        result = (info.env->*invoke)(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
+        if (threw(info, method, failureText)) result = fallback;
+    }
+    finish(info);
+    return result;
+}
+
+}  // namespace detail
+
 template <typename... Args>
 bool callBoolean(const char* classPath, const char* method, const char* signature,
                  const char* failureText, bool defaultValue, Args&&... args) {
-    engine::JniMethodInfo info;
-    if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
-    jboolean result;
-    const jboolean fallback = defaultValue ? JNI_TRUE : JNI_FALSE;
-    {
-        detail::ArgumentRefs refs(info.env);
-        result = info.env->CallStaticBooleanMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
-        if (detail::threw(info, method, failureText)) result = fallback;
-    }
-    detail::finish(info);
-    return result == JNI_TRUE;
+    return detail::callScalar<jboolean>(&JNIEnv::CallStaticBooleanMethod, classPath, method, signature, failureText,
+                                        defaultValue ? JNI_TRUE : JNI_FALSE, std::forward<Args>(args)...) == JNI_TRUE;
 }
 
 template <typename... Args>
 int callInt(const char* classPath, const char* method, const char* signature,
             const char* failureText, int defaultValue, Args&&... args) {
-    engine::JniMethodInfo info;
-    if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
-    jint result;
-    {
-        detail::ArgumentRefs refs(info.env);
-        result = info.env->CallStaticIntMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
-        if (detail::threw(info, method, failureText)) result = defaultValue;
-    }
-    detail::finish(info);
-    return result;
+    return detail::callScalar<jint>(&JNIEnv::CallStaticIntMethod, classPath, method, signature, failureText,
+                                    static_cast<jint>(defaultValue), std::forward<Args>(args)...);
 }
 
 template <typename... Args>
 float callFloat(const char* classPath, const char* method, const char* signature,
                 const char* failureText, float defaultValue, Args&&... args) {
-    engine::JniMethodInfo info;
-    if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
-    jfloat result;
-    {
-        detail::ArgumentRefs refs(info.env);
-        result = info.env->CallStaticFloatMethod(info.classID, info.methodID, refs.convert(std::forward<Args>(args))...);
-        if (detail::threw(info, method, failureText)) result = defaultValue;
-    }
-    detail::finish(info);
-    return result;
+    return detail::callScalar<jfloat>(&JNIEnv::CallStaticFloatMethod, classPath, method, signature, failureText,
+                                      static_cast<jfloat>(defaultValue), std::forward<Args>(args)...);
 }
 
 }  // namespace JavaCall

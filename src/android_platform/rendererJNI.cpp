@@ -41,10 +41,8 @@ std::string joinPath(const std::string& dir, const char* name) {
 // The data directory's file, when there is one, overrides the one shipped with the assets.
 void loadDeploymentSettings(const std::string& assetsDir, const std::string& dataDir) {
     auto* settings = DeploymentSettings::sharedManager();
-    for (const std::string& dir : {assetsDir, dataDir}) {
-        const std::string path = joinPath(dir, kDeploymentFile);
-        if (engine::FileUtils::getInstance()->isFileExist(path)) settings->loadFromFile(path);
-    }
+    // A directory without the file leaves the settings as they are.
+    for (const std::string& dir : {assetsDir, dataDir}) settings->loadFromFile(joinPath(dir, kDeploymentFile));
 }
 
 void logSurfaceSize(int width, int height) {

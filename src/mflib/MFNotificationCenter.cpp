@@ -1,6 +1,5 @@
 #include "mflib/MFNotificationCenter.h"
 
-#include <cstring>
 #include <vector>
 
 #include "engine/base/Array.h"
@@ -40,11 +39,9 @@ void MFNotificationCenter::addToObserverDict(MFNotificationObserver* observer, c
 bool MFNotificationCenter::observerExists(engine::Ref* target, const char* name) {
     engine::Array* observers = observersFor(name);
     if (!observers) return false;
+    // The list holds only this name's observers.
     for (engine::Ref* item : *observers) {
-        auto* observer = static_cast<MFNotificationObserver*>(item);
-        if (std::strcmp(observer->getNotificationID(), name ? name : "") == 0 && observer->getTarget() == target) {
-            return true;
-        }
+        if (static_cast<MFNotificationObserver*>(item)->getTarget() == target) return true;
     }
     return false;
 }

@@ -15,10 +15,7 @@ TEST(JavaSideFailuresJniTest, EachMissingMethodLogsItsFailureOnceAndAnswersItsDe
         // The logger's own method is missing too, so the lines reach the system log.
         LogCapture log;
         EXPECT_EQ(c.run(), c.expected) << c.call;
-        const auto lines = log.lines();
-        ASSERT_EQ(lines.size(), 1u) << c.call;
-        EXPECT_EQ(lines[0].priority, ANDROID_LOG_ERROR) << c.call;
-        EXPECT_EQ(log.countEndingWith(std::string(": ") + c.failureText), 1u) << c.call << ": " << lines[0].text;
+        expectSingleFailureLine(log, c.failureText, c.call);
         EXPECT_FALSE(env->ExceptionCheck()) << c.call;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -51,3 +53,11 @@ private:
     mutable std::mutex mutex_;
     std::vector<Line> lines_;
 };
+
+// The one line a failed Java call leaves: at error priority, ending with its fixed failure text.
+inline void expectSingleFailureLine(const LogCapture& log, const char* failureText, const char* call) {
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u) << call;
+    EXPECT_EQ(lines[0].priority, ANDROID_LOG_ERROR) << call;
+    EXPECT_EQ(log.countEndingWith(std::string(": ") + failureText), 1u) << call << ": " << lines[0].text;
+}

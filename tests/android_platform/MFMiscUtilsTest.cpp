@@ -96,10 +96,7 @@ TEST(MFMiscUtilsTest, WithoutAJavaSideEveryCallLogsItsFailureAndAnswersItsDefaul
     for (const auto& c : javaSideFailureCases()) {
         LogCapture log;
         EXPECT_EQ(c.run(), c.expected) << c.call;
-        const auto lines = log.lines();
-        ASSERT_EQ(lines.size(), 1u) << c.call;
-        EXPECT_EQ(lines[0].priority, ANDROID_LOG_ERROR) << c.call;
-        EXPECT_EQ(log.countEndingWith(std::string(": ") + c.failureText), 1u) << c.call << ": " << lines[0].text;
+        expectSingleFailureLine(log, c.failureText, c.call);
     }
 }
 

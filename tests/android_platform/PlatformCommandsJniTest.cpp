@@ -124,10 +124,7 @@ TEST_F(BareJavaSideTest, EveryPlatformCommandLogsItsFailureAnswersItsDefaultAndL
     for (const CommandCase& c : platformCommandCases()) {
         LogCapture log;
         EXPECT_EQ(c.run(), c.expected) << c.call;
-        const auto lines = log.lines();
-        ASSERT_EQ(lines.size(), 1u) << c.call;
-        EXPECT_EQ(lines[0].priority, ANDROID_LOG_ERROR) << c.call;
-        EXPECT_EQ(log.countEndingWith(std::string(": ") + c.failureText), 1u) << c.call << ": " << lines[0].text;
+        expectSingleFailureLine(log, c.failureText, c.call);
         // A screen that cannot open does not leave the game paused.
         EXPECT_FALSE(engine::Director::getInstance()->isPaused()) << c.call;
     }
