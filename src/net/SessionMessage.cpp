@@ -94,11 +94,6 @@ MessageType messageTypeNamed(std::string_view typeName) {
     return MessageType{google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor), descriptor};
 }
 
-Message* newMessageOfType(std::string_view typeName) {
-    const MessageType type = messageTypeNamed(typeName);
-    return type ? type.prototype->New() : nullptr;
-}
-
 // Parses without the library's own error report; a missing required field is a failure too.
 bool parseComplete(Message& message, const void* bytes, std::size_t length) {
     return message.ParsePartialFromArray(bytes, static_cast<int>(length)) && message.IsInitialized();
@@ -340,9 +335,8 @@ Message* SessionMessage::envelopeToMessage(const pb_sr_envelope& envelope) {
 }
 
 Message* cloneProtobufMessage(const Message& message) {
-    Message* copy = newMessageOfType(message.GetDescriptor()->full_name());
-    // A type outside the generated pool is copied through its own prototype.
-    if (!copy) copy = message.New();
+    // A message makes a fresh one of its own type directly: no look-up by name is needed.
+    Message* copy = message.New();
     // Into a fresh message of the same type a merge is a copy, without the type checks a copy
     // makes of its source on every call.
     copy->MergeFrom(message);
