@@ -99,17 +99,23 @@ bool parseComplete(Message& message, const void* bytes, std::size_t length) {
     return message.ParsePartialFromArray(bytes, static_cast<int>(length)) && message.IsInitialized();
 }
 
+// A message that came from the pool goes back to it; one of its own is deleted.
+void releaseMessage(Message* message, const google::protobuf::Descriptor* type, std::size_t bodySize,
+                    MessagePool* pool) {
+    if (pool) {
+        pool->giveBack(message, type, bodySize);
+    } else {
+        delete message;
+    }
+}
+
 // A message of the named type parsed from the bytes, from the pool when there is one; null
 // for an unknown type or bytes that do not parse.
 Message* parseMessageOfType(const MessageType& type, const void* bytes, std::size_t length, MessagePool* pool) {
     if (!type) return nullptr;
     Message* message = pool ? pool->take(*type.prototype, type.descriptor) : type.prototype->New();
     if (parseComplete(*message, bytes, length)) return message;
-    if (pool) {
-        pool->giveBack(message, type.descriptor, length);
-    } else {
-        delete message;
-    }
+    releaseMessage(message, type.descriptor, length, pool);
     return nullptr;
 }
 
@@ -233,11 +239,7 @@ SessionMessage::SessionMessage(Message* message, const google::protobuf::Descrip
     : message_(message), type_(type), pool_(pool), bodySize_(bodySize) {}
 
 SessionMessage::~SessionMessage() {
-    if (pool_) {
-        pool_->giveBack(message_, type_, bodySize_);
-    } else {
-        delete message_;
-    }
+    releaseMessage(message_, type_, bodySize_, pool_.get());
 }
 
 Message* SessionMessage::getMessageCopy() const {
@@ -310,11 +312,7 @@ int SessionMessage::deserialize(const void* data, std::size_t length, SessionMes
         Message* inner = parseMessageOfType(innerType, envelope->value().data(), envelope->value().size(), pool);
         if (!inner) logUnopenableEnvelope(*envelope);
         bodySize = envelope->value().size();
-        if (pool) {
-            pool->giveBack(message, type.descriptor, bodyLength);
-        } else {
-            delete message;
-        }
+        releaseMessage(message, type.descriptor, bodyLength, pool);
         if (!inner) {
             MFLog(3, __FILE__, __LINE__, "Unable to parse inner message from pb_sr_envelope");
             return -1;
