@@ -3,18 +3,12 @@
 #include "android_platform/socketJNI.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/lua/LuaEngine.h"
+#include "mflib/Buffer.h"
 #include "net/JNISocketMessage.h"
 #include "net/PokerClient.h"
+#include "net/SessionMessage.h"
 
 namespace benchstreams {
-
-namespace {
-
-void appendBigEndian32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-}  // namespace
 
 pb_table_state seatedTableState(std::uint32_t round) {
     pb_table_state state;
@@ -90,14 +84,10 @@ pb_sc_chat chatLine(int n) {
 }
 
 std::string frameOf(const google::protobuf::Message& message) {
-    const std::string& name = message.GetDescriptor()->full_name();
-    const std::string body = message.SerializeAsString();
-    std::string frame;
-    appendBigEndian32(frame, static_cast<std::uint32_t>(name.size()));
-    frame += name;
-    appendBigEndian32(frame, static_cast<std::uint32_t>(body.size()));
-    frame += body;
-    return frame;
+    const SessionMessage holder(cloneProtobufMessage(message));
+    Buffer frame;
+    SessionMessage::serializeBytes(holder, frame);
+    return std::string(reinterpret_cast<const char*>(frame.data()), frame.length());
 }
 
 void Messages::add(const google::protobuf::Message& message) {

@@ -21,6 +21,14 @@ std::uint64_t clampBet(std::uint64_t bet, std::uint64_t minimum, std::uint64_t m
     return std::max(std::min(bet, maximum), minimum);
 }
 
+// The chips in the pots and the bets in front of the players.
+std::uint64_t potsAndBets(const pb_table_state& state) {
+    std::uint64_t total = 0;
+    for (const pb_pot& pot : state.pots()) total += pot.total();
+    for (const pb_player& player : state.players()) total += player.bet();
+    return total;
+}
+
 }  // namespace
 
 BetTracker* BetTracker::create() {
@@ -63,12 +71,9 @@ float BetTracker::getSliderPercentageBasedOnBet() const {
 }
 
 void BetTracker::setPositionFromPot(float fraction) {
-    std::uint64_t pot = _state ? _state->high_bet() : 0;
-    if (_state) {
-        for (const pb_player& player : _state->players()) pot += player.bet();
-        for (const pb_pot& each : _state->pots()) pot += each.total();
-    }
-    std::uint64_t bet = (_state ? _state->high_bet() : 0) + truncateToChips(static_cast<float>(pot) * fraction);
+    const std::uint64_t highBet = _state ? _state->high_bet() : 0;
+    const std::uint64_t pot = highBet + (_state ? potsAndBets(*_state) : 0);
+    std::uint64_t bet = highBet + truncateToChips(static_cast<float>(pot) * fraction);
     // What the player has already put in counts towards the bet; never below nothing.
     if (const pb_player* player = localPlayer()) bet = bet > player->bet() ? bet - player->bet() : 0;
     _currentBet = clampBet(bet, minimumBet(), chipTotal());
@@ -94,10 +99,7 @@ std::string BetTracker::currentBetAsString() const {
 
 std::string BetTracker::getPotAndBetAmountAsString() const {
     if (!_state) return "0";
-    std::uint64_t total = 0;
-    for (const pb_pot& pot : _state->pots()) total += pot.total();
-    for (const pb_player& player : _state->players()) total += player.bet();
-    return std::to_string(total);
+    return std::to_string(potsAndBets(*_state));
 }
 
 const pb_player* BetTracker::localPlayer() {

@@ -36,22 +36,37 @@ constexpr double kLatencyWeightDecay = 0.75;
 using google::protobuf::Descriptor;
 using google::protobuf::FieldDescriptor;
 
-// The types the receive path acts on, looked up once: every received message is checked
-// against them.
+// A table message's "table_id" field, when it has a usable one; null otherwise.
+const FieldDescriptor* tableIdFieldOf(const Descriptor* type) {
+    const FieldDescriptor* field = type->FindFieldByName("table_id");
+    if (!field || field->is_repeated() || field->cpp_type() != FieldDescriptor::CPPTYPE_UINT64) return nullptr;
+    return field;
+}
+
+// A table message that is dropped when it belongs to another table, and its table id field.
+struct TableFilteredType {
+    const Descriptor* type;
+    const FieldDescriptor* tableId;
+    explicit TableFilteredType(const Descriptor* descriptor) : type(descriptor), tableId(tableIdFieldOf(descriptor)) {}
+};
+
+// The types the receive path acts on, and the table id fields of the filtered ones, looked up
+// once: every received message is checked against them.
 struct KnownTypes {
     const Descriptor* response = pb_sc_response::descriptor();
     const Descriptor* pong = pb_sc_pong::descriptor();
     const Descriptor* tableState = pb_table_state::descriptor();
-    // Table messages that are dropped when they belong to another table.
-    const Descriptor* filtered[6] = {pb_table_state::descriptor(),  pb_table_desc::descriptor(),
-                                     pb_pocket_cards::descriptor(), pb_sc_sng_rebuy::descriptor(),
-                                     pb_show_hand::descriptor(),    pb_sc_misdealt_hand::descriptor()};
+    const TableFilteredType filtered[6] = {
+        TableFilteredType(pb_table_state::descriptor()),  TableFilteredType(pb_table_desc::descriptor()),
+        TableFilteredType(pb_pocket_cards::descriptor()), TableFilteredType(pb_sc_sng_rebuy::descriptor()),
+        TableFilteredType(pb_show_hand::descriptor()),    TableFilteredType(pb_sc_misdealt_hand::descriptor())};
 
-    bool isFilteredByTable(const Descriptor* type) const {
-        for (const Descriptor* candidate : filtered) {
-            if (type == candidate) return true;
+    // The entry of a type filtered by table; null for any other type.
+    const TableFilteredType* filteredByTable(const Descriptor* type) const {
+        for (const TableFilteredType& candidate : filtered) {
+            if (type == candidate.type) return &candidate;
         }
-        return false;
+        return nullptr;
     }
 };
 
@@ -323,7 +338,8 @@ void PokerClient::processQueuedMessage(SessionMessage* sessionMessage) {
     const Descriptor* type = sessionMessage->getMessageType();
     const KnownTypes& known = knownTypes();
 
-    if (known.isFilteredByTable(type) && isForAnotherTable(*msg, type)) return;
+    const TableFilteredType* filtered = known.filteredByTable(type);
+    if (filtered && isForAnotherTable(*msg, filtered->tableId)) return;
 
     if (type == known.response) {
         const auto& response = static_cast<const pb_sc_response&>(*msg);
@@ -347,13 +363,14 @@ void PokerClient::processQueuedMessage(SessionMessage* sessionMessage) {
     }
 }
 
-bool PokerClient::isForAnotherTable(const google::protobuf::Message& message, const Descriptor* type) const {
-    const FieldDescriptor* field = type->FindFieldByName("table_id");
-    if (!field || field->is_repeated() || field->cpp_type() != FieldDescriptor::CPPTYPE_UINT64) {
-        MFLog(4, __FILE__, __LINE__, "proto has no field named table_id. msg_name=%s", type->full_name().c_str());
+bool PokerClient::isForAnotherTable(const google::protobuf::Message& message,
+                                    const google::protobuf::FieldDescriptor* tableIdField) const {
+    if (!tableIdField) {
+        MFLog(4, __FILE__, __LINE__, "proto has no field named table_id. msg_name=%s",
+              message.GetDescriptor()->full_name().c_str());
         return false;
     }
-    return message.GetReflection()->GetUInt64(message, field) != currentTableId_;
+    return message.GetReflection()->GetUInt64(message, tableIdField) != currentTableId_;
 }
 
 engine::RefPtr<MFInvocation> PokerClient::hasCallbackForMessage(const google::protobuf::Message& message) {

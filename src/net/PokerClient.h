@@ -83,7 +83,9 @@ private:
     void updateTimer(float dt);
 
     void processQueuedMessage(SessionMessage* sessionMessage);
-    bool isForAnotherTable(const google::protobuf::Message& message, const google::protobuf::Descriptor* type) const;
+    // False, with a warning, for a message without a usable table id field (null).
+    bool isForAnotherTable(const google::protobuf::Message& message,
+                           const google::protobuf::FieldDescriptor* tableIdField) const;
     engine::RefPtr<MFInvocation> hasCallbackForMessage(const google::protobuf::Message& message);
     bool needsUpdate(std::uint64_t hand_id, std::uint32_t round_id) const;
     void acceptTableState(const pb_table_state& state);

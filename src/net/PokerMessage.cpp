@@ -10,7 +10,7 @@ PokerMessage* PokerMessage::createWithSessionMessage(SessionMessage* sessionMess
 }
 
 google::protobuf::Message* PokerMessage::getMessageCopy() const {
-    return cloneProtobufMessage(*getMessage());
+    return source_->getMessageCopy();
 }
 
 void PokerMessage::setTimestampNow() {

@@ -35,9 +35,9 @@ void PokerStreamTransport::disconnect() {
 
 void PokerStreamTransport::sendMessage(const SessionMessage* message) {
     if (!message) return;
-    Buffer frame;
-    SessionMessage::serializeBytes(*message, frame);
-    androidSendBytes(frame.data(), frame.length());
+    sendBuffer_.clear();
+    SessionMessage::serializeBytes(*message, sendBuffer_);
+    androidSendBytes(sendBuffer_.data(), sendBuffer_.length());
 }
 
 void PokerStreamTransport::setDelegate(PokerTransportDelegate* delegate) {

@@ -51,6 +51,8 @@ private:
     std::uint32_t port_ = 0;
     bool isSSL_ = false;
     Buffer receiveBuffer_;
+    // Each outgoing frame is put together here, so a send allocates nothing once it has grown.
+    Buffer sendBuffer_;
     // Received messages are parsed into the spares of delivered ones.
     engine::RefPtr<MessagePool> messagePool_;
 };

@@ -94,14 +94,19 @@ MessageType messageTypeNamed(std::string_view typeName) {
     return MessageType{google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor), descriptor};
 }
 
-Message* newMessageOfType(std::string_view typeName) {
-    const MessageType type = messageTypeNamed(typeName);
-    return type ? type.prototype->New() : nullptr;
-}
-
 // Parses without the library's own error report; a missing required field is a failure too.
 bool parseComplete(Message& message, const void* bytes, std::size_t length) {
     return message.ParsePartialFromArray(bytes, static_cast<int>(length)) && message.IsInitialized();
+}
+
+// A message that came from the pool goes back to it; one of its own is deleted.
+void releaseMessage(Message* message, const google::protobuf::Descriptor* type, std::size_t bodySize,
+                    MessagePool* pool) {
+    if (pool) {
+        pool->giveBack(message, type, bodySize);
+    } else {
+        delete message;
+    }
 }
 
 // A message of the named type parsed from the bytes, from the pool when there is one; null
@@ -110,11 +115,7 @@ Message* parseMessageOfType(const MessageType& type, const void* bytes, std::siz
     if (!type) return nullptr;
     Message* message = pool ? pool->take(*type.prototype, type.descriptor) : type.prototype->New();
     if (parseComplete(*message, bytes, length)) return message;
-    if (pool) {
-        pool->giveBack(message, type.descriptor, length);
-    } else {
-        delete message;
-    }
+    releaseMessage(message, type.descriptor, length, pool);
     return nullptr;
 }
 
@@ -238,11 +239,7 @@ SessionMessage::SessionMessage(Message* message, const google::protobuf::Descrip
     : message_(message), type_(type), pool_(pool), bodySize_(bodySize) {}
 
 SessionMessage::~SessionMessage() {
-    if (pool_) {
-        pool_->giveBack(message_, type_, bodySize_);
-    } else {
-        delete message_;
-    }
+    releaseMessage(message_, type_, bodySize_, pool_.get());
 }
 
 Message* SessionMessage::getMessageCopy() const {
@@ -315,11 +312,7 @@ int SessionMessage::deserialize(const void* data, std::size_t length, SessionMes
         Message* inner = parseMessageOfType(innerType, envelope->value().data(), envelope->value().size(), pool);
         if (!inner) logUnopenableEnvelope(*envelope);
         bodySize = envelope->value().size();
-        if (pool) {
-            pool->giveBack(message, type.descriptor, bodyLength);
-        } else {
-            delete message;
-        }
+        releaseMessage(message, type.descriptor, bodyLength, pool);
         if (!inner) {
             MFLog(3, __FILE__, __LINE__, "Unable to parse inner message from pb_sr_envelope");
             return -1;
@@ -340,9 +333,8 @@ Message* SessionMessage::envelopeToMessage(const pb_sr_envelope& envelope) {
 }
 
 Message* cloneProtobufMessage(const Message& message) {
-    Message* copy = newMessageOfType(message.GetDescriptor()->full_name());
-    // A type outside the generated pool is copied through its own prototype.
-    if (!copy) copy = message.New();
+    // A message makes a fresh one of its own type directly: no look-up by name is needed.
+    Message* copy = message.New();
     // Into a fresh message of the same type a merge is a copy, without the type checks a copy
     // makes of its source on every call.
     copy->MergeFrom(message);

@@ -30,16 +30,19 @@ inline void appendBigEndian32(Bytes& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-// The wire layout itself: [name length][name][body length][body].
-inline Bytes frameOf(const google::protobuf::Message& message) {
-    const std::string& name = message.GetDescriptor()->full_name();
-    const std::string body = message.SerializeAsString();
+// The wire layout itself: [name length][name][body length][body], so the code is checked
+// against the layout and not against its own encoder.
+inline Bytes rawFrame(const std::string& name, const std::string& body) {
     Bytes frame;
     appendBigEndian32(frame, static_cast<std::uint32_t>(name.size()));
     frame.insert(frame.end(), name.begin(), name.end());
     appendBigEndian32(frame, static_cast<std::uint32_t>(body.size()));
     frame.insert(frame.end(), body.begin(), body.end());
     return frame;
+}
+
+inline Bytes frameOf(const google::protobuf::Message& message) {
+    return rawFrame(message.GetDescriptor()->full_name(), message.SerializeAsString());
 }
 
 inline Bytes concat(std::initializer_list<Bytes> parts) {

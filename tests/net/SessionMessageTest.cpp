@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "NetTestSupport.h"
 #include "base.pb.h"
 #include "engine/base/AutoreleasePool.h"
 #include "mflib/Buffer.h"
@@ -18,27 +19,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using nettest::appendBigEndian32;
+using nettest::Bytes;
+using nettest::frameOf;
+using nettest::rawFrame;
 using testing::HasSubstr;
 using testing::Not;
-
-void appendBigEndian32(Bytes& bytes, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-// A frame put together by hand, so the decoder is checked against the wire layout itself.
-Bytes rawFrame(const std::string& name, const std::string& body) {
-    Bytes frame;
-    appendBigEndian32(frame, static_cast<std::uint32_t>(name.size()));
-    frame.insert(frame.end(), name.begin(), name.end());
-    appendBigEndian32(frame, static_cast<std::uint32_t>(body.size()));
-    frame.insert(frame.end(), body.begin(), body.end());
-    return frame;
-}
-
-Bytes frameOf(const google::protobuf::Message& message) {
-    return rawFrame(message.GetDescriptor()->full_name(), message.SerializeAsString());
-}
 
 pb_table_state sampleTableState() {
     pb_table_state state;

@@ -5,7 +5,6 @@ import java.io.InputStream;
 import java.io.OutputStream;
 import java.net.InetSocketAddress;
 import java.net.Socket;
-import java.util.Arrays;
 import java.util.concurrent.LinkedBlockingQueue;
 import javax.net.ssl.SSLParameters;
 import javax.net.ssl.SSLSocket;
@@ -250,11 +249,13 @@ final class SocketConnection {
             InputStream in = connected.getInputStream();
             for (int count; (count = in.read(buffer)) >= 0; ) {
                 if (count == 0) continue;
-                byte[] received = Arrays.copyOf(buffer, count);
                 synchronized (lock) {
                     if (socket != connected) return;  // bytes of a connection given up
                 }
-                report(() -> events.receivedBytes(received, received.length));
+                // Reported synchronously and copied out by the receiver, so the read buffer
+                // itself is handed over rather than a copy of it.
+                final int received = count;
+                report(() -> events.receivedBytes(buffer, received));
             }
         } catch (IOException e) {
             // A broken connection, handled below like the end of the stream.

@@ -14,6 +14,7 @@ public final class SocketTransport {
 
     /** What the connection reports; the core's entry points outside tests. */
     interface Events {
+        /** The first count bytes of the array; valid only during the call, which copies what it keeps. */
         void receivedBytes(byte[] bytes, int count);
 
         void stateChanged(int state);
