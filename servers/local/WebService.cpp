@@ -4,9 +4,9 @@
 #include <future>
 #include <thread>
 
-#include <google/protobuf/descriptor.h>
 #include <google/protobuf/text_format.h>
 
+#include "FrameCodec.h"
 #include "ServerLog.h"
 
 namespace localserver {
@@ -56,15 +56,11 @@ std::optional<uint64_t> optionalPlayer(const httplib::Request& request) {
 // required field; null with the reason otherwise.
 std::shared_ptr<google::protobuf::Message> messageFromText(const std::string& type, const std::string& text,
                                                           std::string& error) {
-    const google::protobuf::Descriptor* descriptor =
-        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(type);
-    const google::protobuf::Message* prototype =
-        descriptor ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor) : nullptr;
-    if (!prototype) {
+    std::shared_ptr<google::protobuf::Message> message = FrameCodec::newMessageOfType(type);
+    if (!message) {
         error = "no message type " + type;
         return nullptr;
     }
-    std::shared_ptr<google::protobuf::Message> message(prototype->New());
     google::protobuf::TextFormat::Parser parser;
     parser.AllowPartialMessage(true);
     if (!parser.ParseFromString(text, message.get())) {
