@@ -424,15 +424,22 @@ void GameServer::send(Session& session, const google::protobuf::Message& message
         return;
     }
     std::string bytes;
-    const bool envelope = config_.faults.envelope == EnvelopeMode::Always ||
-                          (config_.faults.envelope == EnvelopeMode::Alternate && session.framesSent % 2 == 1);
-    if (envelope) {
+    if (sendsEnvelope(session)) {
         FrameCodec::appendEnvelopeFrame(message, session.playerId, session.tableId, bytes);
     } else {
         FrameCodec::appendFrame(message, bytes);
     }
+    sendFrame(session, bytes);
+}
+
+bool GameServer::sendsEnvelope(const Session& session) const {
+    return config_.faults.envelope == EnvelopeMode::Always ||
+           (config_.faults.envelope == EnvelopeMode::Alternate && session.framesSent % 2 == 1);
+}
+
+void GameServer::sendFrame(Session& session, const std::string& frame) {
     ++session.framesSent;
-    sendRaw(session, bytes);
+    sendRaw(session, frame);
 }
 
 void GameServer::sendRaw(Session& session, const std::string& bytes) {
@@ -453,10 +460,20 @@ void GameServer::flush(Session& session) {
 }
 
 void GameServer::broadcast(uint64_t tableId, const google::protobuf::Message& message) {
+    // The message is serialized once for the whole table; only an envelope is addressed to its reader.
+    std::string plainFrame;
     for (auto& [id, session] : sessions_) {
-        if (session.joined && !session.dead && session.tableId == tableId) {
-            send(session, message);
+        if (!session.joined || session.dead || session.tableId != tableId) {
+            continue;
         }
+        if (sendsEnvelope(session)) {
+            send(session, message);
+            continue;
+        }
+        if (plainFrame.empty()) {
+            FrameCodec::appendFrame(message, plainFrame);
+        }
+        sendFrame(session, plainFrame);
     }
 }
 

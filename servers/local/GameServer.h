@@ -103,6 +103,9 @@ private:
     void remember(Session& session, uint32_t messageId);
 
     void send(Session& session, const google::protobuf::Message& message);
+    bool sendsEnvelope(const Session& session) const;
+    // Counts the frame as sent: the envelope switch alternates on that count.
+    void sendFrame(Session& session, const std::string& frame);
     void sendRaw(Session& session, const std::string& bytes);
     void flush(Session& session);
     void sendTableSnapshot(Session& session, HoldemTable& table);
