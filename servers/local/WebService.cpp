@@ -6,6 +6,7 @@
 
 #include <google/protobuf/text_format.h>
 
+#include "DecimalText.h"
 #include "FrameCodec.h"
 #include "ServerLog.h"
 
@@ -33,15 +34,7 @@ void sendError(httplib::Response& response, int status, const std::string& error
 }
 
 bool parseId(const std::string& text, uint64_t& value) {
-    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    try {
-        value = std::stoull(text);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return parseDecimal(text, UINT64_MAX, value);
 }
 
 std::optional<uint64_t> optionalPlayer(const httplib::Request& request) {
