@@ -240,12 +240,11 @@ void GameServer::handleConnect(Session& session, const pb_cs_connect& connect) {
 
 void GameServer::sendTableSnapshot(Session& session, HoldemTable& table) {
     send(session, TableMessages::describe(table));
+    const pb_table_state state = TableMessages::state(table);
     if (config_.faults.foreignTableFrames) {
-        pb_table_state other = TableMessages::state(table);
-        other.set_table_id(foreignTableId(table.tableId()));
-        send(session, other);
+        send(session, foreignState(state));
     }
-    send(session, TableMessages::state(table));
+    send(session, state);
     const SeatedPlayer* player = table.playerById(session.playerId);
     if (player && player->dealt && !player->hole.empty() && table.phase() != TablePhase::Waiting) {
         send(session, TableMessages::pocketCards(table, *player));
@@ -593,9 +592,7 @@ std::unique_ptr<google::protobuf::Message> GameServer::foreignMessage(const Hold
                                                                      const std::string& type) const {
     const uint64_t other = foreignTableId(table.tableId());
     if (type == "pb_table_state") {
-        auto state = std::make_unique<pb_table_state>(TableMessages::state(table));
-        state->set_table_id(other);
-        return state;
+        return std::make_unique<pb_table_state>(foreignState(TableMessages::state(table)));
     }
     if (type == "pb_table_desc") {
         auto desc = std::make_unique<pb_table_desc>(TableMessages::describe(table));
@@ -648,6 +645,11 @@ std::unique_ptr<google::protobuf::Message> GameServer::foreignMessage(const Hold
         return chat;
     }
     return nullptr;
+}
+
+pb_table_state GameServer::foreignState(pb_table_state state) const {
+    state.set_table_id(foreignTableId(state.table_id()));
+    return state;
 }
 
 bool GameServer::isForeignFrameType(const std::string& type) {
@@ -752,12 +754,11 @@ Json::Value GameServer::status() const {
 }
 
 void GameServer::tableChanged(const HoldemTable& table) {
+    const pb_table_state state = TableMessages::state(table);
     if (config_.faults.foreignTableFrames) {
-        pb_table_state other = TableMessages::state(table);
-        other.set_table_id(foreignTableId(table.tableId()));
-        broadcast(table.tableId(), other);
+        broadcast(table.tableId(), foreignState(state));
     }
-    broadcast(table.tableId(), TableMessages::state(table));
+    broadcast(table.tableId(), state);
 }
 
 void GameServer::pocketCardsDealt(const HoldemTable& table, const SeatedPlayer& player) {
