@@ -39,6 +39,7 @@ void Java_com_moorfield_tamarack_JNIUtils_defaultsSetDebugKey(JNIEnv*, jclass, j
 
 namespace {
 
+using localserver::testing::Guest;
 using localserver::testing::ServerProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -104,11 +105,6 @@ public:
         responses.emplace_back(static_cast<pb_sc_response*>(message->getMessageCopy()));
     }
     std::vector<std::unique_ptr<pb_sc_response>> responses;
-};
-
-struct Guest {
-    std::uint64_t id = 0;
-    std::string token;
 };
 
 std::string temporaryDirectory() {
@@ -181,19 +177,6 @@ protected:
         ASSERT_TRUE(server_->ready()) << server_->readyLine() << server_->log();
     }
 
-    Guest signInGuest() {
-        const auto answer = localserver::testing::post(server_->httpPort(), "/api/guest_session/", "os=linux");
-        EXPECT_EQ(answer.body["result"].asString(), "success");
-        return {answer.body["profile"]["uid"].asUInt64(), answer.body["profile"]["auth_token"].asString()};
-    }
-
-    std::uint64_t playNow(const Guest& guest) {
-        const auto answer = localserver::testing::post(server_->httpPort(), "/api/play_now/",
-                                                       "uid=" + std::to_string(guest.id) + "&token=" + guest.token);
-        EXPECT_EQ(answer.body["result"].asString(), "success");
-        return answer.body["table_id"].asUInt64();
-    }
-
     void setFaults(const std::string& form) {
         const auto answer = localserver::testing::post(server_->httpPort(), "/control/faults", form);
         ASSERT_EQ(answer.status, 200) << form;
@@ -201,9 +184,9 @@ protected:
 
     // Signs in, takes a seat and keeps the token where the client reads it at the join.
     void signInAndSit() {
-        guest_ = signInGuest();
+        guest_ = localserver::testing::signInGuest(*server_);
         ASSERT_NE(guest_.id, 0u);
-        tableId_ = playNow(guest_);
+        tableId_ = localserver::testing::playNow(*server_, guest_);
         ASSERT_NE(tableId_, 0u);
         engine::UserDefaults::getInstance()->setStringForKey("pref.persist_auth_token", guest_.token);
     }
