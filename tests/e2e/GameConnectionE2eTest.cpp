@@ -107,12 +107,6 @@ public:
     std::vector<std::unique_ptr<pb_sc_response>> responses;
 };
 
-std::string temporaryDirectory() {
-    char pattern[] = "/tmp/tamarack-e2e-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    return dir ? dir : "/tmp";
-}
-
 void setJavaProperty(JNIEnv* env, const std::string& name, const std::string& value) {
     jclass system = env->FindClass("java/lang/System");
     jmethodID setProperty =
@@ -153,7 +147,9 @@ protected:
         ASSERT_NE(env_, nullptr);
         // A dropped connection is taken up again quickly, so the test need not wait long.
         setJavaProperty(env_, "tamarack.socket.reconnectDelayMs", "100");
-        engine::UserDefaults::getInstance()->setFilePath(temporaryDirectory() + "/settings.json");
+        const std::string settingsDir = localserver::testing::tempDir();
+        ASSERT_FALSE(settingsDir.empty());
+        engine::UserDefaults::getInstance()->setFilePath(settingsDir + "/settings.json");
         // No GL context here: the frames run everything but drawing.
         engine::Director::getInstance()->setDrawStep([] {});
         client_ = engine::RefPtr<PokerClient>::adopt(new PokerClient());
