@@ -35,9 +35,10 @@
 
 namespace localserver::testing {
 
+// Below the test process's own temporary directory, which goes when the process ends.
 inline std::string tempDir() {
-    char pattern[] = "/tmp/tamarack-local-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
+    std::string pattern = ::testing::TempDir() + "tamarack-local-XXXXXX";
+    const char* dir = ::mkdtemp(pattern.data());
     return dir ? dir : "";
 }
 
