@@ -69,8 +69,10 @@ bool GameServer::openListener(uint16_t port, uint16_t& boundPort, int& fd, std::
         return false;
     }
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (fd >= 0) {
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
         error = "cannot listen on " + config_.bind + ":" + std::to_string(port) + ": " + std::strerror(errno);
         if (fd >= 0) {
