@@ -120,9 +120,12 @@ int EventLoop::pollTimeoutMs() const {
 }
 
 void EventLoop::run() {
+    // Kept across iterations so polling does not allocate each time round.
+    std::vector<pollfd> fds;
+    std::vector<uint64_t> generations;
     while (!stopping_) {
-        std::vector<pollfd> fds;
-        std::vector<uint64_t> generations;
+        fds.clear();
+        generations.clear();
         fds.push_back(pollfd{wakeFd_, POLLIN, 0});
         generations.push_back(0);
         for (const auto& [fd, watch] : watches_) {

@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <map>
 
+#include "DecimalText.h"
+
 namespace localserver {
 
 bool parseEnvelopeMode(const std::string& text, EnvelopeMode& mode) {
@@ -30,14 +32,6 @@ bool flagValue(const std::string& text, bool& flag) {
         return true;
     }
     return false;
-}
-
-bool numberValue(const std::string& text, uint64_t max, uint64_t& number) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    number = std::stoull(text);
-    return number <= max;
 }
 
 std::string bytes(std::initializer_list<unsigned char> list) {
@@ -72,7 +66,7 @@ bool applyFaultSwitch(FaultSwitches& f, const std::string& key, const std::strin
         f.garbageOnJoin = value;
         return true;
     }
-    if (!numberValue(value, UINT32_MAX, number)) {
+    if (!parseDecimal(value, UINT32_MAX, number)) {
         return false;
     }
     if (key == "pong_delay_ms") f.pongDelayMs = static_cast<uint32_t>(number);

@@ -22,17 +22,6 @@ uint32_t readLength(const char* data) {
     return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
 }
 
-std::unique_ptr<google::protobuf::Message> newMessageOfType(const std::string& name) {
-    const google::protobuf::Descriptor* descriptor =
-        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(name);
-    if (!descriptor) {
-        return nullptr;
-    }
-    const google::protobuf::Message* prototype =
-        google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor);
-    return prototype ? std::unique_ptr<google::protobuf::Message>(prototype->New()) : nullptr;
-}
-
 DecodedFrame failure(std::string error) {
     DecodedFrame frame;
     frame.status = DecodedFrame::Status::Error;
@@ -41,6 +30,17 @@ DecodedFrame failure(std::string error) {
 }
 
 }  // namespace
+
+std::unique_ptr<google::protobuf::Message> FrameCodec::newMessageOfType(const std::string& typeName) {
+    const google::protobuf::Descriptor* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(typeName);
+    if (!descriptor) {
+        return nullptr;
+    }
+    const google::protobuf::Message* prototype =
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor);
+    return prototype ? std::unique_ptr<google::protobuf::Message>(prototype->New()) : nullptr;
+}
 
 void FrameCodec::appendRawFrame(const std::string& typeName, const std::string& body, std::string& out) {
     appendLength(static_cast<uint32_t>(typeName.size()), out);

@@ -31,6 +31,8 @@ public:
                                     uint64_t toTableId, std::string& out);
     static void appendRawFrame(const std::string& typeName, const std::string& body, std::string& out);
     static DecodedFrame decode(const char* data, size_t length);
+    // An empty message of the type a frame names; null when no such type is compiled in.
+    static std::unique_ptr<google::protobuf::Message> newMessageOfType(const std::string& typeName);
     // What the first four bytes of a stream that is not ours look like ("HTTP GET", "TLS", ...).
     static std::string describeForeignStream(const char* data, size_t length);
 };

@@ -69,8 +69,10 @@ bool GameServer::openListener(uint16_t port, uint16_t& boundPort, int& fd, std::
         return false;
     }
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (fd >= 0) {
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
         error = "cannot listen on " + config_.bind + ":" + std::to_string(port) + ": " + std::strerror(errno);
         if (fd >= 0) {
@@ -240,12 +242,11 @@ void GameServer::handleConnect(Session& session, const pb_cs_connect& connect) {
 
 void GameServer::sendTableSnapshot(Session& session, HoldemTable& table) {
     send(session, TableMessages::describe(table));
+    const pb_table_state state = TableMessages::state(table);
     if (config_.faults.foreignTableFrames) {
-        pb_table_state other = TableMessages::state(table);
-        other.set_table_id(foreignTableId(table.tableId()));
-        send(session, other);
+        send(session, foreignState(state));
     }
-    send(session, TableMessages::state(table));
+    send(session, state);
     const SeatedPlayer* player = table.playerById(session.playerId);
     if (player && player->dealt && !player->hole.empty() && table.phase() != TablePhase::Waiting) {
         send(session, TableMessages::pocketCards(table, *player));
@@ -424,15 +425,22 @@ void GameServer::send(Session& session, const google::protobuf::Message& message
         return;
     }
     std::string bytes;
-    const bool envelope = config_.faults.envelope == EnvelopeMode::Always ||
-                          (config_.faults.envelope == EnvelopeMode::Alternate && session.framesSent % 2 == 1);
-    if (envelope) {
+    if (sendsEnvelope(session)) {
         FrameCodec::appendEnvelopeFrame(message, session.playerId, session.tableId, bytes);
     } else {
         FrameCodec::appendFrame(message, bytes);
     }
+    sendFrame(session, bytes);
+}
+
+bool GameServer::sendsEnvelope(const Session& session) const {
+    return config_.faults.envelope == EnvelopeMode::Always ||
+           (config_.faults.envelope == EnvelopeMode::Alternate && session.framesSent % 2 == 1);
+}
+
+void GameServer::sendFrame(Session& session, const std::string& frame) {
     ++session.framesSent;
-    sendRaw(session, bytes);
+    sendRaw(session, frame);
 }
 
 void GameServer::sendRaw(Session& session, const std::string& bytes) {
@@ -453,10 +461,20 @@ void GameServer::flush(Session& session) {
 }
 
 void GameServer::broadcast(uint64_t tableId, const google::protobuf::Message& message) {
+    // The message is serialized once for the whole table; only an envelope is addressed to its reader.
+    std::string plainFrame;
     for (auto& [id, session] : sessions_) {
-        if (session.joined && !session.dead && session.tableId == tableId) {
-            send(session, message);
+        if (!session.joined || session.dead || session.tableId != tableId) {
+            continue;
         }
+        if (sendsEnvelope(session)) {
+            send(session, message);
+            continue;
+        }
+        if (plainFrame.empty()) {
+            FrameCodec::appendFrame(message, plainFrame);
+        }
+        sendFrame(session, plainFrame);
     }
 }
 
@@ -576,9 +594,7 @@ std::unique_ptr<google::protobuf::Message> GameServer::foreignMessage(const Hold
                                                                      const std::string& type) const {
     const uint64_t other = foreignTableId(table.tableId());
     if (type == "pb_table_state") {
-        auto state = std::make_unique<pb_table_state>(TableMessages::state(table));
-        state->set_table_id(other);
-        return state;
+        return std::make_unique<pb_table_state>(foreignState(TableMessages::state(table)));
     }
     if (type == "pb_table_desc") {
         auto desc = std::make_unique<pb_table_desc>(TableMessages::describe(table));
@@ -631,6 +647,11 @@ std::unique_ptr<google::protobuf::Message> GameServer::foreignMessage(const Hold
         return chat;
     }
     return nullptr;
+}
+
+pb_table_state GameServer::foreignState(pb_table_state state) const {
+    state.set_table_id(foreignTableId(state.table_id()));
+    return state;
 }
 
 bool GameServer::isForeignFrameType(const std::string& type) {
@@ -735,12 +756,11 @@ Json::Value GameServer::status() const {
 }
 
 void GameServer::tableChanged(const HoldemTable& table) {
+    const pb_table_state state = TableMessages::state(table);
     if (config_.faults.foreignTableFrames) {
-        pb_table_state other = TableMessages::state(table);
-        other.set_table_id(foreignTableId(table.tableId()));
-        broadcast(table.tableId(), other);
+        broadcast(table.tableId(), foreignState(state));
     }
-    broadcast(table.tableId(), TableMessages::state(table));
+    broadcast(table.tableId(), state);
 }
 
 void GameServer::pocketCardsDealt(const HoldemTable& table, const SeatedPlayer& player) {

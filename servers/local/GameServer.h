@@ -21,6 +21,7 @@
 class pb_cs_connect;
 class pb_cs_ping;
 class pb_hp_cm_server;
+class pb_table_state;
 
 namespace localserver {
 
@@ -103,6 +104,9 @@ private:
     void remember(Session& session, uint32_t messageId);
 
     void send(Session& session, const google::protobuf::Message& message);
+    bool sendsEnvelope(const Session& session) const;
+    // Counts the frame as sent: the envelope switch alternates on that count.
+    void sendFrame(Session& session, const std::string& frame);
     void sendRaw(Session& session, const std::string& bytes);
     void flush(Session& session);
     void sendTableSnapshot(Session& session, HoldemTable& table);
@@ -115,6 +119,8 @@ private:
     HoldemTable* findTable(uint64_t tableId);
     HoldemTable& tableFor(uint64_t tableId);
     uint64_t foreignTableId(uint64_t tableId) const { return tableId + 1000000; }
+    // The state as if it came from another table, for the switch that mixes in such frames.
+    pb_table_state foreignState(pb_table_state state) const;
 
     EventLoop& loop_;
     PlayerRegistry& registry_;

@@ -7,6 +7,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "HexText.h"
+
 namespace localserver {
 
 Sha256Digest PlayerRegistry::digestOf(const std::string& text) {
@@ -21,13 +23,7 @@ std::string PlayerRegistry::newToken() {
     if (RAND_bytes(bytes, sizeof bytes) != 1) {
         throw std::runtime_error("no random bytes for a token");
     }
-    static const char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char byte : bytes) {
-        token.push_back(kHex[byte >> 4]);
-        token.push_back(kHex[byte & 0xf]);
-    }
-    return token;
+    return hexOf(bytes, sizeof bytes);
 }
 
 bool PlayerRegistry::holdsToken(const Player& player, const Sha256Digest& digest) {

@@ -12,21 +12,13 @@
 
 #include <json/json.h>
 
+#include "HexText.h"
+
 namespace localserver {
 
 namespace {
 
 constexpr int kFormat = 1;
-
-std::string hexOf(const Sha256Digest& digest) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : digest) {
-        text.push_back(kHex[byte >> 4]);
-        text.push_back(kHex[byte & 0xf]);
-    }
-    return text;
-}
 
 int nibble(char c) {
     if (c >= '0' && c <= '9') {
@@ -159,11 +151,11 @@ std::string PlayerStore::serialize(const PlayerSnapshot& snapshot) {
         player["id"] = Json::UInt64(record.id);
         player["username"] = record.name;
         if (record.device) {
-            player["device"] = hexOf(*record.device);
+            player["device"] = hexOf(record.device->data(), record.device->size());
         }
         Json::Value& tokens = player["token_sha256"] = Json::Value(Json::arrayValue);
         for (const Sha256Digest& token : record.tokens) {
-            tokens.append(hexOf(token));
+            tokens.append(hexOf(token.data(), token.size()));
         }
         players.append(player);
     }

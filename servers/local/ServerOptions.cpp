@@ -1,33 +1,20 @@
 #include "ServerOptions.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
+
+#include "DecimalText.h"
 
 namespace localserver {
 
 namespace {
 
-bool parseUnsigned(const std::string& text, uint64_t max, uint64_t& value) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    errno = 0;
-    const unsigned long long parsed = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || parsed > max) {
-        return false;
-    }
-    value = parsed;
-    return true;
-}
-
 template <typename T>
 std::function<bool(const std::string&)> number(T& target, uint64_t max = std::numeric_limits<T>::max()) {
     return [&target, max](const std::string& text) {
         uint64_t value = 0;
-        if (!parseUnsigned(text, max, value)) {
+        if (!parseDecimal(text, max, value)) {
             return false;
         }
         target = static_cast<T>(value);
@@ -53,7 +40,7 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, 
         {"--tls-port", number(o.tlsPort)},
         {"--http-port", number(o.httpPort)},
         {"--bind", text(o.bind)},
-        {"--seed", [&](const std::string& v) { return parseUnsigned(v, UINT64_MAX, seed) && (o.seed = seed, true); }},
+        {"--seed", [&](const std::string& v) { return parseDecimal(v, UINT64_MAX, seed) && (o.seed = seed, true); }},
         {"--cert", text(o.certFile)},
         {"--key", text(o.keyFile)},
         {"--state-dir", text(o.stateDir)},

@@ -1,12 +1,12 @@
 #include "WebService.h"
 
 #include <chrono>
-#include <future>
 #include <thread>
 
-#include <google/protobuf/descriptor.h>
 #include <google/protobuf/text_format.h>
 
+#include "DecimalText.h"
+#include "FrameCodec.h"
 #include "ServerLog.h"
 
 namespace localserver {
@@ -33,15 +33,7 @@ void sendError(httplib::Response& response, int status, const std::string& error
 }
 
 bool parseId(const std::string& text, uint64_t& value) {
-    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    try {
-        value = std::stoull(text);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return parseDecimal(text, UINT64_MAX, value);
 }
 
 std::optional<uint64_t> optionalPlayer(const httplib::Request& request) {
@@ -56,15 +48,11 @@ std::optional<uint64_t> optionalPlayer(const httplib::Request& request) {
 // required field; null with the reason otherwise.
 std::shared_ptr<google::protobuf::Message> messageFromText(const std::string& type, const std::string& text,
                                                           std::string& error) {
-    const google::protobuf::Descriptor* descriptor =
-        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(type);
-    const google::protobuf::Message* prototype =
-        descriptor ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor) : nullptr;
-    if (!prototype) {
+    std::shared_ptr<google::protobuf::Message> message = FrameCodec::newMessageOfType(type);
+    if (!message) {
         error = "no message type " + type;
         return nullptr;
     }
-    std::shared_ptr<google::protobuf::Message> message(prototype->New());
     google::protobuf::TextFormat::Parser parser;
     parser.AllowPartialMessage(true);
     if (!parser.ParseFromString(text, message.get())) {
@@ -149,16 +137,6 @@ std::string WebService::publicHost() const {
 }
 
 std::string WebService::baseUrl() const { return "http://" + publicHost() + ":" + std::to_string(port_); }
-
-std::optional<Json::Value> WebService::onLoop(std::function<Json::Value()> work) {
-    auto promise = std::make_shared<std::promise<Json::Value>>();
-    std::future<Json::Value> answer = promise->get_future();
-    loop_.post([promise, work = std::move(work)] { promise->set_value(work()); });
-    if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        return std::nullopt;
-    }
-    return answer.get();
-}
 
 Json::Value WebService::connectionDescription(uint64_t tableId, int seat) const {
     const bool secure = switches_.current().seatTls && game_.tlsPort() != 0;
@@ -270,27 +248,19 @@ void WebService::seatAnswer(const httplib::Request& request, httplib::Response& 
         }
         tableId = id;
     }
-    const auto answer = onLoop([this, playerId, tableId] {
-        const SeatAssignment seat = game_.assignSeat(playerId, tableId);
-        Json::Value value(Json::objectValue);
-        value["ok"] = seat.ok;
-        value["error"] = seat.error;
-        value["table_id"] = Json::UInt64(seat.tableId);
-        value["seat"] = seat.seat;
-        return value;
-    });
-    if (!answer) {
+    const auto seat = onLoop([this, playerId, tableId] { return game_.assignSeat(playerId, tableId); });
+    if (!seat) {
         sendError(response, 503, "unavailable", "the game server did not answer");
         return;
     }
-    if (!(*answer)["ok"].asBool()) {
-        sendError(response, 200, (*answer)["error"].asString(), "no seat could be given");
+    if (!seat->ok) {
+        sendError(response, 200, seat->error, "no seat could be given");
         return;
     }
-    Json::Value body = connectionDescription((*answer)["table_id"].asUInt64(), (*answer)["seat"].asInt());
+    Json::Value body = connectionDescription(seat->tableId, seat->seat);
     body["result"] = "success";
     serverLog("web: player %llu seated at table %llu", static_cast<unsigned long long>(playerId),
-              static_cast<unsigned long long>((*answer)["table_id"].asUInt64()));
+              static_cast<unsigned long long>(seat->tableId));
     sendJson(response, 200, body);
 }
 
@@ -396,20 +366,17 @@ void WebService::routeControl() {
     });
     auto action = [this](const char* path, std::function<int(const httplib::Request&)> run) {
         server_.Post(path, [this, run](const httplib::Request& request, httplib::Response& response) {
-            const auto answer = onLoop([run, request] {
-                Json::Value value(Json::objectValue);
-                value["connections"] = run(request);
-                return value;
-            });
-            if (!answer) {
+            const auto connections = onLoop([run, request] { return run(request); });
+            if (!connections) {
                 sendError(response, 503, "unavailable", "the game server did not answer");
                 return;
             }
-            if ((*answer)["connections"].asInt() < 0) {
+            if (*connections < 0) {
                 sendError(response, 400, "bad_request", "unknown kind of frame for " + request.path);
                 return;
             }
-            Json::Value body = *answer;
+            Json::Value body(Json::objectValue);
+            body["connections"] = *connections;
             body["result"] = "success";
             sendJson(response, 200, body);
         });
@@ -427,16 +394,13 @@ void WebService::routeControl() {
             return;
         }
         const auto player = optionalPlayer(request);
-        const auto answer = onLoop([this, message, player] {
-            Json::Value value(Json::objectValue);
-            value["connections"] = game_.sendMessage(player, *message);
-            return value;
-        });
-        if (!answer) {
+        const auto connections = onLoop([this, message, player] { return game_.sendMessage(player, *message); });
+        if (!connections) {
             sendError(response, 503, "unavailable", "the game server did not answer");
             return;
         }
-        Json::Value body = *answer;
+        Json::Value body(Json::objectValue);
+        body["connections"] = *connections;
         body["result"] = "success";
         sendJson(response, 200, body);
     });

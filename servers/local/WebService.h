@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,8 +56,18 @@ private:
     std::string publicHost() const;
     std::string baseUrl() const;
 
-    // Runs work on the game server's loop and waits for its answer; empty when the loop is gone.
-    std::optional<Json::Value> onLoop(std::function<Json::Value()> work);
+    // Runs work on the game server's loop and waits for its result; empty when the loop is gone.
+    template <typename Work>
+    auto onLoop(Work work) -> std::optional<decltype(work())> {
+        using Result = decltype(work());
+        auto promise = std::make_shared<std::promise<Result>>();
+        std::future<Result> answer = promise->get_future();
+        loop_.post([promise, work = std::move(work)] { promise->set_value(work()); });
+        if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            return std::nullopt;
+        }
+        return answer.get();
+    }
 
     WebServiceConfig config_;
     PlayerRegistry& registry_;

@@ -39,6 +39,7 @@ void Java_com_moorfield_tamarack_JNIUtils_defaultsSetDebugKey(JNIEnv*, jclass, j
 
 namespace {
 
+using localserver::testing::Guest;
 using localserver::testing::ServerProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -106,17 +107,6 @@ public:
     std::vector<std::unique_ptr<pb_sc_response>> responses;
 };
 
-struct Guest {
-    std::uint64_t id = 0;
-    std::string token;
-};
-
-std::string temporaryDirectory() {
-    char pattern[] = "/tmp/tamarack-e2e-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    return dir ? dir : "/tmp";
-}
-
 void setJavaProperty(JNIEnv* env, const std::string& name, const std::string& value) {
     jclass system = env->FindClass("java/lang/System");
     jmethodID setProperty =
@@ -157,7 +147,9 @@ protected:
         ASSERT_NE(env_, nullptr);
         // A dropped connection is taken up again quickly, so the test need not wait long.
         setJavaProperty(env_, "tamarack.socket.reconnectDelayMs", "100");
-        engine::UserDefaults::getInstance()->setFilePath(temporaryDirectory() + "/settings.json");
+        const std::string settingsDir = localserver::testing::tempDir();
+        ASSERT_FALSE(settingsDir.empty());
+        engine::UserDefaults::getInstance()->setFilePath(settingsDir + "/settings.json");
         // No GL context here: the frames run everything but drawing.
         engine::Director::getInstance()->setDrawStep([] {});
         client_ = engine::RefPtr<PokerClient>::adopt(new PokerClient());
@@ -181,19 +173,6 @@ protected:
         ASSERT_TRUE(server_->ready()) << server_->readyLine() << server_->log();
     }
 
-    Guest signInGuest() {
-        const auto answer = localserver::testing::post(server_->httpPort(), "/api/guest_session/", "os=linux");
-        EXPECT_EQ(answer.body["result"].asString(), "success");
-        return {answer.body["profile"]["uid"].asUInt64(), answer.body["profile"]["auth_token"].asString()};
-    }
-
-    std::uint64_t playNow(const Guest& guest) {
-        const auto answer = localserver::testing::post(server_->httpPort(), "/api/play_now/",
-                                                       "uid=" + std::to_string(guest.id) + "&token=" + guest.token);
-        EXPECT_EQ(answer.body["result"].asString(), "success");
-        return answer.body["table_id"].asUInt64();
-    }
-
     void setFaults(const std::string& form) {
         const auto answer = localserver::testing::post(server_->httpPort(), "/control/faults", form);
         ASSERT_EQ(answer.status, 200) << form;
@@ -201,9 +180,9 @@ protected:
 
     // Signs in, takes a seat and keeps the token where the client reads it at the join.
     void signInAndSit() {
-        guest_ = signInGuest();
+        guest_ = localserver::testing::signInGuest(*server_);
         ASSERT_NE(guest_.id, 0u);
-        tableId_ = playNow(guest_);
+        tableId_ = localserver::testing::playNow(*server_, guest_);
         ASSERT_NE(tableId_, 0u);
         engine::UserDefaults::getInstance()->setStringForKey("pref.persist_auth_token", guest_.token);
     }

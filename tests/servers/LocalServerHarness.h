@@ -35,9 +35,10 @@
 
 namespace localserver::testing {
 
+// Below the test process's own temporary directory, which goes when the process ends.
 inline std::string tempDir() {
-    char pattern[] = "/tmp/tamarack-local-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
+    std::string pattern = ::testing::TempDir() + "tamarack-local-XXXXXX";
+    const char* dir = ::mkdtemp(pattern.data());
     return dir ? dir : "";
 }
 
@@ -295,6 +296,28 @@ private:
     int tls_ = 0;
     bool exitedCleanly_ = false;
 };
+
+struct Guest {
+    uint64_t id = 0;
+    std::string token;
+};
+
+// Signs a new guest in through the web service, as the app does at its first start.
+inline Guest signInGuest(const ServerProcess& server) {
+    const auto answer = post(server.httpPort(), "/api/guest_session/", "os=linux&client_app_id=2");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body["result"].asString(), "success");
+    return {answer.body["profile"]["uid"].asUInt64(), answer.body["profile"]["auth_token"].asString()};
+}
+
+// Asks for a seat anywhere; the table id of the seat, 0 when none was given.
+inline uint64_t playNow(const ServerProcess& server, const Guest& guest) {
+    const auto answer = post(server.httpPort(), "/api/play_now/",
+                             "uid=" + std::to_string(guest.id) + "&token=" + guest.token + "&client_app_id=2");
+    EXPECT_EQ(answer.body["result"].asString(), "success");
+    EXPECT_EQ(answer.body["port"].asInt(), server.gamePort());
+    return answer.body["table_id"].asUInt64();
+}
 
 // A game connection speaking the framed protocol, optionally inside TLS checked against the
 // server's own certificate.

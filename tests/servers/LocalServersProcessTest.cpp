@@ -12,27 +12,10 @@ namespace localserver {
 namespace {
 
 using testing::FrameClient;
+using testing::Guest;
 using testing::ServerProcess;
-
-struct Guest {
-    uint64_t id = 0;
-    std::string token;
-};
-
-Guest signInGuest(const ServerProcess& server) {
-    const auto answer = testing::post(server.httpPort(), "/api/guest_session/", "os=linux&client_app_id=2");
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body["result"].asString(), "success");
-    return {answer.body["profile"]["uid"].asUInt64(), answer.body["profile"]["auth_token"].asString()};
-}
-
-uint64_t playNow(const ServerProcess& server, const Guest& guest) {
-    const auto answer = testing::post(server.httpPort(), "/api/play_now/",
-                                      "uid=" + std::to_string(guest.id) + "&token=" + guest.token + "&client_app_id=2");
-    EXPECT_EQ(answer.body["result"].asString(), "success");
-    EXPECT_EQ(answer.body["port"].asInt(), server.gamePort());
-    return answer.body["table_id"].asUInt64();
-}
+using testing::playNow;
+using testing::signInGuest;
 
 pb_cs_connect joinMessage(const Guest& guest, uint64_t tableId, uint32_t messageId) {
     pb_cs_connect connect;
