@@ -23,6 +23,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/TextureCache.h"
+#include "mflib/MFFileUtils.h"
 #include "mflib/MFLog.h"
 #include "mflib/MFNotificationCenter.h"
 
@@ -33,16 +34,13 @@ constexpr const char* kDeploymentFile = "deployment.properties";
 constexpr int kKeyCodeBack = 4;
 constexpr int kKeyCodeMenu = 82;
 
-std::string joinPath(const std::string& dir, const char* name) {
-    if (dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 // The data directory's file, when there is one, overrides the one shipped with the assets.
 void loadDeploymentSettings(const std::string& assetsDir, const std::string& dataDir) {
     auto* settings = DeploymentSettings::sharedManager();
-    // A directory without the file leaves the settings as they are.
-    for (const std::string& dir : {assetsDir, dataDir}) settings->loadFromFile(joinPath(dir, kDeploymentFile));
+    // A directory without the file, or none given, leaves the settings as they are.
+    for (const std::string& dir : {assetsDir, dataDir}) {
+        if (!dir.empty()) settings->loadFromFile(MFFileUtils::stringByAppendingPathComponent(dir, kDeploymentFile));
+    }
 }
 
 void logSurfaceSize(int width, int height) {
