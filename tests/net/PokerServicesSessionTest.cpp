@@ -33,6 +33,7 @@ TEST_F(PokerServicesSessionTest, SignInRequestsCarryTheirCredentialsAndTheStanda
     storeCredentials();
     store()->setStringForKey("pref.yahoo_AvatarUrl", "http://a/b.png");
     store()->setStringForKey("pref.yahoo_PlayLinkInstall", "true");
+    store()->setStringForKey("pref.yahoo_auth_token", "yt");
     struct Case {
         void (PokerServices::*request)(MFInvocation*);
         const char* path;
@@ -44,7 +45,7 @@ TEST_F(PokerServicesSessionTest, SignInRequestsCarryTheirCredentialsAndTheStanda
          {{"fb_id", "fbu"}, {"fb_token", "fbt"}, {"token", "tok"}}},
         {&PokerServices::requestGooglePlusSession, "/api/google_session/", {{"gplus_id", "gpu"}, {"gplus_code", "gpt"}}},
         {&PokerServices::requestYahooSession, "/api/yahoo_session/",
-         {{"yh_id", "yu"}, {"gamerName", "Yan"}, {"userAvatar", "http://a/b.png"}, {"play_link", "true"}}},
+         {{"yh_id", "yu"}, {"gamerName", "Yan"}, {"userAvatar", "http://a/b.png"}, {"play_link", "true"}, {"yh_token", "yt"}}},
     };
     for (const Case& c : cases) {
         (services()->*c.request)(nullptr);
