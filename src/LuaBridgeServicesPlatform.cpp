@@ -1,6 +1,7 @@
 // The script API's device, platform, partner and social services.
 #include "LuaBridgeServices.h"
 #include "LuaBridgeServicesCommands.h"
+#include "PokerSettings.h"
 #include "android_platform/MFMiscUtils.h"
 #include "android_platform/NGageCommand.h"
 #include "android_platform/PartnerManagerDelegate.h"
@@ -109,6 +110,8 @@ void LuaBridgeServices::partnerManagerShowPartner(std::string& text1, std::strin
 }
 
 void LuaBridgeServices::ngageCommand(const char* text) { androidNGageCommand(textOf(text)); }
+
+std::string LuaBridgeServices::getDebugKey(const char* key) { return PokerSettings::sharedManager()->getDebugKey(textOf(key)); }
 
 // ---- No effect on this platform ----
 
