@@ -252,5 +252,23 @@ TEST_F(PokerServicesSessionTest, PersistSessionOfAnUnknownTypeSendsOnlyTheEventL
     EXPECT_EQ(http_.last().url, services()->getBaseRequestURL("/api/guest_session/"));
 }
 
+class SignInResultLineTest : public PokerServicesFixture {};
+
+// The service's result text goes into the event line encoded: it cannot add or change a pair.
+TEST_F(SignInResultLineTest, AResultWithQuerySyntaxStaysOneValue) {
+    services()->requestGuestSession(nullptr);
+    answer(0, 200, "{\"result\":\"odd&uid=9&log=x%41\"}");
+    bool found = false;
+    for (const auto& record : eventRecords()) {
+        if (record.count("action") && record.at("action") == "session_request_complete") {
+            found = true;
+            EXPECT_EQ(record.at("result"), "odd&uid=9&log=x%41");
+            EXPECT_EQ(record.at("log"), "login_flow");
+            EXPECT_EQ(record.at("uid"), "");
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
 }  // namespace servicestest
