@@ -200,7 +200,7 @@ std::optional<IssuedIdentity> IdentityService::signIn(SocialNetwork network, con
     std::lock_guard<std::mutex> lock(mutex_);
     tokens_[digest] = IssuedToken{network, userName, now, now + kTokenLifetimeSeconds};
     const auto before = tokens_;
-    prune(network, userName);
+    prune(network, userName, digest);
     if (!persist(error)) {
         tokens_ = before;
         tokens_.erase(digest);
@@ -237,7 +237,7 @@ TokenCheck IdentityService::verify(SocialNetwork network, const std::string& use
     return TokenCheck::Valid;
 }
 
-void IdentityService::prune(SocialNetwork network, const std::string& userName) {
+void IdentityService::prune(SocialNetwork network, const std::string& userName, const Sha256Digest& fresh) {
     const int64_t now = clock_();
     std::vector<std::map<Sha256Digest, IssuedToken>::iterator> ofUser;
     for (auto it = tokens_.begin(); it != tokens_.end();) {
@@ -245,16 +245,18 @@ void IdentityService::prune(SocialNetwork network, const std::string& userName) 
             it = tokens_.erase(it);
             continue;
         }
-        if (it->second.network == network && it->second.userName == userName) {
+        if (it->second.network == network && it->second.userName == userName && it->first != fresh) {
             ofUser.push_back(it);
         }
         ++it;
     }
-    if (ofUser.size() <= kTokensPerUser) {
+    // The fresh token is one of the user's kTokensPerUser.
+    if (ofUser.size() < kTokensPerUser) {
         return;
     }
-    std::sort(ofUser.begin(), ofUser.end(), [](const auto& a, const auto& b) { return a->second.issuedAt < b->second.issuedAt; });
-    for (size_t i = 0; i + kTokensPerUser < ofUser.size(); ++i) {
+    std::stable_sort(ofUser.begin(), ofUser.end(),
+                     [](const auto& a, const auto& b) { return a->second.issuedAt < b->second.issuedAt; });
+    for (size_t i = 0; i + kTokensPerUser <= ofUser.size(); ++i) {
         tokens_.erase(ofUser[i]);
     }
 }

@@ -71,8 +71,9 @@ private:
     static std::string displayNameOf(const std::string& userName);
     static std::string serialize(const std::map<Sha256Digest, IssuedToken>& tokens);
     static bool parse(const std::string& text, std::map<Sha256Digest, IssuedToken>& tokens);
-    // Expired tokens go, and a user keeps only its newest ones; callers hold the mutex.
-    void prune(SocialNetwork network, const std::string& userName);
+    // Expired tokens go, and a user keeps only its newest ones, `fresh` (just issued) always
+    // among them; callers hold the mutex.
+    void prune(SocialNetwork network, const std::string& userName, const Sha256Digest& fresh);
     bool persist(std::string& error) const;
 
     Clock clock_;

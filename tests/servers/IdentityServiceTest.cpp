@@ -91,7 +91,7 @@ TEST(IdentityServiceTest, TokensOutliveARestartAsDigestsOnlyAndAUserKeepsItsNewe
     IdentityService reopened;
     ASSERT_TRUE(reopened.open(dir, warning, error)) << error;
     EXPECT_TRUE(warning.empty());
-    // Issued within one second, so which of the five goes is not certain; four of them stay.
+    // Issued within one second, so which older one goes is not certain; four stay, the newest among them.
     int valid = 0;
     for (const IssuedIdentity& one : issued) {
         valid += reopened.verify(SocialNetwork::Google, one.userId, one.token) == TokenCheck::Valid ? 1 : 0;
