@@ -14,6 +14,7 @@
 #include "android_platform/FacebookCalls.h"
 #include "android_platform/MFMiscUtils.h"
 #include "android_platform/PlatformCommands.h"
+#include "android_platform/YahooGames.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Array.h"
 #include "engine/base/String.h"
@@ -162,6 +163,7 @@ void AppDelegate::initSplashScene() {
 
 void AppDelegate::performApplicationFinishedLaunching() {
     registerObservers();
+    YahooGames::registerObservers();
     LuaBridge::sharedManager()->initLuaBridge();
     MFShaderUtils::loadShaders();
     engine::KeypadDispatcher::getInstance()->addDelegate(this);

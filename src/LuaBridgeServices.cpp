@@ -5,6 +5,8 @@
 #include "LuaBridge.h"
 #include "LuaBridgeServicesCommands.h"
 #include "android_platform/AndroidLog.h"
+#include "android_platform/FacebookCalls.h"
+#include "android_platform/GooglePlus.h"
 #include "android_platform/MFMiscUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "mflib/MFFileUtils.h"
@@ -134,7 +136,7 @@ void LuaBridgeServices::loginFacebook() {
 
 void LuaBridgeServices::loginGooglePlus(LUA_FUNCTION handler) {
     sendLoginLine("Google");
-    LuaBridgeServicesCommands::notAvailable("Google+ sign-in dialog", handler);
+    GooglePlus::showDialog(handler);
 }
 
 void LuaBridgeServices::requestGooglePlusSession() {
@@ -155,7 +157,7 @@ void LuaBridgeServices::requestNewPermissions(const char* permissions, LUA_FUNCT
     const std::string text = permissions ? permissions : "";
     LuaBridgeServicesCommands::postWithArgument("nativeclient.command.request_new_permissions",
                                                 std::to_string(handler) + "&" + text);
-    LuaBridgeServicesCommands::notAvailable("Facebook permissions request", handler);
+    androidRequestFacebookPermissions(text, handler);
 }
 
 bool LuaBridgeServices::isSocialNetworkUser() { return services()->isSocialNetworkUser(); }

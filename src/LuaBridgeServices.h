@@ -106,6 +106,8 @@ public:
     static void partnerManagerShowPartner(std::string& text1, std::string& text2, std::string& text3,
                                           LUA_FUNCTION handler);
     static void ngageCommand(const char* text);
+    // The value of a debug key ("" when unset), so demo and test scripts can follow switches.
+    static std::string getDebugKey(const char* key);
 
     // ---- No effect on this platform ----
     static void setAppBadgeCount(int count);

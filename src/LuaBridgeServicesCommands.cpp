@@ -1,7 +1,6 @@
 #include "LuaBridgeServicesCommands.h"
 
 #include "engine/base/Array.h"
-#include "mflib/MFLog.h"
 #include "mflib/MFNotificationCenter.h"
 #include "mflib/MFString.h"
 
@@ -18,10 +17,6 @@ void postWithArgument(const std::string& command, const std::string& argument) {
     commandAndArgument->addObject(MFString::stringWithCString(argument));
     MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.sys.native_client_commandArgs",
                                                                        commandAndArgument);
-}
-
-void notAvailable(const char* service, int handler) {
-    MFLog(4, __FILE__, __LINE__, "%s not available on this build. handler=%d", service, handler);
 }
 
 }  // namespace LuaBridgeServicesCommands

@@ -1,7 +1,10 @@
 // The script API's device, platform, partner and social services.
 #include "LuaBridgeServices.h"
 #include "LuaBridgeServicesCommands.h"
+#include "PokerSettings.h"
 #include "android_platform/MFMiscUtils.h"
+#include "android_platform/NGageCommand.h"
+#include "android_platform/PartnerManagerDelegate.h"
 #include "android_platform/PlatformCommands.h"
 #include "mflib/MFStringUtils.h"
 #include "net/PokerServices.h"
@@ -88,24 +91,27 @@ void LuaBridgeServices::share(std::string& text1, std::string& text2, std::strin
     androidShare(text1, text2, text3, text4, text5, handler);
 }
 
-// ---- Partner and social services: not part of this build yet ----
+// ---- Partner and social services ----
 
-bool LuaBridgeServices::partnerManagerAvailable() {
-    LuaBridgeServicesCommands::notAvailable("Partner manager");
-    return false;
+bool LuaBridgeServices::partnerManagerAvailable() { return PartnerManagerDelegate::available(); }
+
+void LuaBridgeServices::partnerManagerInit(std::string& configuration) {
+    PartnerManagerDelegate::initWithConfig(configuration);
 }
 
-void LuaBridgeServices::partnerManagerInit(std::string&) { LuaBridgeServicesCommands::notAvailable("Partner manager"); }
-
-void LuaBridgeServices::partnerManagerShowOffers(std::string&, std::string&, std::string&, LUA_FUNCTION handler) {
-    LuaBridgeServicesCommands::notAvailable("Partner offers", handler);
+void LuaBridgeServices::partnerManagerShowOffers(std::string& text1, std::string& text2, std::string& text3,
+                                                 LUA_FUNCTION handler) {
+    PartnerManagerDelegate::showOffer(text1, text2, text3, handler);
 }
 
-void LuaBridgeServices::partnerManagerShowPartner(std::string&, std::string&, std::string&, LUA_FUNCTION handler) {
-    LuaBridgeServicesCommands::notAvailable("Partner screen", handler);
+void LuaBridgeServices::partnerManagerShowPartner(std::string& text1, std::string& text2, std::string& text3,
+                                                  LUA_FUNCTION handler) {
+    PartnerManagerDelegate::showPartner(text1, text2, text3, handler);
 }
 
-void LuaBridgeServices::ngageCommand(const char*) { LuaBridgeServicesCommands::notAvailable("NGage command"); }
+void LuaBridgeServices::ngageCommand(const char* text) { androidNGageCommand(textOf(text)); }
+
+std::string LuaBridgeServices::getDebugKey(const char* key) { return PokerSettings::sharedManager()->getDebugKey(textOf(key)); }
 
 // ---- No effect on this platform ----
 

@@ -31,12 +31,14 @@ local standard = { _G = true, string = true, table = true, math = true, io = tru
                    tolua = true }
 local argumentSets = { {}, {nil}, {{}}, {42, 'x'}, {{}, {}, {}, {}, {}, {}} }
 swept, answered = 0, 0
+sweptFunctions = {}
 for className, class in pairs(_G) do
   if type(class) == 'table' and not standard[className] then
     for name, fn in pairs(class) do
       -- Names with "__" or "." in front are the binding library's own metamethods, not ours.
       local internal = type(name) ~= 'string' or name:sub(1, 2) == '__' or name:sub(1, 1) == '.'
       if type(fn) == 'function' and not internal then
+        sweptFunctions[className] = (sweptFunctions[className] or 0) + 1
         for _, args in ipairs(argumentSets) do
           local ok = pcall(fn, unpack(args, 1, 6))
           swept = swept + 1
@@ -61,6 +63,12 @@ TEST(BindingsSweepTest, EveryBoundFunctionSurvivesWrongArguments) {
     engine::AutoreleasePool::shared().drain();
     EXPECT_EQ(lua_gettop(luaState()), height);
     EXPECT_GT(std::stoi(global("swept")), 1000) << "the sweep reached the class tables";
+    // The tables of the store and the social networks, with every function they publish.
+    EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(
+                  "storeAndSocial = tostring(sweptFunctions.InAppPurchaseHelper) .. ' ' .. "
+                  "tostring(sweptFunctions.GooglePlus) .. ' ' .. tostring(sweptFunctions.YahooGames)"),
+              0);
+    EXPECT_EQ(global("storeAndSocial"), "2 2 3");
     // Still a working state.
     EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString("probe = LB_LOCALSTR('plain')"), 0);
     EXPECT_EQ(global("probe"), "plain");

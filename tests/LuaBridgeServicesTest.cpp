@@ -274,9 +274,8 @@ TEST_F(LuaBridgeServicesTest, SmallAnswersOfTheApi) {
     EXPECT_EQ(lua("LuaBridge:isSocialNetworkUser()"), "false");
     EXPECT_EQ(lua("LuaBridge:downloadContentsFrom('http://x/', '/tmp/x')"), "true");
     EXPECT_EQ(lua("type(LuaBridge:time())"), "number");
-    // Services this build does not have say so rather than pretend.
-    EXPECT_EQ(lua("LuaBridge:partnerManagerAvailable()"), "false");
-    EXPECT_NE(log.text().find("Partner manager not available"), std::string::npos);
+    // The partner system is the Java side's: the scripts may always ask it.
+    EXPECT_EQ(lua("LuaBridge:partnerManagerAvailable()"), "true");
 }
 
 TEST_F(LuaBridgeServicesTest, ReconnectTableJoinsTheStoredTable) {

@@ -1,4 +1,5 @@
--- The demo's road through a session: sign in as guest (a stored session signs in by itself),
+-- The demo's road through a session: sign in (as guest, or through the social network that the
+-- debug key "signin" names: facebook, google or yahoo; a stored session signs in by itself),
 -- ask for a seat when the lobby is reached, log every server message, and play the player's
 -- turns with simple rules (check, else call, now and then a minimum raise, else fold).
 
@@ -38,11 +39,50 @@ local function decode(text)
     return nil
 end
 
-local function requestGuestSignIn(reason)
+local function onGoogleSignIn(text)
+    local answer = decode(text)
+    if answer and answer.result == "success" then
+        log(LOG_INFO, "Google+ account connected: signing in")
+        LuaBridge:requestGooglePlusSession()
+    else
+        Flow.signInRequested = false
+        log(LOG_ERROR, "Google+ sign-in failed: " .. tostring(answer and answer.error))
+    end
+end
+
+local function onYahooConnect(text)
+    local answer = decode(text)
+    if answer and answer.result == "success" then
+        log(LOG_INFO, "Yahoo account connected as " .. tostring(answer.gamerName))
+    else
+        Flow.signInRequested = false
+        log(LOG_ERROR, "Yahoo sign-in failed: " .. tostring(answer and answer.error))
+    end
+end
+
+-- How each kind of sign-in starts; the native side finishes it and reports to the commands.
+local SIGN_INS = {
+    guest = function() LuaBridge:requestGuestSession() end,
+    facebook = function() LuaBridge:loginFacebook() end,
+    google = function() LuaBridge:loginGooglePlus(onGoogleSignIn) end,
+    yahoo = function()
+        LuaBridge:logSplunkStringDict("log=login_flow&action=login&sn_type=Yahoo")
+        YahooGames:connect("", true, onYahooConnect)
+    end,
+}
+
+local function signInKind()
+    local kind = LuaBridge:getDebugKey("signin")
+    if SIGN_INS[kind] then return kind end
+    return "guest"
+end
+
+local function requestSignIn(reason)
     if Flow.signInRequested then return end
     Flow.signInRequested = true
-    log(LOG_INFO, "guest sign-in (" .. reason .. ")")
-    LuaBridge:requestGuestSession()
+    local kind = signInKind()
+    log(LOG_INFO, kind .. " sign-in (" .. reason .. ")")
+    SIGN_INS[kind]()
 end
 
 local function onSeatAnswer(text)
@@ -122,7 +162,12 @@ end
 local commands = {
     APP_CONTEXT_READY = function()
         if LuaBridge:getPlayerID() == "" then
-            requestGuestSignIn("no stored session")
+            requestSignIn("no stored session")
+        elseif PokerServices:sharedManager():getSocialNetworkType() == "Yahoo" then
+            -- The native side leaves a stored Yahoo session to the scripts.
+            log(LOG_INFO, "stored Yahoo session for player " .. LuaBridge:getPlayerID() .. ": signing in")
+            Flow.signInRequested = true
+            LuaBridge:requestPersistSession(nil)
         else
             log(LOG_INFO, "stored session for player " .. LuaBridge:getPlayerID() .. ": signing in automatically")
         end
@@ -142,6 +187,7 @@ local commands = {
         log(LOG_INFO, "GO_COLD_RECONNECT: rejoining table " .. LuaBridge:getTableID())
     end,
     LANDING_NEED_LOGIN = function()
+        Flow.signInRequested = false
         log(LOG_INFO, "LANDING_NEED_LOGIN")
     end,
     SOCKET_CONNECTED = function()

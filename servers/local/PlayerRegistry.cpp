@@ -54,6 +54,10 @@ bool PlayerRegistry::open(const std::string& stateDir, std::string& warning, std
         if (player.device) {
             devices_[*player.device] = record.id;
         }
+        player.social = record.social;
+        if (player.social) {
+            socials_[*player.social] = record.id;
+        }
     }
     nextPlayerId_ = std::max(nextPlayerId_, loaded.snapshot.nextPlayerId);
     store_.emplace(std::move(store));
@@ -67,7 +71,7 @@ bool PlayerRegistry::persist(std::string& error) const {
     PlayerSnapshot snapshot;
     snapshot.nextPlayerId = nextPlayerId_;
     for (const auto& [id, player] : players_) {
-        snapshot.players.push_back(PlayerRecord{id, player.name, player.device, player.tokens});
+        snapshot.players.push_back(PlayerRecord{id, player.name, player.device, player.tokens, player.social});
     }
     return store_->save(snapshot, error);
 }
@@ -93,6 +97,34 @@ std::optional<IssuedSession> PlayerRegistry::signInGuest(const std::string& devi
         return std::nullopt;
     }
     return IssuedSession{*playerId, token, players_.at(*playerId).name};
+}
+
+std::optional<IssuedSession> PlayerRegistry::signInSocial(const std::string& accountKey, const std::string& name,
+                                                         std::string& error) {
+    const std::string token = newToken();
+    const Sha256Digest account = digestOf(accountKey);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto known = socials_.find(account);
+    if (known != socials_.end()) {
+        const auto playerId = addToken(known->second, digestOf(token), error);
+        if (!playerId) {
+            return std::nullopt;
+        }
+        return IssuedSession{*playerId, token, players_.at(*playerId).name};
+    }
+    const uint64_t playerId = nextPlayerId_++;
+    Player& player = players_[playerId];
+    player.name = name;
+    player.social = account;
+    player.tokens = {digestOf(token)};
+    socials_[account] = playerId;
+    if (!persist(error)) {
+        players_.erase(playerId);
+        socials_.erase(account);
+        --nextPlayerId_;
+        return std::nullopt;
+    }
+    return IssuedSession{playerId, token, name};
 }
 
 std::optional<uint64_t> PlayerRegistry::addToken(uint64_t playerId, const Sha256Digest& token, std::string& error) {

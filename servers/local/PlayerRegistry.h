@@ -40,6 +40,10 @@ public:
     // The guest of that device with a fresh token, or a new guest when the device has none or is
     // not named (empty). Empty with the reason when the change could not be stored.
     std::optional<IssuedSession> signInGuest(const std::string& deviceKey, std::string& error);
+    // The player of a social network account ("network=user id", checked by the caller), or a
+    // new one named `name`, with a fresh token. Empty with the reason when it could not be stored.
+    std::optional<IssuedSession> signInSocial(const std::string& accountKey, const std::string& name,
+                                              std::string& error);
     // The session that a token still valid belongs to, for resuming it.
     std::optional<IssuedSession> resume(const std::string& authToken);
     bool verify(uint64_t playerId, const std::string& authToken) const;
@@ -55,6 +59,7 @@ private:
         std::optional<Sha256Digest> device;
         std::vector<Sha256Digest> tokens;  // oldest first
         std::optional<ActiveGame> game;
+        std::optional<Sha256Digest> social;
     };
 
     static Sha256Digest digestOf(const std::string& text);
@@ -73,6 +78,7 @@ private:
     mutable std::mutex mutex_;
     std::map<uint64_t, Player> players_;
     std::map<Sha256Digest, uint64_t> devices_;
+    std::map<Sha256Digest, uint64_t> socials_;
     uint64_t nextPlayerId_ = 100001;
     std::optional<PlayerStore> store_;
 };

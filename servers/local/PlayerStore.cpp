@@ -125,6 +125,13 @@ std::optional<PlayerRecord> recordFrom(const Json::Value& value, std::string& er
             return std::nullopt;
         }
     }
+    if (value.isMember("social")) {
+        record.social = digestFromHex(value["social"]);
+        if (!record.social) {
+            error = "player " + std::to_string(record.id) + " has a malformed social account digest";
+            return std::nullopt;
+        }
+    }
     for (const Json::Value& token : value["token_sha256"]) {
         const auto digest = digestFromHex(token);
         if (!digest) {
@@ -152,6 +159,9 @@ std::string PlayerStore::serialize(const PlayerSnapshot& snapshot) {
         player["username"] = record.name;
         if (record.device) {
             player["device"] = hexOf(record.device->data(), record.device->size());
+        }
+        if (record.social) {
+            player["social"] = hexOf(record.social->data(), record.social->size());
         }
         Json::Value& tokens = player["token_sha256"] = Json::Value(Json::arrayValue);
         for (const Sha256Digest& token : record.tokens) {

@@ -17,6 +17,8 @@ struct PlayerRecord {
     std::string name;
     std::optional<Sha256Digest> device;
     std::vector<Sha256Digest> tokens;  // oldest first
+    // The social network account ("network=user id") the player signs in with, if any.
+    std::optional<Sha256Digest> social = std::nullopt;
 };
 
 struct PlayerSnapshot {

@@ -93,6 +93,7 @@ WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventC
       game_(game),
       switches_(config_.answers) {
     routeSignIn();
+    routeIdentity();
     routeSeats();
     routeCollector();
     routeControl();
@@ -203,11 +204,17 @@ void WebService::routeSignIn() {
         serverLog("web: guest session for player %llu", static_cast<unsigned long long>(session->playerId));
         signInAnswer(*session, response);
     });
-    // A stored session is resumed by its token; the social network's own token cannot be
-    // checked here, so it signs nobody in.
+    // A Facebook sign-in names the Facebook user and its token; without them a stored session
+    // is resumed by its own token.
     server_.Post("/api/check_mobile_session/", [this](const httplib::Request& request, httplib::Response& response) {
         const WebAnswers answers = switches_.current();
         if (answeredBySwitch(answers.signInResult, answers.signInStatus, response)) {
+            return;
+        }
+        const std::string facebookId = request.get_param_value("fb_id");
+        const std::string facebookToken = request.get_param_value("fb_token");
+        if (!facebookId.empty() || !facebookToken.empty()) {
+            socialSignIn(SocialNetwork::Facebook, facebookId, facebookToken, response);
             return;
         }
         const auto session = registry_.resume(request.get_param_value("token"));
@@ -217,15 +224,79 @@ void WebService::routeSignIn() {
         }
         signInAnswer(*session, response);
     });
-    for (const char* path : {"/api/google_session/", "/api/yahoo_session/"}) {
-        server_.Post(path, [this](const httplib::Request&, httplib::Response& response) {
+    struct SocialEndpoint {
+        const char* path;
+        SocialNetwork network;
+        const char* idParam;
+        const char* tokenParam;
+    };
+    for (const SocialEndpoint endpoint : {SocialEndpoint{"/api/google_session/", SocialNetwork::Google, "gplus_id", "gplus_code"},
+                                          SocialEndpoint{"/api/yahoo_session/", SocialNetwork::Yahoo, "yh_id", "yh_token"}}) {
+        server_.Post(endpoint.path, [this, endpoint](const httplib::Request& request, httplib::Response& response) {
             const WebAnswers answers = switches_.current();
             if (answeredBySwitch(answers.signInResult, answers.signInStatus, response)) {
                 return;
             }
-            sendError(response, 200, "unsupported_network", "this service signs in guests only");
+            socialSignIn(endpoint.network, request.get_param_value(endpoint.idParam),
+                         request.get_param_value(endpoint.tokenParam), response);
         });
     }
+}
+
+void WebService::socialSignIn(SocialNetwork network, const std::string& userId, const std::string& token,
+                              httplib::Response& response) {
+    if (!config_.identity) {
+        sendError(response, 200, "unsupported_network", "this service has no identity service to ask");
+        return;
+    }
+    std::string displayName;
+    const TokenCheck check = config_.identity->verify(network, userId, token, &displayName);
+    if (check != TokenCheck::Valid) {
+        serverLog("web: %s sign-in refused: %s token", socialNetworkName(network), tokenCheckName(check));
+        sendError(response, 200, "invalid_session", "the network's token is not valid for this user");
+        return;
+    }
+    std::string error;
+    const auto session = registry_.signInSocial(std::string(socialNetworkName(network)) + "=" + userId, displayName, error);
+    if (!session) {
+        serverLog("web: error: the %s player could not be stored: %s", socialNetworkName(network), error.c_str());
+        sendError(response, 503, "unavailable", "the player could not be stored");
+        return;
+    }
+    serverLog("web: %s session for player %llu", socialNetworkName(network),
+              static_cast<unsigned long long>(session->playerId));
+    signInAnswer(*session, response);
+}
+
+void WebService::routeIdentity() {
+    // The stand-in for the networks' own sign-in: a named test user gets a token.
+    server_.Post("/identity/token", [this](const httplib::Request& request, httplib::Response& response) {
+        const auto network = socialNetworkNamed(request.get_param_value("network"));
+        if (!network) {
+            sendError(response, 400, "bad_network", "network must be facebook, google or yahoo");
+            return;
+        }
+        if (!config_.identity) {
+            sendError(response, 503, "unavailable", "no identity service");
+            return;
+        }
+        std::string error;
+        const auto identity = config_.identity->signIn(*network, request.get_param_value("user"), error);
+        if (!identity) {
+            sendError(response, 400, "bad_user", error);
+            return;
+        }
+        Json::Value body(Json::objectValue);
+        body["result"] = "success";
+        body["network"] = socialNetworkName(identity->network);
+        body["user_id"] = identity->userId;
+        body["display_name"] = identity->displayName;
+        body["avatar_url"] = baseUrl() + "/identity/avatars/" + identity->userId + ".png";
+        body["token"] = identity->token;
+        body["expires_at"] = Json::Int64(identity->expiresAt);
+        serverLog("web: identity token for a %s test user", socialNetworkName(identity->network));
+        sendJson(response, 200, body);
+    });
 }
 
 void WebService::seatAnswer(const httplib::Request& request, httplib::Response& response, bool byTable) {
@@ -304,9 +375,11 @@ void WebService::routeCollector() {
 }
 
 void WebService::routeControl() {
-    // The tests' switches: only a peer on this machine may touch them, whatever the bind address.
+    // The tests' switches and the identity stand-in (which signs in any named test user): only a
+    // peer on this machine may touch them, whatever the bind address.
     server_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (request.path.rfind("/control/", 0) == 0 && !isLoopback(request.remote_addr)) {
+        const bool localOnly = request.path.rfind("/control/", 0) == 0 || request.path.rfind("/identity/", 0) == 0;
+        if (localOnly && !isLoopback(request.remote_addr)) {
             sendError(response, 403, "forbidden", "the control channel answers loopback peers only");
             return httplib::Server::HandlerResponse::Handled;
         }

@@ -14,6 +14,7 @@
 #include "EventCollector.h"
 #include "EventLoop.h"
 #include "GameServer.h"
+#include "IdentityService.h"
 #include "PlayerRegistry.h"
 #include "WebSwitches.h"
 
@@ -24,6 +25,8 @@ struct WebServiceConfig {
     uint16_t port = 0;
     std::string assetDir;
     WebAnswers answers;
+    // The social networks' stand-in; without one no social sign-in succeeds.
+    IdentityService* identity = nullptr;
 };
 
 // The local web service: sign-in, seat requests naming the local game server, the event-log
@@ -43,12 +46,17 @@ public:
 
 private:
     void routeSignIn();
+    void routeIdentity();
     void routeSeats();
     void routeCollector();
     void routeControl();
     void routeFallbacks();
 
     void signInAnswer(const IssuedSession& session, httplib::Response& response);
+    // A sign-in with a social network's user id and token, which must be one the identity
+    // service issued for that user on that network.
+    void socialSignIn(SocialNetwork network, const std::string& userId, const std::string& token,
+                      httplib::Response& response);
     void seatAnswer(const httplib::Request& request, httplib::Response& response, bool byTable);
     // True when a switch made the request fail; the answer is then already written.
     bool answeredBySwitch(const std::string& result, int status, httplib::Response& response) const;

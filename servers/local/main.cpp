@@ -12,6 +12,7 @@
 #include "EventCollector.h"
 #include "EventLoop.h"
 #include "GameServer.h"
+#include "IdentityService.h"
 #include "PlayerRegistry.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
@@ -85,6 +86,16 @@ int main(int argc, char** argv) {
             serverLog("error: %s", warning.c_str());
         }
     }
+    IdentityService identity;
+    if (!options.stateDir.empty()) {
+        std::string warning;
+        if (!identity.open(options.stateDir, warning, error)) {
+            return fail("the social tokens cannot be loaded: " + error);
+        }
+        if (!warning.empty()) {
+            serverLog("error: %s", warning.c_str());
+        }
+    }
     EventCollector collector;
     EventLoop loop;
     GameServer game(loop, registry, gameConfig(options, seed));
@@ -96,6 +107,7 @@ int main(int argc, char** argv) {
     webConfig.port = options.httpPort;
     webConfig.assetDir = options.assetDir;
     webConfig.answers.seatTls = options.seatTls;
+    webConfig.identity = &identity;
     WebService web(webConfig, registry, collector, loop, game);
     if (!web.listen(error)) {
         return fail(error);

@@ -19,6 +19,11 @@ void androidLogoutFacebook() {
     JavaCall::callVoid(kActivity, "androidLogoutFacebook", "()V", "Method androidLogoutFacebook() does not exist in JNI");
 }
 
+void androidRequestFacebookPermissions(const std::string& permissions, int handler) {
+    JavaCall::callVoid(kActivity, "requestFacebookPermissions", "(Ljava/lang/String;I)V",
+                       "Method androidRequestFacebookPermissions() does not exist in JNI", permissions, handler);
+}
+
 void androidHandleUserLoggedIn(bool isFacebook) {
     JavaCall::callVoid(kActivity, "androidHandleUserLoggedIn", "(Z)V",
                        "Method androidHandleUserLoggedIn() does not exist in JNI", isFacebook);

@@ -8,7 +8,7 @@ class FacebookLogin : public engine::Ref {
 public:
     static constexpr float kDelaySeconds = 0.1f;
 
-    // Schedules one run of execute() after the delay; the scheduler holds the object meanwhile.
+    // Schedules one run of execute() after the delay; the object gives itself up when it ran.
     static void schedule();
     void execute(float dt);
 };

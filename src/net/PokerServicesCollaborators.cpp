@@ -1,5 +1,6 @@
 #include "net/PokerServicesCollaborators.h"
 
+#include "android_platform/GooglePlus.h"
 #include "mflib/AlertResponse.h"
 #include "mflib/MFAlertViewManager.h"
 #include "mflib/MFLog.h"
@@ -26,6 +27,6 @@ void updateAvatarBaseURL(const std::string& url) {
     MFLog(4, __FILE__, __LINE__, "Avatar manager not available. mobile_asset_url=%s", url.c_str());
 }
 
-void logoutGooglePlus() { MFLog(4, __FILE__, __LINE__, "Google+ integration not available. No logout"); }
+void logoutGooglePlus() { GooglePlus::logout(); }
 
 }  // namespace PokerServicesCollaborators

@@ -71,7 +71,9 @@ void PokerServices::requestYahooSession(MFInvocation* invocation) {
                    {{"yh_id", stored("pref.yahoo_userid")},
                     {"gamerName", stored("pref.yahoo_displayName")},
                     {"userAvatar", stored("pref.yahoo_AvatarUrl")},
-                    {"play_link", playLink}},
+                    {"play_link", playLink},
+                    // Proves that the Yahoo user is the one signed in, not just someone naming the id.
+                    {"yh_token", stored("pref.yahoo_auth_token")}},
                    invocation);
 }
 
@@ -142,7 +144,8 @@ void PokerServices::finishSuccessfulSignIn(const Json::Value& answer, int tag) {
 }
 
 void PokerServices::doPersistAuthFailureMessaging(const std::string& result) {
-    logSplunkStringDict(kLoginFlowCompleteLine + result);
+    // The result is the web service's text: encoded, so it cannot add or change pairs of the line.
+    logSplunkStringDict(kLoginFlowCompleteLine + urlEncode(result));
     if (result == "upgrade_required") {
         showAlert("err_upgrade_required_title", "err_upgrade_required_text", {"No", "Update"},
                   MFInvocation::createInvocation(this, callfuncO_selector(PokerServices::onUpgradeDialogComplete),

@@ -15,7 +15,7 @@ TEST(JavaSideFailuresJniTest, EachMissingMethodLogsItsFailureOnceAndAnswersItsDe
         // The logger's own method is missing too, so the lines reach the system log.
         LogCapture log;
         EXPECT_EQ(c.run(), c.expected) << c.call;
-        expectSingleFailureLine(log, c.failureText, c.call);
+        expectFailureLines(log, c);
         EXPECT_FALSE(env->ExceptionCheck()) << c.call;
     }
 }

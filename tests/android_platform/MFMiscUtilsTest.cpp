@@ -96,7 +96,7 @@ TEST(MFMiscUtilsTest, WithoutAJavaSideEveryCallLogsItsFailureAndAnswersItsDefaul
     for (const auto& c : javaSideFailureCases()) {
         LogCapture log;
         EXPECT_EQ(c.run(), c.expected) << c.call;
-        expectSingleFailureLine(log, c.failureText, c.call);
+        expectFailureLines(log, c);
     }
 }
 

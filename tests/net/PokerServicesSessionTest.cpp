@@ -33,6 +33,7 @@ TEST_F(PokerServicesSessionTest, SignInRequestsCarryTheirCredentialsAndTheStanda
     storeCredentials();
     store()->setStringForKey("pref.yahoo_AvatarUrl", "http://a/b.png");
     store()->setStringForKey("pref.yahoo_PlayLinkInstall", "true");
+    store()->setStringForKey("pref.yahoo_auth_token", "yt");
     struct Case {
         void (PokerServices::*request)(MFInvocation*);
         const char* path;
@@ -44,7 +45,7 @@ TEST_F(PokerServicesSessionTest, SignInRequestsCarryTheirCredentialsAndTheStanda
          {{"fb_id", "fbu"}, {"fb_token", "fbt"}, {"token", "tok"}}},
         {&PokerServices::requestGooglePlusSession, "/api/google_session/", {{"gplus_id", "gpu"}, {"gplus_code", "gpt"}}},
         {&PokerServices::requestYahooSession, "/api/yahoo_session/",
-         {{"yh_id", "yu"}, {"gamerName", "Yan"}, {"userAvatar", "http://a/b.png"}, {"play_link", "true"}}},
+         {{"yh_id", "yu"}, {"gamerName", "Yan"}, {"userAvatar", "http://a/b.png"}, {"play_link", "true"}, {"yh_token", "yt"}}},
     };
     for (const Case& c : cases) {
         (services()->*c.request)(nullptr);
@@ -249,6 +250,24 @@ TEST_F(PokerServicesSessionTest, PersistSessionOfAnUnknownTypeSendsOnlyTheEventL
     store()->setStringForKey("pref.persist_auth_token", "t");
     services()->requestPersistSession(nullptr);
     EXPECT_EQ(http_.last().url, services()->getBaseRequestURL("/api/guest_session/"));
+}
+
+class SignInResultLineTest : public PokerServicesFixture {};
+
+// The service's result text goes into the event line encoded: it cannot add or change a pair.
+TEST_F(SignInResultLineTest, AResultWithQuerySyntaxStaysOneValue) {
+    services()->requestGuestSession(nullptr);
+    answer(0, 200, "{\"result\":\"odd&uid=9&log=x%41\"}");
+    bool found = false;
+    for (const auto& record : eventRecords()) {
+        if (record.count("action") && record.at("action") == "session_request_complete") {
+            found = true;
+            EXPECT_EQ(record.at("result"), "odd&uid=9&log=x%41");
+            EXPECT_EQ(record.at("log"), "login_flow");
+            EXPECT_EQ(record.at("uid"), "");
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

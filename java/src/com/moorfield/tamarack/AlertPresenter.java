@@ -38,6 +38,15 @@ final class AlertPresenter {
     }
 
     static void show(String title, String message, String button1, String button2, int callbackId) {
+        ask(title, message, button1, button2, -1, index -> answer(callbackId, index));
+    }
+
+    /**
+     * Shows a dialog of the Java side itself; its answer (the button index) goes to `answer`.
+     * A `forcedIndex` of 0 or more answers with that button whatever the policy.
+     */
+    static void ask(String title, String message, String button1, String button2, int forcedIndex,
+                    java.util.function.IntConsumer answer) {
         boolean hasSecond = button2 != null && !button2.isEmpty();
         StringBuilder text = new StringBuilder();
         text.append("[alert] ").append(title).append('\n');
@@ -47,11 +56,14 @@ final class AlertPresenter {
         System.out.println(text);
         System.out.flush();
         Policy current = policy;
-        if (current == Policy.STDIN) {
-            askConsole(hasSecond, callbackId);
+        if (forcedIndex >= 0) {
+            int index = hasSecond ? Math.min(forcedIndex, 1) : 0;
+            DesktopUi.later(() -> announceAndAnswer(index, answer));
+        } else if (current == Policy.STDIN) {
+            askConsole(hasSecond, answer);
         } else {
             int index = current == Policy.SECOND && hasSecond ? 1 : 0;
-            DesktopUi.later(() -> answer(callbackId, index));
+            DesktopUi.later(() -> announceAndAnswer(index, answer));
         }
     }
 
@@ -63,27 +75,31 @@ final class AlertPresenter {
         return -1;
     }
 
-    private static void askConsole(boolean hasSecond, int callbackId) {
+    private static void askConsole(boolean hasSecond, java.util.function.IntConsumer answer) {
         System.out.println(hasSecond ? "[alert] choose 1 or 2:" : "[alert] press 1:");
         System.out.flush();
         ConsoleInput.ask(line -> {
             if (line == null) {
                 // End of input: the dialog is dismissed with its first button.
-                answer(callbackId, 0);
+                announceAndAnswer(0, answer);
                 return;
             }
             int index = buttonForLine(line, hasSecond);
             if (index < 0) {
-                askConsole(hasSecond, callbackId);
+                askConsole(hasSecond, answer);
             } else {
-                answer(callbackId, index);
+                announceAndAnswer(index, answer);
             }
         });
     }
 
-    private static void answer(int callbackId, int buttonIndex) {
+    private static void announceAndAnswer(int buttonIndex, java.util.function.IntConsumer answer) {
         System.out.println("[alert] answered with button " + (buttonIndex + 1));
         System.out.flush();
+        answer.accept(buttonIndex);
+    }
+
+    private static void answer(int callbackId, int buttonIndex) {
         try {
             sink.answer(callbackId, buttonIndex);
         } catch (LinkageError e) {

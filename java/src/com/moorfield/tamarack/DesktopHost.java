@@ -85,6 +85,8 @@ public final class DesktopHost {
         AppEnvironment.setDataDirectory(options.dataDir.toString());
         AppEnvironment.setAssetsDirectory(options.assets.toString());
         AlertPresenter.setPolicy(options.alertPolicy);
+        if (options.socialUser != null) SocialSignIn.setUserName(options.socialUser);
+        if (options.signInAnswer != null) SocialSignIn.setAnswer(options.signInAnswer);
         TamarackRenderer.setWindowRequested(options.window);
         tamarack.setFinishHandler(this::requestStop);
         if (!Files.isDirectory(options.assets)) {

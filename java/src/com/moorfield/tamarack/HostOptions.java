@@ -18,6 +18,8 @@ final class HostOptions {
             "  --debug-key KEY=VALUE   set a debug key at start (repeatable)",
             "  --log-level N           the log threshold, 3 to 8",
             "  --alert-policy P        first, second or stdin (default first)",
+            "  --social-user NAME      the local identity service's test user of social sign-ins (default pat)",
+            "  --sign-in-answer A      accept or decline every social sign-in dialog (default: the alert policy)",
             "  --screenshot FILE       write the last frame as PNG",
             "  --events FILE           replay touches and keys stamped with frame numbers",
             "  --window                open a real window when a display exists",
@@ -34,6 +36,8 @@ final class HostOptions {
     final Map<String, String> debugKeys = new LinkedHashMap<>();
     Integer logLevel;
     AlertPresenter.Policy alertPolicy = AlertPresenter.Policy.FIRST;
+    String socialUser;
+    String signInAnswer;
     Path screenshot;
     Path events;
     boolean window;
@@ -65,7 +69,7 @@ final class HostOptions {
         switch (option) {
             case "--library": case "--assets": case "--data-dir": case "--web-service": case "--size":
             case "--frames": case "--debug-key": case "--log-level": case "--alert-policy":
-            case "--screenshot": case "--events":
+            case "--screenshot": case "--events": case "--social-user": case "--sign-in-answer":
                 return option;
             default:
                 throw new IllegalArgumentException("unknown option " + option);
@@ -85,6 +89,8 @@ final class HostOptions {
             case "--alert-policy": alertPolicy = AlertPresenter.parsePolicy(value); break;
             case "--screenshot": screenshot = Paths.get(value); break;
             case "--events": events = Paths.get(value); break;
+            case "--social-user": socialUser = value; break;
+            case "--sign-in-answer": SocialSignIn.answerIndex(value); signInAnswer = value; break;
             default: throw new IllegalArgumentException("unknown option " + option);
         }
     }

@@ -140,14 +140,19 @@ public final class JNIUtils {
         DesktopUi.show("partner offers configured (" + (config == null ? 0 : config.length()) + " characters)");
     }
 
-    /** The desktop has no partner offers; it says so as the offer system would. */
+    /**
+     * The offer screen is printed; the desktop's offer system holds no offers, and says so as the
+     * device's does when it has none to show.
+     */
     public static void androidShowPartnerManager(String type, String tag, String randomId, int handlerId) {
-        DesktopUi.show("partner offers type=" + type + " tag=" + tag + ": none on the desktop");
+        DesktopUi.show("partner offer screen: type=" + type + " tag=" + tag + " randomID=" + randomId
+                + " handler=" + handlerId + " (no offers)");
         reportNoOffers();
     }
 
     public static void androidShowPartner(String partner, String type, String randomId, int handlerId) {
-        DesktopUi.show("partner " + partner + " type=" + type + ": none on the desktop");
+        DesktopUi.show("partner screen: partner=" + partner + " type=" + type + " randomID=" + randomId
+                + " handler=" + handlerId + " (no offers)");
         reportNoOffers();
     }
 

@@ -3,11 +3,11 @@ package com.moorfield.tamarack;
 /**
  * The main activity. The desktop cannot show the app's screens, so each one is printed; a screen
  * that would be closed by the player later is closed after a short time, which resumes the
- * director the core paused for it. Social sign-ins are not available here and say so.
+ * director the core paused for it. Social sign-ins sign in test users of the local identity
+ * service (SocialSignIn).
  */
 // The class name is the one the native core looks up.
 public final class tamarack {
-    private static final String FAILED_RESULT = "{\"result\":\"failed\"}";
     private static volatile Runnable finishHandler = () -> {};
     private static boolean webviewOpen;
     private static long webviewGeneration;
@@ -101,15 +101,34 @@ public final class tamarack {
         return JavaPreferences.getString(key, defaultValue);
     }
 
-    // ---- Social networks: none on the desktop ----
+    // ---- Social networks: test users of the local identity service ----
 
+    /** Reopens the stored Facebook session, as the network's library reopens its cached one. */
     public static void androidStartFacebook() {
-        DesktopUi.show("Facebook: no stored session on the desktop");
+        if (stored("pref.fb_userid").isEmpty() || stored("pref.fb_auth_token").isEmpty()) {
+            DesktopUi.show("Facebook: no stored session");
+            DesktopUi.later(() -> JNIUtils.onPostNotification("notification.facebook.didnotlogin", ""));
+            return;
+        }
+        DesktopUi.show("Facebook: stored session reopened");
+        JNIUtils.onPostNotification("notification.facebook.didlogin", "");
     }
 
     public static void androidShowFacebookDialog() {
-        DesktopUi.show("Facebook sign-in is not available on the desktop");
-        DesktopUi.later(() -> JNIUtils.onPostNotification("notification.facebook.didnotlogin", ""));
+        SocialSignIn.signIn(SocialSignIn.Network.FACEBOOK, new SocialSignIn.Outcome() {
+            @Override
+            public void signedIn(SocialSignIn.Identity identity) {
+                JNIUtils.defaultsSetStringForKey("pref.fb_userid", identity.userId);
+                JNIUtils.defaultsSetStringForKey("pref.fb_auth_token", identity.token);
+                JNIUtils.defaultsSetStringForKey("pref.fb_firstname", firstName(identity.displayName));
+                JNIUtils.onPostNotification("notification.facebook.didlogin", "");
+            }
+
+            @Override
+            public void failed(String reason) {
+                JNIUtils.onPostNotification("notification.facebook.didnotlogin", "");
+            }
+        });
     }
 
     public static void androidLogoutFacebook() {
@@ -118,18 +137,42 @@ public final class tamarack {
     }
 
     public static void requestFacebookPermissions(String permissions, int handlerId) {
-        DesktopUi.show("Facebook permissions " + permissions + ": not available on the desktop");
-        answerFailure(handlerId);
+        if (stored("pref.fb_auth_token").isEmpty()) {
+            DesktopUi.show("Facebook permissions " + permissions + ": not signed in to Facebook");
+            answerScript(handlerId, JsonText.object("error", "not signed in", "result", "failed"));
+            return;
+        }
+        DesktopUi.show("Facebook permissions granted: " + permissions);
+        answerScript(handlerId, JsonText.object("permissions", permissions, "result", "success"));
     }
 
     public static void androidHandleUserLoggedIn(boolean isFacebook) {
         DesktopUi.show("user signed in" + (isFacebook ? " with Facebook" : ""));
     }
 
+    /** The stored account connects without asking; otherwise the player is asked. */
     public static void androidShowGooglePlusDialog(int handlerId) {
-        DesktopUi.show("Google+ sign-in is not available on the desktop");
-        answerFailure(handlerId);
-        DesktopUi.later(() -> JNIUtils.onPostNotification("notification.googleplus.didnotlogin", ""));
+        String userId = stored("pref.gp_userid");
+        if (!userId.isEmpty() && !stored("pref.gp_auth_token").isEmpty()) {
+            DesktopUi.show("Google+: connected with the stored account");
+            answerScript(handlerId, JsonText.object("gplus_id", userId, "result", "success"));
+            return;
+        }
+        SocialSignIn.signIn(SocialSignIn.Network.GOOGLE, new SocialSignIn.Outcome() {
+            @Override
+            public void signedIn(SocialSignIn.Identity identity) {
+                JNIUtils.defaultsSetStringForKey("pref.gp_userid", identity.userId);
+                JNIUtils.defaultsSetStringForKey("pref.gp_auth_token", identity.token);
+                answerScript(handlerId, JsonText.object("displayName", identity.displayName, "gplus_id", identity.userId,
+                        "result", "success"));
+            }
+
+            @Override
+            public void failed(String reason) {
+                answerScript(handlerId, JsonText.object("error", reason, "result", "failed"));
+                JNIUtils.onPostNotification("notification.googleplus.didnotlogin", "");
+            }
+        });
     }
 
     public static void androidLogoutGooglePlus() {
@@ -137,11 +180,30 @@ public final class tamarack {
     }
 
     public static void showGoogleGamesLeaderboards() {
-        DesktopUi.show("leaderboards: not available on the desktop");
+        DesktopUi.show("Google games leaderboards of " + (stored("pref.gp_userid").isEmpty() ? "nobody signed in"
+                : "player " + stored("pref.gp_userid")));
     }
 
     public static void showGoogleGamesAchievements() {
-        DesktopUi.show("achievements: not available on the desktop");
+        DesktopUi.show("Google games achievements of " + (stored("pref.gp_userid").isEmpty() ? "nobody signed in"
+                : "player " + stored("pref.gp_userid")));
+    }
+
+    /** Engine thread: a value of the core's stored settings. */
+    static String stored(String key) {
+        String value = JNIUtils.defaultsGetStringForKey(key, "");
+        return value == null ? "" : value;
+    }
+
+    /** Hands an answer to the script function of the handler id; 0 and below name none. */
+    static void answerScript(int handlerId, String text) {
+        if (handlerId <= 0) return;
+        JNIUtils.sendCallLuaHandlerWithString(handlerId, text);
+    }
+
+    private static String firstName(String displayName) {
+        int space = displayName.indexOf(' ');
+        return space > 0 ? displayName.substring(0, space) : displayName;
     }
 
     private static void showScreenThatCloses(String screen, String argument) {
@@ -160,11 +222,6 @@ public final class tamarack {
         }
         DesktopUi.show("web view popup closed");
         JNIUtils.resumeDirector();
-    }
-
-    private static void answerFailure(int handlerId) {
-        if (handlerId <= 0) return;
-        DesktopUi.later(() -> JNIUtils.sendCallLuaHandlerWithString(handlerId, FAILED_RESULT));
     }
 
     // ---- Entry points of the native core ----

@@ -17,7 +17,7 @@ public final class DesktopHostTest {
 
         HostOptions given = HostOptions.parse(new String[] {"--size", "1024x768", "--frames", "5", "--debug-key",
             "protoretry=1", "--debug-key", "url=a=b", "--log-level", "7", "--alert-policy", "stdin", "--window",
-            "--web-service", "http://127.0.0.1:8080"});
+            "--web-service", "http://127.0.0.1:8080", "--social-user", "sam", "--sign-in-answer", "decline"});
         Check.equal(1024, given.width, "width");
         Check.equal(768, given.height, "height");
         Check.equal(5L, given.frames, "frames");
@@ -26,10 +26,13 @@ public final class DesktopHostTest {
         Check.equal(7, given.logLevel, "log level");
         Check.equal(AlertPresenter.Policy.STDIN, given.alertPolicy, "alert policy");
         Check.isTrue(given.window, "window");
+        Check.equal("sam", given.socialUser, "social test user");
+        Check.equal("decline", given.signInAnswer, "sign-in answer");
 
         String[][] bad = {
             {"--size", "1024"}, {"--size", "0x10"}, {"--frames", "-1"}, {"--frames"}, {"--log-level", "9"},
             {"--debug-key", "=x"}, {"--alert-policy", "third"}, {"--web-service", "file:///etc/passwd"}, {"--bogus"},
+            {"--sign-in-answer", "maybe"},
         };
         for (String[] args : bad) {
             try {

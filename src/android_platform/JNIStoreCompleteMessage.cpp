@@ -1,0 +1,9 @@
+#include "android_platform/JNIStoreCompleteMessage.h"
+
+#include "LuaBridge.h"
+
+void JNIStoreCompleteMessage::execute(float) {
+    // Negative ids are the Java side's "nobody waits" (-1), never a registered function.
+    if (handlerId > 0) LuaBridge::sharedManager()->callLuaFunctionWithString(handlerId, result);
+    autorelease();
+}
