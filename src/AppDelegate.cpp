@@ -20,6 +20,8 @@
 #include "engine/core/Director.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/render/GLView.h"
+#include "mflib/MFAnnouncementDesign.h"
+#include "mflib/MFAnnouncementManager.h"
 #include "mflib/MFLayoutManager.h"
 #include "mflib/MFLocalStrings.h"
 #include "mflib/MFLog.h"
@@ -161,6 +163,7 @@ void AppDelegate::initSplashScene() {
 
 void AppDelegate::performApplicationFinishedLaunching() {
     registerObservers();
+    MFAnnouncementManager::systemWithTemplate(MFAnnouncementDesign::create());
     LuaBridge::sharedManager()->initLuaBridge();
     engine::KeypadDispatcher::getInstance()->addDelegate(this);
     PokerServices::sharedManager();
