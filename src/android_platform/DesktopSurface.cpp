@@ -11,6 +11,19 @@ bool windowRequested() {
                                  "Method isWindowRequested() does not exist in JNI", false);
 }
 
+// The window's keys go to the Java side, which types them as its keyboard would.
+void forwardWindowKey(const engine::GLContext::WindowKey& key) {
+    const char* kind = "text";
+    switch (key.kind) {
+        case engine::GLContext::WindowKey::Kind::Backspace: kind = "backspace"; break;
+        case engine::GLContext::WindowKey::Kind::Return: kind = "return"; break;
+        case engine::GLContext::WindowKey::Kind::Escape: kind = "escape"; break;
+        case engine::GLContext::WindowKey::Kind::Text: break;
+    }
+    JavaCall::callVoid("com/moorfield/tamarack/TamarackRenderer", "onWindowKey", "(Ljava/lang/String;Ljava/lang/String;)V",
+                       "Method onWindowKey() does not exist in JNI", kind, key.text);
+}
+
 }  // namespace
 
 DesktopSurface* DesktopSurface::shared() {
@@ -31,6 +44,7 @@ bool DesktopSurface::create(int width, int height) {
         context_.reset();
         return false;
     }
+    context_->setKeyListener(forwardWindowKey);
     return true;
 }
 

@@ -69,6 +69,8 @@ bool MFEditField::initWithBackground(engine::Sprite* background, const engine::P
     menu->addChild(cancelItem);
 
     cursor->setAnchorPoint(engine::Point(0.0f, 0.0f));
+    // An empty field shows no cursor until the first character.
+    cursor->setVisible(false);
     cursorSprite_ = cursor;
     addChild(cursor);
 
