@@ -351,6 +351,26 @@ TEST_F(MFAnnouncementManagerTest, AScriptDelegateThatHidesOrQueuesReadsOnlyTheTa
     }
 }
 
+TEST_F(MFAnnouncementManagerTest, ScriptsQueueWithOrWithoutAFunctionAndReadTheData) {
+    exposeManager();
+    run("data = manager:addWithTitleAndImage('Title', 'Message', '', 9, false, true, 2, "
+        "  function(tag) taps[#taps + 1] = 'f:' .. tag end) "
+        "read = data:getTitle() .. '/' .. data:getMessage() .. '/' .. data:getTag() "
+        "plain = manager:addWithTitleAndImage('Next', 'one', '', 3, false, true, 1) "
+        "manager:setShowingTime(2.5) shown = manager:getShowingTime()");
+    EXPECT_EQ(global("read"), "Title/Message/9");
+    EXPECT_EQ(global("shown"), "2.5");
+    ASSERT_EQ(manager->getAnnouncements()->count(), 2u);
+    auto* withFunction = static_cast<MFAnnouncementData*>(manager->getAnnouncements()->objectAtIndex(0));
+    auto* without = static_cast<MFAnnouncementData*>(manager->getAnnouncements()->objectAtIndex(1));
+    EXPECT_GT(withFunction->getLuaHandler(), 0) << "the form with the function is tried first";
+    EXPECT_EQ(without->getLuaHandler(), 0);
+    EXPECT_FLOAT_EQ(without->getDuration(), 1.0f);
+    tap(300, 20);
+    run("result = table.concat(taps, ',') data = nil plain = nil");
+    EXPECT_EQ(global("result"), "f:9");
+}
+
 TEST_F(MFAnnouncementManagerTest, WithoutATemplateAnnouncementsAreLoggedAndIgnored) {
     engine::RefPtr<TestManager> bare = engine::RefPtr<TestManager>::adopt(new TestManager(nullptr));
     testing::internal::CaptureStderr();

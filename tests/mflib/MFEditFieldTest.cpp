@@ -273,14 +273,17 @@ TEST_F(MFEditFieldTest, TheCursorAppearsWithTheFirstCharacterAndBlinksEightTenth
 }
 
 TEST_F(MFEditFieldTest, TheFieldSitsOnTheKeyboardAndClosesWhenTheKeyboardGoes) {
+    MFLayoutManager* layout = MFLayoutManager::sharedManager();
+    const bool wasTablet = layout->isIPad();
     field->setIsActive(true);
     engine::IMEKeyboardNotificationInfo info;
     info.end = engine::Rect(0, 0, kWidth, 300);
+    layout->setIsIPad(false);
     engine::IMEDispatcher::getInstance()->dispatchKeyboardWillShow(info);
     EXPECT_FLOAT_EQ(field->getPositionY(), 300);
-    MFLayoutManager::sharedManager()->setIsIPad(true);
+    layout->setIsIPad(true);
     engine::IMEDispatcher::getInstance()->dispatchKeyboardWillShow(info);
-    MFLayoutManager::sharedManager()->setIsIPad(false);
+    layout->setIsIPad(wasTablet);
     EXPECT_FLOAT_EQ(field->getPositionY(), 300 - 72) << "a tablet keeps it 72 points lower";
     EXPECT_FLOAT_EQ(field->getPositionX(), 0);
     engine::IMEDispatcher::getInstance()->dispatchKeyboardWillHide(info);
