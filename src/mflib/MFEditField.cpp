@@ -115,11 +115,15 @@ void MFEditField::setIsActive(bool active) {
     auto* dispatcher = engine::TouchDispatcher::getInstance();
     if (active) {
         textField_->attachWithIME();
-        buttonMenu_->setTouchEnabled(true);
         setVisible(true);
         // Registered once, however often it is opened.
         dispatcher->removeDelegate(this);
         dispatcher->addTargetedDelegate(this, touchPriority_, true);
+        // The field's own buttons are asked first: at the same priority the later registration
+        // is, and the field takes every touch it is given.
+        buttonMenu_->setTouchEnabled(false);
+        buttonMenu_->setTouchPriority(touchPriority_);
+        buttonMenu_->setTouchEnabled(true);
         if (!textField_->getString().empty()) setCursorSpriteEnabled(true);
     } else {
         setCursorSpriteEnabled(false);

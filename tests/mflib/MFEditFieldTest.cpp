@@ -172,6 +172,10 @@ TEST_F(MFEditFieldTest, ActivationOpensTheKeyboardShowsTheFieldAndSwallowsEveryT
     field->setTouchPriority(-300);
     field->setIsActive(true);
     EXPECT_EQ(engine::TouchDispatcher::getInstance()->findHandler(field)->getPriority(), -300);
+    const auto order = engine::TouchDispatcher::getInstance()->getTargetedHandlers();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0]->getDelegate(), static_cast<engine::TargetedTouchDelegate*>(field->getButtonMenu()))
+        << "the field's own button comes before the field";
 }
 
 TEST_F(MFEditFieldTest, ReturnHandsTheTextToTheScriptAndClosesTheField) {
@@ -197,7 +201,8 @@ TEST_F(MFEditFieldTest, CancelClosesTheFieldAndHandsAnEmptyText) {
         bool closes;
     };
     const Case cases[] = {
-        {"the cancel item", -1, -1, true},
+        {"the cancel item's action", -1, -1, true},
+        {"a tap on the cancel item", 900, kHeight - 30, true},
         {"upper right", 1000, 100, true},
         {"lower right", 1000, 400, false},
         {"upper left", 500, 100, false},
