@@ -119,7 +119,7 @@ bool GLContext::initWindow(const Options& options) {
     Atom deleteAtom = XInternAtom(x, "WM_DELETE_WINDOW", False);
     deleteAtom_ = deleteAtom;
     XSetWMProtocols(x, window, &deleteAtom, 1);
-    XSelectInput(x, window, StructureNotifyMask | KeyPressMask);
+    XSelectInput(x, window, StructureNotifyMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask);
     XMapWindow(x, window);
     XFlush(x);
 
@@ -162,8 +162,37 @@ bool GLContext::pollEvents() {
             open = false;
         }
         if (event.type == KeyPress) handleKeyPress(&event.xkey);
+        if (event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify) {
+            handlePointer(&event);
+        }
     }
     return open;
+}
+
+void GLContext::handlePointer(void* pointerEvent) {
+    if (!touchListener_) return;
+    const auto& event = *static_cast<XEvent*>(pointerEvent);
+    switch (event.type) {
+        case ButtonPress:
+            if (event.xbutton.button != Button1 || buttonDown_) return;
+            buttonDown_ = true;
+            touchListener_({WindowTouch::Phase::Began, static_cast<float>(event.xbutton.x),
+                            static_cast<float>(event.xbutton.y)});
+            return;
+        case MotionNotify:
+            if (!buttonDown_) return;
+            touchListener_({WindowTouch::Phase::Moved, static_cast<float>(event.xmotion.x),
+                            static_cast<float>(event.xmotion.y)});
+            return;
+        case ButtonRelease:
+            if (event.xbutton.button != Button1 || !buttonDown_) return;
+            buttonDown_ = false;
+            touchListener_({WindowTouch::Phase::Ended, static_cast<float>(event.xbutton.x),
+                            static_cast<float>(event.xbutton.y)});
+            return;
+        default:
+            return;
+    }
 }
 
 void GLContext::handleKeyPress(void* keyEvent) {

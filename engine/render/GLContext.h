@@ -18,6 +18,14 @@ public:
         std::string text;  // UTF-8, for Text
     };
     using KeyListener = std::function<void(const WindowKey&)>;
+    // The left mouse button in the window, as one finger: window pixels, origin top left.
+    struct WindowTouch {
+        enum class Phase { Began, Moved, Ended };
+        Phase phase;
+        float x;
+        float y;
+    };
+    using TouchListener = std::function<void(const WindowTouch&)>;
 
     struct Options {
         int width = 1136;
@@ -38,6 +46,7 @@ public:
     // Always true when headless.
     bool pollEvents();
     void setKeyListener(KeyListener listener) { keyListener_ = std::move(listener); }
+    void setTouchListener(TouchListener listener) { touchListener_ = std::move(listener); }
 
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
@@ -50,6 +59,7 @@ private:
     bool createContext(int surfaceType);
     void destroy();
     void handleKeyPress(void* keyEvent);
+    void handlePointer(void* event);
 
     void* display_ = nullptr;  // EGLDisplay
     void* config_ = nullptr;   // EGLConfig
@@ -61,6 +71,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     KeyListener keyListener_;
+    TouchListener touchListener_;
+    bool buttonDown_ = false;
 };
 
 }  // namespace engine

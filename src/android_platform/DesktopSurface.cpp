@@ -24,6 +24,18 @@ void forwardWindowKey(const engine::GLContext::WindowKey& key) {
                        "Method onWindowKey() does not exist in JNI", kind, key.text);
 }
 
+// The window's mouse goes to the Java side as one finger, as the device's touch screen would.
+void forwardWindowTouch(const engine::GLContext::WindowTouch& touch) {
+    const char* phase = "began";
+    switch (touch.phase) {
+        case engine::GLContext::WindowTouch::Phase::Moved: phase = "moved"; break;
+        case engine::GLContext::WindowTouch::Phase::Ended: phase = "ended"; break;
+        case engine::GLContext::WindowTouch::Phase::Began: break;
+    }
+    JavaCall::callVoid("com/moorfield/tamarack/TamarackRenderer", "onWindowTouch", "(Ljava/lang/String;FF)V",
+                       "Method onWindowTouch() does not exist in JNI", phase, touch.x, touch.y);
+}
+
 }  // namespace
 
 DesktopSurface* DesktopSurface::shared() {
@@ -45,6 +57,7 @@ bool DesktopSurface::create(int width, int height) {
         return false;
     }
     context_->setKeyListener(forwardWindowKey);
+    context_->setTouchListener(forwardWindowTouch);
     return true;
 }
 

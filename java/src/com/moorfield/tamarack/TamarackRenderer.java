@@ -60,6 +60,18 @@ public final class TamarackRenderer {
         DesktopKeyboard.hide();
     }
 
+    /** Called by the core for the window's left mouse button ("began", "moved", "ended"), in frame pixels. */
+    public static void onWindowTouch(String phase, float x, float y) {
+        EngineThreadQueue.post(() -> {
+            switch (phase) {
+                case "began": nativeTouchesBegin(0, x, y); break;
+                case "moved": nativeTouchesMove(0, x, y); break;
+                case "ended": nativeTouchesEnd(0, x, y); break;
+                default: break;
+            }
+        });
+    }
+
     /** Called by the core for each key pressed in the window; typed at the next frame. */
     public static void onWindowKey(String kind, String text) {
         EngineThreadQueue.post(() -> DesktopKeyboard.windowKey(kind, text));
