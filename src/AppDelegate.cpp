@@ -21,6 +21,8 @@
 #include "engine/core/Director.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/render/GLView.h"
+#include "mflib/MFAnnouncementDesign.h"
+#include "mflib/MFAnnouncementManager.h"
 #include "mflib/MFLayoutManager.h"
 #include "mflib/MFLocalStrings.h"
 #include "mflib/MFLog.h"
@@ -164,6 +166,7 @@ void AppDelegate::initSplashScene() {
 void AppDelegate::performApplicationFinishedLaunching() {
     registerObservers();
     YahooGames::registerObservers();
+    MFAnnouncementManager::systemWithTemplate(MFAnnouncementDesign::create());
     LuaBridge::sharedManager()->initLuaBridge();
     MFShaderUtils::loadShaders();
     engine::KeypadDispatcher::getInstance()->addDelegate(this);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "LuaBridge.h"
 #include "engine/base/AutoreleasePool.h"
@@ -72,6 +73,29 @@ TEST(BindingsSweepTest, EveryBoundFunctionSurvivesWrongArguments) {
     // Still a working state.
     EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString("probe = LB_LOCALSTR('plain')"), 0);
     EXPECT_EQ(global("probe"), "plain");
+}
+
+// The widget tables' own checks: a call the wrong way is a script error that names the
+// function, never a crash.
+TEST(BindingsSweepTest, WidgetBindingsNameTheFunctionOfAWrongCall) {
+    LuaBridge::initializeLua();
+    const std::pair<const char*, const char*> cases[] = {
+        {"MFEditField.setIsActive({}, true)", "setIsActive"},
+        {"MFEditField.setMaxLength(MFEditField, 3)", "setMaxLength"},
+        {"MFEditField:createWithBackground(1, 2)", "createWithBackground"},
+        {"MFEditField.setFontColor(nil, 1, 2, 3)", "setFontColor"},
+        {"MFAnnouncementManager.hideNotificationScheduler({})", "hideNotificationScheduler"},
+        {"MFAnnouncementManager.setLuaDelegate(MFAnnouncementManager:sharedManager(), 'text')", "setLuaDelegate"},
+        {"MFAnnouncementManager:sharedManager():addWithTitleAndImage({}, 'm')", "addWithTitleAndImage"},
+        {"MFAnnouncementData.getTitle(42)", "getTitle"},
+    };
+    for (const auto& [code, name] : cases) {
+        const std::string probe = std::string("local ok, err = pcall(function() ") + code +
+                                  " end) outcome = ok and 'ok' or tostring(err)";
+        ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(probe.c_str()), 0) << code;
+        EXPECT_NE(global("outcome").find(name), std::string::npos) << code << " -> " << global("outcome");
+    }
+    engine::AutoreleasePool::shared().drain();
 }
 
 }  // namespace

@@ -159,5 +159,7 @@ App.loadOptional = loadOptional
 
 loadOptional("lua.session_flow")
 loadOptional("lua.first_screen")
+loadOptional("lua.table_chat")
+loadOptional("lua.sign_in_banner")
 
 log(LOG_INFO, "lua/init.lua has run")

@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 
@@ -20,6 +22,22 @@ EGLDisplay platformDisplay(EGLenum platform, void* nativeDisplay) {
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return EGL_NO_DISPLAY;
     return getPlatformDisplay(platform, nativeDisplay, nullptr);
+}
+
+// X11's plain key lookup gives Latin-1 bytes.
+std::string latin1ToUtf8(const char* bytes, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x20 || byte == 0x7f) continue;  // control characters type nothing
+        if (byte < 0x80) {
+            text += static_cast<char>(byte);
+        } else {
+            text += static_cast<char>(0xc0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3f));
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -101,7 +119,7 @@ bool GLContext::initWindow(const Options& options) {
     Atom deleteAtom = XInternAtom(x, "WM_DELETE_WINDOW", False);
     deleteAtom_ = deleteAtom;
     XSetWMProtocols(x, window, &deleteAtom, 1);
-    XSelectInput(x, window, StructureNotifyMask);
+    XSelectInput(x, window, StructureNotifyMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask);
     XMapWindow(x, window);
     XFlush(x);
 
@@ -143,8 +161,54 @@ bool GLContext::pollEvents() {
         if (event.type == ClientMessage && static_cast<unsigned long>(event.xclient.data.l[0]) == deleteAtom_) {
             open = false;
         }
+        if (event.type == KeyPress) handleKeyPress(&event.xkey);
+        if (event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify) {
+            handlePointer(&event);
+        }
     }
     return open;
+}
+
+void GLContext::handlePointer(void* pointerEvent) {
+    if (!touchListener_) return;
+    const auto& event = *static_cast<XEvent*>(pointerEvent);
+    switch (event.type) {
+        case ButtonPress:
+            if (event.xbutton.button != Button1 || buttonDown_) return;
+            buttonDown_ = true;
+            touchListener_({WindowTouch::Phase::Began, static_cast<float>(event.xbutton.x),
+                            static_cast<float>(event.xbutton.y)});
+            return;
+        case MotionNotify:
+            if (!buttonDown_) return;
+            touchListener_({WindowTouch::Phase::Moved, static_cast<float>(event.xmotion.x),
+                            static_cast<float>(event.xmotion.y)});
+            return;
+        case ButtonRelease:
+            if (event.xbutton.button != Button1 || !buttonDown_) return;
+            buttonDown_ = false;
+            touchListener_({WindowTouch::Phase::Ended, static_cast<float>(event.xbutton.x),
+                            static_cast<float>(event.xbutton.y)});
+            return;
+        default:
+            return;
+    }
+}
+
+void GLContext::handleKeyPress(void* keyEvent) {
+    if (!keyListener_) return;
+    char bytes[32];
+    KeySym symbol = NoSymbol;
+    const int count = XLookupString(static_cast<XKeyEvent*>(keyEvent), bytes, sizeof bytes, &symbol, nullptr);
+    switch (symbol) {
+        case XK_BackSpace: keyListener_({WindowKey::Kind::Backspace, std::string()}); return;
+        case XK_Return:
+        case XK_KP_Enter: keyListener_({WindowKey::Kind::Return, std::string()}); return;
+        case XK_Escape: keyListener_({WindowKey::Kind::Escape, std::string()}); return;
+        default: break;
+    }
+    const std::string text = latin1ToUtf8(bytes, count);
+    if (!text.empty()) keyListener_({WindowKey::Kind::Text, text});
 }
 
 void GLContext::destroy() {

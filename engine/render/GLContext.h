@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,22 @@ namespace engine {
 // neither a display nor a GPU. A window (X11) only when asked for and a display answers.
 class GLContext {
 public:
+    // A key pressed in the window, as a keyboard would type it.
+    struct WindowKey {
+        enum class Kind { Text, Backspace, Return, Escape };
+        Kind kind;
+        std::string text;  // UTF-8, for Text
+    };
+    using KeyListener = std::function<void(const WindowKey&)>;
+    // The left mouse button in the window, as one finger: window pixels, origin top left.
+    struct WindowTouch {
+        enum class Phase { Began, Moved, Ended };
+        Phase phase;
+        float x;
+        float y;
+    };
+    using TouchListener = std::function<void(const WindowTouch&)>;
+
     struct Options {
         int width = 1136;
         int height = 640;
@@ -25,8 +42,11 @@ public:
 
     bool makeCurrent();
     void swapBuffers();
-    // Handles window events; false once the window was closed. Always true when headless.
+    // Handles window events (keys go to the key listener); false once the window was closed.
+    // Always true when headless.
     bool pollEvents();
+    void setKeyListener(KeyListener listener) { keyListener_ = std::move(listener); }
+    void setTouchListener(TouchListener listener) { touchListener_ = std::move(listener); }
 
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
@@ -38,6 +58,8 @@ private:
     bool initWindow(const Options& options);
     bool createContext(int surfaceType);
     void destroy();
+    void handleKeyPress(void* keyEvent);
+    void handlePointer(void* event);
 
     void* display_ = nullptr;  // EGLDisplay
     void* config_ = nullptr;   // EGLConfig
@@ -48,6 +70,9 @@ private:
     unsigned long deleteAtom_ = 0;
     int width_ = 0;
     int height_ = 0;
+    KeyListener keyListener_;
+    TouchListener touchListener_;
+    bool buttonDown_ = false;
 };
 
 }  // namespace engine

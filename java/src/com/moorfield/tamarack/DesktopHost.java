@@ -139,6 +139,7 @@ public final class DesktopHost {
         for (Map.Entry<String, String> key : options.debugKeys.entrySet()) {
             JNIUtils.defaultsSetDebugKey(key.getKey(), key.getValue());
         }
+        DesktopKeyboard.setFrameSize(options.width, options.height);
         TamarackRenderer.nativeInit(options.width, options.height);
         // After the start, which sets its own threshold first.
         if (options.logLevel != null) JNIUtils.setLogLevel(options.logLevel);
@@ -179,6 +180,9 @@ public final class DesktopHost {
             case TOUCH_MOVED: TamarackRenderer.nativeTouchesMove(event.id, event.x, event.y); break;
             case TOUCH_ENDED: TamarackRenderer.nativeTouchesEnd(event.id, event.x, event.y); break;
             case TOUCH_CANCELLED: TamarackRenderer.nativeTouchesCancel(event.id, event.x, event.y); break;
+            case TEXT: DesktopKeyboard.type(event.text); break;
+            case BACKSPACE: DesktopKeyboard.backspace(); break;
+            case RETURN: DesktopKeyboard.pressReturn(); break;
             default: break;
         }
     }

@@ -11,11 +11,12 @@ import java.util.Locale;
 
 /**
  * Scripted input, one event a line: "FRAME touch_began|touch_moved|touch_ended|touch_cancelled
- * ID X Y", "FRAME back", "FRAME pause" or "FRAME resume". Blank lines and lines starting with
- * "#" are skipped. Events of one frame keep their order in the file.
+ * ID X Y", "FRAME back", "FRAME pause", "FRAME resume", "FRAME text WORDS" (the rest of the line,
+ * typed on the keyboard), "FRAME backspace" or "FRAME return". Blank lines and lines starting
+ * with "#" are skipped. Events of one frame keep their order in the file.
  */
 final class EventScript {
-    enum Kind { TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED, BACK, PAUSE, RESUME }
+    enum Kind { TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED, BACK, PAUSE, RESUME, TEXT, BACKSPACE, RETURN }
 
     static final class Event {
         final long frame;
@@ -23,13 +24,19 @@ final class EventScript {
         final int id;
         final float x;
         final float y;
+        final String text;
 
         Event(long frame, Kind kind, int id, float x, float y) {
+            this(frame, kind, id, x, y, "");
+        }
+
+        Event(long frame, Kind kind, int id, float x, float y, String text) {
             this.frame = frame;
             this.kind = kind;
             this.id = id;
             this.x = x;
             this.y = y;
+            this.text = text;
         }
     }
 
@@ -81,6 +88,9 @@ final class EventScript {
             case "back": return simple(fields, frame, Kind.BACK);
             case "pause": return simple(fields, frame, Kind.PAUSE);
             case "resume": return simple(fields, frame, Kind.RESUME);
+            case "backspace": return simple(fields, frame, Kind.BACKSPACE);
+            case "return": return simple(fields, frame, Kind.RETURN);
+            case "text": return text(line, frame);
             case "touch_began": return touch(fields, frame, Kind.TOUCH_BEGAN);
             case "touch_moved": return touch(fields, frame, Kind.TOUCH_MOVED);
             case "touch_ended": return touch(fields, frame, Kind.TOUCH_ENDED);
@@ -102,6 +112,13 @@ final class EventScript {
     private static Event simple(String[] fields, long frame, Kind kind) {
         if (fields.length != 2) throw new IllegalArgumentException("no arguments expected");
         return new Event(frame, kind, 0, 0, 0);
+    }
+
+    /** The text is the rest of the line after the word "text" and one run of blanks. */
+    private static Event text(String line, long frame) {
+        String[] parts = line.split("\\s+", 3);
+        if (parts.length < 3 || parts[2].isEmpty()) throw new IllegalArgumentException("expected the text to type");
+        return new Event(frame, Kind.TEXT, 0, 0, 0, parts[2]);
     }
 
     private static Event touch(String[] fields, long frame, Kind kind) {

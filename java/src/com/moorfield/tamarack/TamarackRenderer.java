@@ -39,4 +39,41 @@ public final class TamarackRenderer {
     public static native void nativeKeyDown(int keyCode);
 
     public static native void nativeScreenshot(String path);
+
+    /** Text the keyboard typed; "\n" is the return key. */
+    public static native void nativeInsertText(String text);
+
+    public static native void nativeDeleteBackward();
+
+    /** The keyboard's rectangle in frame pixels, origin at the top left. */
+    public static native void nativeKeyboardDidShow(float x, float y, float width, float height);
+
+    public static native void nativeKeyboardDidHide(float x, float y, float width, float height);
+
+    /** Called by the engine when a text input wants the keyboard; text is what it holds. */
+    public static void showKeyboard(String text) {
+        DesktopKeyboard.show();
+    }
+
+    /** Called by the engine when no text input wants the keyboard any more. */
+    public static void hideKeyboard() {
+        DesktopKeyboard.hide();
+    }
+
+    /** Called by the core for the window's left mouse button ("began", "moved", "ended"), in frame pixels. */
+    public static void onWindowTouch(String phase, float x, float y) {
+        EngineThreadQueue.post(() -> {
+            switch (phase) {
+                case "began": nativeTouchesBegin(0, x, y); break;
+                case "moved": nativeTouchesMove(0, x, y); break;
+                case "ended": nativeTouchesEnd(0, x, y); break;
+                default: break;
+            }
+        });
+    }
+
+    /** Called by the core for each key pressed in the window; typed at the next frame. */
+    public static void onWindowKey(String kind, String text) {
+        EngineThreadQueue.post(() -> DesktopKeyboard.windowKey(kind, text));
+    }
 }
