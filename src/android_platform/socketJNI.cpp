@@ -7,6 +7,7 @@
 #include <atomic>
 #include <vector>
 
+#include "engine/base/ExceptionGuard.h"
 #include "android_platform/JavaCall.h"
 #include "android_platform/ScheduleOnce.h"
 #include "android_platform/SocketCalls.h"
@@ -80,38 +81,46 @@ extern "C" {
 // Java socket reader thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidReceiveBytes(
     JNIEnv* env, jclass /*clazz*/, jbyteArray bytes, jint count) {
-    if (!hasSocketOwner(4)) return;
-    const jint readable = readableCount(env, bytes, count);
-    JNISocketMessage* command = JNISocketMessage::createReceivedBytes(static_cast<std::uint32_t>(readable));
-    if (!command) {
-        MFLog(3, __FILE__, __LINE__, "Could not alloc receive bytes buf");
-        return;
-    }
-    if (readable > 0) {
-        env->GetByteArrayRegion(bytes, 0, readable, reinterpret_cast<jbyte*>(command->receivedBytes()));
-    }
-    scheduleOnEngineThread(command);
+    engine::guardBoundary(__func__, [&] {
+        if (!hasSocketOwner(4)) return;
+        const jint readable = readableCount(env, bytes, count);
+        JNISocketMessage* command = JNISocketMessage::createReceivedBytes(static_cast<std::uint32_t>(readable));
+        if (!command) {
+            MFLog(3, __FILE__, __LINE__, "Could not alloc receive bytes buf");
+            return;
+        }
+        if (readable > 0) {
+            env->GetByteArrayRegion(bytes, 0, readable, reinterpret_cast<jbyte*>(command->receivedBytes()));
+        }
+        scheduleOnEngineThread(command);
+    });
 }
 
 // Java socket thread that re-established a dropped connection.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketReconnect(
     JNIEnv* /*env*/, jclass /*clazz*/) {
-    if (!hasSocketOwner(3)) return;
-    scheduleOnEngineThread(JNISocketMessage::createSocketReconnected());
+    engine::guardBoundary(__func__, [&] {
+        if (!hasSocketOwner(3)) return;
+        scheduleOnEngineThread(JNISocketMessage::createSocketReconnected());
+    });
 }
 
 // Any Java socket thread that met a failure.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketError(
     JNIEnv* /*env*/, jclass /*clazz*/, jint code) {
-    if (!hasSocketOwner(3)) return;
-    scheduleOnEngineThread(JNISocketMessage::createSocketError(code));
+    engine::guardBoundary(__func__, [&] {
+        if (!hasSocketOwner(3)) return;
+        scheduleOnEngineThread(JNISocketMessage::createSocketError(code));
+    });
 }
 
 // Any Java socket thread whose connection changed state.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketChangeState(
     JNIEnv* /*env*/, jclass /*clazz*/, jint state) {
-    if (!hasSocketOwner(4)) return;
-    scheduleOnEngineThread(JNISocketMessage::createSocketStateChanged(state));
+    engine::guardBoundary(__func__, [&] {
+        if (!hasSocketOwner(4)) return;
+        scheduleOnEngineThread(JNISocketMessage::createSocketStateChanged(state));
+    });
 }
 
 }  // extern "C"
