@@ -20,6 +20,7 @@ constexpr const char* kSocketClass = "com/moorfield/tamarack/SocketTransport";
 
 std::atomic<PokerStreamTransport*> gSocketJNIOwner{nullptr};
 std::atomic<SocketCalls*> gSocketCalls{nullptr};
+std::atomic<std::uint64_t> gSocketConnection{0};
 
 // Runs the command once on the engine thread, in hand-off order.
 void scheduleOnEngineThread(JNISocketMessage* command) {
@@ -56,11 +57,22 @@ void androidSetSocketCalls(SocketCalls* calls) {
     gSocketCalls.store(calls);
 }
 
+std::uint64_t androidCurrentSocketConnection() {
+    return gSocketConnection.load();
+}
+
 void androidSocketConnect(const std::string& host, std::uint32_t port, bool isSSL) {
-    if (SocketCalls* calls = gSocketCalls.load()) return calls->connect(host, port, isSSL);
-    JavaCall::callVoid(kSocketClass, "androidConnectSocket", "(Ljava/lang/String;IZ)V",
-                       "Method androidSocketConnect() does not exist in JNI", host,
-                       static_cast<int>(port), isSSL);
+    if (SocketCalls* calls = gSocketCalls.load()) {
+        calls->connect(host, port, isSSL);
+    } else {
+        JavaCall::callVoid(kSocketClass, "androidConnectSocket", "(Ljava/lang/String;IZ)V",
+                           "Method androidSocketConnect() does not exist in JNI", host,
+                           static_cast<int>(port), isSSL);
+    }
+    // Counted after the call: by its return the Java side has silenced the connection it
+    // replaced, so every read of that one is marked with the old number. The new one's first
+    // bytes can only answer the join, which is sent after this.
+    gSocketConnection.fetch_add(1);
 }
 
 void androidSendBytes(const std::uint8_t* bytes, std::size_t count) {

@@ -114,5 +114,8 @@ void PokerStreamTransport::onStateChanged(int state) {
 }
 
 void PokerStreamTransport::onReconnect() {
+    // The Java side has a new connection: what is left of the broken one's last frame would
+    // be read as the start of the new stream.
+    receiveBuffer_.clear();
     MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.comm.socket_reconnect");
 }
