@@ -102,6 +102,9 @@ void PokerStreamTransport::onFinishReceivedMessages() {
 }
 
 void PokerStreamTransport::onError(int code) {
+    if (code == kFramesLostWhileReconnecting) {
+        MFLog(3, __FILE__, __LINE__, "Messages sent while the socket was reconnecting were not delivered");
+    }
     if (delegate_) delegate_->onError(code);
 }
 

@@ -291,3 +291,10 @@ TEST_F(PokerStreamTransportTest, BytesOfAReplacedConnectionNeverReachTheNewOne) 
     EXPECT_THAT(delegate.events, ElementsAre("chat:a", "finish"));
     EXPECT_EQ(transport.pendingByteCount(), 0u);
 }
+
+TEST_F(PokerStreamTransportTest, FramesLostWhileReconnectingAreLoggedAndReachTheDelegate) {
+    nettest::LogCapture log;
+    JNISocketMessage::createSocketError(PokerStreamTransport::kFramesLostWhileReconnecting)->execute(0);
+    EXPECT_THAT(delegate.events, ElementsAre("error:-101"));
+    EXPECT_THAT(log.text(), HasSubstr("Messages sent while the socket was reconnecting were not delivered"));
+}
