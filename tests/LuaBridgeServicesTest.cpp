@@ -196,6 +196,30 @@ TEST_F(LuaBridgeServicesTest, NativeClientCommandsCarryTheirTexts) {
     DeploymentSettings::sharedManager()->setWebServiceHost(host);
 }
 
+// Scripts written to the script API's conversions run through: booleans by Lua truth, a
+// non-function is handler 0, a missing text is empty, an extra argument is ignored.
+TEST_F(LuaBridgeServicesTest, ArgumentsAreConvertedAsTheScriptApiSays) {
+    const struct {
+        const char* call;
+        const char* posted;
+    } cases[] = {
+        {"LuaBridge:enableScreenIdleTimeout(0)", "nativeclient.command.enable_idle_timeout"},
+        {"LuaBridge:enableScreenIdleTimeout('no')", "nativeclient.command.enable_idle_timeout"},
+        {"LuaBridge:enableScreenIdleTimeout(nil)", "nativeclient.command.disable_idle_timeout"},
+        {"LuaBridge:enableScreenIdleTimeout()", "nativeclient.command.disable_idle_timeout"},
+        {"LuaBridge:sendSMS('t', 'not a function')", "nativeclient.command.smsapp|0&t"},
+        {"LuaBridge:sendSMS('t', {})", "nativeclient.command.smsapp|0&t"},
+        {"LuaBridge:sendSMS()", "nativeclient.command.smsapp|0&"},
+        {"LuaBridge:sendSMS(12, nil, 'extra')", "nativeclient.command.smsapp|0&12"},
+        {"LuaBridge:openURLInExternalBrowser({})", "nativeclient.command.open_external_url|"},
+    };
+    for (const auto& c : cases) {
+        NativeCommands commands;
+        ASSERT_TRUE(ScriptCommands::run(c.call)) << c.call;
+        EXPECT_EQ(commands.posted, std::vector<std::string>{c.posted}) << c.call;
+    }
+}
+
 TEST_F(LuaBridgeServicesTest, PostLogsWithoutALogFilePostsNothing) {
     NativeCommands commands;
     ASSERT_TRUE(ScriptCommands::run("__text = LuaBridge:postLogs('', f)"));
