@@ -220,6 +220,19 @@ TEST_F(LuaBridgeServicesTest, ArgumentsAreConvertedAsTheScriptApiSays) {
     }
 }
 
+TEST_F(LuaBridgeServicesTest, NumbersBeyondTheParametersRangeAreHeldAtItsEnds) {
+    store()->setStringForKey("pref.player_id", "5");
+    const struct {
+        const char* number;
+        const char* table;
+    } cases[] = {{"1e300", "2147483647"}, {"-1e300", "18446744071562067968"}, {"0/0", "0"}, {"7.9", "7"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ScriptCommands::run(std::string("LuaBridge:requestSeatAtTable(") + c.number + ", f)"));
+        EXPECT_EQ(paramsOf(http_.last()).at("table"), c.table) << c.number;
+        answer(0, 200, "{\"result\":\"nope\"}");
+    }
+}
+
 TEST_F(LuaBridgeServicesTest, PostLogsWithoutALogFilePostsNothing) {
     NativeCommands commands;
     ASSERT_TRUE(ScriptCommands::run("__text = LuaBridge:postLogs('', f)"));

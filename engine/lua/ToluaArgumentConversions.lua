@@ -3,7 +3,8 @@
 -- in the form of a function that is tried first or alone (the one without a previous overload
 -- to hand a mismatch to), numbers, texts, booleans and script functions are converted whatever
 -- their kind (booleans by Lua truth, a non-function is handler 0, a missing or non-text text is
--- empty), and arguments beyond the declared ones are ignored. Kept as checks: the object or
+-- empty, a number beyond the parameter type's range is held at its ends), and arguments beyond
+-- the declared ones are ignored. Kept as checks: the object or
 -- class table a method is called on (so "invalid 'self'" still names the method), object and
 -- value-type arguments (converting another kind of value to an object would read memory as
 -- the wrong type), tables and arrays, and every check of the later overload forms, which
@@ -46,6 +47,8 @@ function classDeclaration:builddeclaration(narg, cplusplus)
   local line = originalDeclaration(self, narg, cplusplus)
   line = gsub(line, 'tolua_tocppstring%(tolua_S,', 'tamarack_tolua_totext(tolua_S,')
   line = gsub(line, 'tolua_tostring%(tolua_S,', 'tamarack_tolua_totext(tolua_S,')
+  -- Numbers are converted to the parameter's type without going out of its range.
+  line = gsub(line, '%(([%w_:][%w_: ]-)%)%s+tolua_tonumber%(tolua_S,', 'tamarack_tolua_tonumber<%1>(tolua_S,')
   return line
 end
 
