@@ -33,8 +33,6 @@ public:
     int getErrorCode() const { return errorCode_; }
     std::uint8_t* receivedBytes() { return bytes_.get(); }
     std::uint32_t getByteCount() const { return byteCount_; }
-    // The socket connection that was current when the command was made.
-    std::uint64_t getConnection() const { return connection_; }
 
 private:
     explicit JNISocketMessage(int kind);
@@ -44,5 +42,6 @@ private:
     int errorCode_ = 0;
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::uint32_t byteCount_ = 0;
+    // The socket connection that was current when the command was made.
     std::uint64_t connection_;
 };

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -13,12 +12,21 @@
 #include "engine/base/String.h"
 #include "mflib/MFInvocation.h"
 
-// Allocations are counted on the thread that asks for it, while it asks.
+// Allocations are counted on the thread that asks for it, while it asks. The sanitizers bring
+// allocators of their own, which a replacement here would mix with, so under them the count
+// is not taken.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAMARACK_COUNTS_ALLOCATIONS 0
+#else
+#define TAMARACK_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 thread_local bool gCountAllocations = false;
 thread_local std::size_t gAllocations = 0;
 }  // namespace
 
+#if TAMARACK_COUNTS_ALLOCATIONS
 // The replaced pair is malloc and free underneath, which the compiler cannot see.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -30,6 +38,7 @@ void* operator new(std::size_t size) {
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -124,6 +133,7 @@ TEST_F(MFNotificationCenterTest, PostingANameNobodyObservesCreatesNothing) {
 // One lookup without a copy of the name, and no copy of the observer list: what a post
 // allocates is its notification (and that one's copy of a long name), however many listen.
 TEST_F(MFNotificationCenterTest, APostAllocatesNothingButItsNotification) {
+    if (!TAMARACK_COUNTS_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizers";
     const std::string nobody = name("a long name that nobody observes at all");
     Listener::center()->postNotification(nobody.c_str());
     EXPECT_EQ(allocationsOf([&] { Listener::center()->postNotification(nobody.c_str()); }), 0u);
