@@ -129,7 +129,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char directory[] = "/dev/shm/tamarack-answers-fuzz-XXXXXX";
     if (::access("/dev/shm", W_OK) != 0) std::snprintf(directory, sizeof directory, "/tmp/tamarack-answers-fuzz-XXXXXX");
     require(::mkdtemp(directory) != nullptr);
-    engine::UserDefaults::getInstance()->setFilePath(std::string(directory) + "/UserDefaults.xml");
+    static std::string settings = std::string(directory) + "/UserDefaults.xml";
+    engine::UserDefaults::getInstance()->setFilePath(settings);
+    std::atexit([] {
+        std::remove(settings.c_str());
+        ::rmdir(directory);
+    });
     static QuietSocket socket;
     androidSetSocketCalls(&socket);
     MFHttpClient::setRequestSender([](int id, const std::string&, const std::string&, const std::string&, bool,
