@@ -2,6 +2,7 @@
 # of one tolua++ package at build time and adds it to <target>, compiled without our warning
 # flags. The engine's type hooks are loaded first, so LUA_FUNCTION parameters become handler ids.
 set(TAMARACK_TOLUA_HOOKS ${CMAKE_CURRENT_LIST_DIR}/../engine/lua/ToluaFunctionType.lua)
+set(TAMARACK_TOLUA_CONVERSIONS ${CMAKE_CURRENT_LIST_DIR}/../engine/lua/ToluaArgumentConversions.lua)
 function(tamarack_tolua target module pkg)
   get_filename_component(pkg_abs ${pkg} ABSOLUTE)
   get_filename_component(pkg_dir ${pkg_abs} DIRECTORY)
@@ -12,7 +13,7 @@ function(tamarack_tolua target module pkg)
     OUTPUT ${out_cpp} ${out_h}
     COMMAND ${TOLUAPP_EXECUTABLE} -L ${TAMARACK_TOLUA_HOOKS} -n ${module} -o ${out_cpp} -H ${out_h} ${pkg_abs}
     WORKING_DIRECTORY ${pkg_dir}
-    DEPENDS ${pkg_abs} ${pkg_deps} ${TAMARACK_TOLUA_HOOKS}
+    DEPENDS ${pkg_abs} ${pkg_deps} ${TAMARACK_TOLUA_HOOKS} ${TAMARACK_TOLUA_CONVERSIONS}
     COMMENT "tolua++ ${module}")
   set(lib ${target}_tolua_${module})
   add_library(${lib} OBJECT ${out_cpp})

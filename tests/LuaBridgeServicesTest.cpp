@@ -196,6 +196,43 @@ TEST_F(LuaBridgeServicesTest, NativeClientCommandsCarryTheirTexts) {
     DeploymentSettings::sharedManager()->setWebServiceHost(host);
 }
 
+// Scripts written to the script API's conversions run through: booleans by Lua truth, a
+// non-function is handler 0, a missing text is empty, an extra argument is ignored.
+TEST_F(LuaBridgeServicesTest, ArgumentsAreConvertedAsTheScriptApiSays) {
+    const struct {
+        const char* call;
+        const char* posted;
+    } cases[] = {
+        {"LuaBridge:enableScreenIdleTimeout(0)", "nativeclient.command.enable_idle_timeout"},
+        {"LuaBridge:enableScreenIdleTimeout('no')", "nativeclient.command.enable_idle_timeout"},
+        {"LuaBridge:enableScreenIdleTimeout(nil)", "nativeclient.command.disable_idle_timeout"},
+        {"LuaBridge:enableScreenIdleTimeout()", "nativeclient.command.disable_idle_timeout"},
+        {"LuaBridge:sendSMS('t', 'not a function')", "nativeclient.command.smsapp|0&t"},
+        {"LuaBridge:sendSMS('t', {})", "nativeclient.command.smsapp|0&t"},
+        {"LuaBridge:sendSMS()", "nativeclient.command.smsapp|0&"},
+        {"LuaBridge:sendSMS(12, nil, 'extra')", "nativeclient.command.smsapp|0&12"},
+        {"LuaBridge:openURLInExternalBrowser({})", "nativeclient.command.open_external_url|"},
+    };
+    for (const auto& c : cases) {
+        NativeCommands commands;
+        ASSERT_TRUE(ScriptCommands::run(c.call)) << c.call;
+        EXPECT_EQ(commands.posted, std::vector<std::string>{c.posted}) << c.call;
+    }
+}
+
+TEST_F(LuaBridgeServicesTest, NumbersBeyondTheParametersRangeAreHeldAtItsEnds) {
+    store()->setStringForKey("pref.player_id", "5");
+    const struct {
+        const char* number;
+        const char* table;
+    } cases[] = {{"1e300", "2147483647"}, {"-1e300", "18446744071562067968"}, {"0/0", "0"}, {"7.9", "7"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ScriptCommands::run(std::string("LuaBridge:requestSeatAtTable(") + c.number + ", f)"));
+        EXPECT_EQ(paramsOf(http_.last()).at("table"), c.table) << c.number;
+        answer(0, 200, "{\"result\":\"nope\"}");
+    }
+}
+
 TEST_F(LuaBridgeServicesTest, PostLogsWithoutALogFilePostsNothing) {
     NativeCommands commands;
     ASSERT_TRUE(ScriptCommands::run("__text = LuaBridge:postLogs('', f)"));

@@ -357,27 +357,30 @@ TEST_F(LuaBridgeStartTest, MissingOrFailingScriptFilesAreReported) {
     EXPECT_NE(engineLog.find("lua/init.lua:1: init failed"), std::string::npos) << engineLog;
 }
 
-TEST_F(LuaBridgeTest, WrongArgumentsFromScriptsAreScriptErrors) {
+// Arguments are converted by position: a missing number is 0, a missing or non-text text is
+// empty, a non-function is no handler, an extra argument is ignored. Only the class table a
+// function is called on is checked.
+TEST_F(LuaBridgeTest, ArgumentsFromScriptsAreConvertedByPosition) {
     const struct {
         const char* call;
         const char* error;  // substring of the script error, or null when the call succeeds
     } cases[] = {
-        {"LuaBridge:log()", "argument #2 is '[no object]'; 'number' expected"},
-        {"LuaBridge:log(3)", "argument #3 is '[no object]'; 'string' expected"},
+        {"LuaBridge:log()", nullptr},
+        {"LuaBridge:log(3)", nullptr},
         {"LuaBridge:log(7, nil)", nullptr},
-        {"LuaBridge:log('x', 'y')", "argument #2 is 'string'; 'number' expected"},
-        {"LuaBridge:log(3, {})", "argument #3 is 'table'; 'string' expected"},
-        {"LuaBridge.log(3, 'x')", "argument #1 is 'number'; 'LuaBridge' expected"},
-        {"LuaBridge:log(7, 'text', 'extra')", "argument #4 is 'string'; '[no object]' expected"},
+        {"LuaBridge:log('x', 'y')", nullptr},
+        {"LuaBridge:log(3, {})", nullptr},
+        {"LuaBridge:log(7, 'text', 'extra')", nullptr},
         {"LuaBridge:log(7, 12)", nullptr},
-        {"LuaBridge:registerBridgeMessageHandler('f')", "argument #2 is 'string'; 'function' expected"},
-        {"LuaBridge:registerBridgeMessageHandler({})", "argument #2 is 'table'; 'function' expected"},
+        {"LuaBridge.log(3, 'x')", "argument #1 is 'number'; 'LuaBridge' expected"},
         {"LuaBridge.registerBridgeMessageHandler(function() end)", "argument #1 is 'function'; 'LuaBridge' expected"},
-        {"LB_LOCALSTR()", "error in function 'LB_LOCALSTR'.\n     argument #1 is '[no object]'; 'string' expected"},
+        {"assert(LB_LOCALSTR() == '')", nullptr},
         {"assert(LB_LOCALSTR(nil) == '')", nullptr},
-        {"LB_LOCALSTR({})", "argument #1 is 'table'; 'string' expected"},
+        {"assert(LB_LOCALSTR({}) == '')", nullptr},
         {"assert(LB_LOCALSTR(5) == '5')", nullptr},
+        {"assert(LB_LOCALSTR('plain', 'extra') == 'plain')", nullptr},
     };
+    testing::internal::CaptureStderr();  // the log calls write their (empty) lines
     for (const auto& c : cases) {
         run(std::string("ok, err = pcall(function() ") + c.call + " end) err = tostring(err)");
         if (c.error) {
@@ -386,8 +389,10 @@ TEST_F(LuaBridgeTest, WrongArgumentsFromScriptsAreScriptErrors) {
             EXPECT_EQ(global("err"), "nil") << c.call;
         }
     }
-    const int handler = bridge()->getCommandHandler();
-    EXPECT_GT(handler, 0) << "a rejected registration leaves the handler as it was";
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(bridge()->getCommandHandler(), 0) << "a rejected registration leaves the handler as it was";
+    run("LuaBridge:registerBridgeMessageHandler('not a function')");
+    EXPECT_EQ(bridge()->getCommandHandler(), 0) << "a non-function is no handler";
 }
 
 TEST_F(LuaBridgeTest, ScriptLogIsFilteredAndUnprefixed) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -18,7 +19,7 @@ public:
     static Dictionary* create();  // autoreleased
     ~Dictionary() override;
 
-    Ref* objectForKey(const std::string& key) const;  // null when absent
+    Ref* objectForKey(std::string_view key) const;  // null when absent; looks up without a copy of the key
     Ref* objectForKey(std::int64_t key) const;
     void setObject(Ref* object, const std::string& key);
     void setObject(Ref* object, std::int64_t key);
@@ -29,13 +30,13 @@ public:
     std::size_t count() const { return stringKeyed_.size() + intKeyed_.size(); }
     std::vector<std::string> allStringKeys() const;
     std::vector<std::int64_t> allIntKeys() const;
-    const std::map<std::string, Ref*>& stringEntries() const { return stringKeyed_; }
+    const std::map<std::string, Ref*, std::less<>>& stringEntries() const { return stringKeyed_; }
 
     // Convenience for text values stored as engine strings; empty when absent or not a string.
     std::string stringForKey(const std::string& key) const;
 
 private:
-    std::map<std::string, Ref*> stringKeyed_;
+    std::map<std::string, Ref*, std::less<>> stringKeyed_;
     std::map<std::int64_t, Ref*> intKeyed_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/ExceptionGuard.h"
+
 namespace engine {
 
 namespace {
@@ -89,7 +91,7 @@ std::size_t HandOffQueue::drain(float dt) {
     draining_ = true;
     const std::size_t count = running_.size();
     for (const Call& call : running_) {
-        (call.target->*call.selector)(dt);
+        guardBoundary("a hand-off command", [&call, dt] { (call.target->*call.selector)(dt); });
     }
     running_.clear();
     draining_ = false;

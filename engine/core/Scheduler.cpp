@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/ExceptionGuard.h"
+
 namespace engine {
 
 namespace {
@@ -148,7 +150,7 @@ void Scheduler::runUpdates(float dt) {
     for (std::size_t i = 0; i < count && i < updates_.size(); ++i) {
         UpdateEntry entry = updates_[i];
         if (entry.removed || entry.paused) continue;
-        (entry.target->*entry.selector)(dt);
+        guardBoundary("a per-frame update", [&entry, dt] { (entry.target->*entry.selector)(dt); });
     }
 }
 
@@ -177,7 +179,7 @@ void Scheduler::fireTimer(TimerEntry& timerRef, float dt) {
     }
     Ref* target = timer->target;
     SEL_SCHEDULE selector = timer->selector;
-    (target->*selector)(elapsed);
+    guardBoundary("a scheduled callback", [target, selector, elapsed] { (target->*selector)(elapsed); });
 }
 
 void Scheduler::compact() {

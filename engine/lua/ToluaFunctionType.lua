@@ -3,3 +3,7 @@
 -- (engine/lua/ToluaFunctionType.h), so a script function reaches native code as a handler id.
 _basic["LUA_FUNCTION"] = "luafunction"
 _basic_ctype["luafunction"] = "int"
+
+-- The argument conversions of every generated binding live beside this file.
+local here = string.match(flags['L'] or '', '^(.*/)') or './'
+dofile(here .. 'ToluaArgumentConversions.lua')

@@ -17,9 +17,11 @@ constexpr useconds_t kJavaSideGraceMicroseconds = 250;
 struct sigaction gPreviousActions[NSIG];
 
 void crashSignalEntry(int signal, siginfo_t* info, void* context);
+void brokenPipeEntry(int signal, siginfo_t* info, void* context);
 
 bool isOurs(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == crashSignalEntry;
+    return (action.sa_flags & SA_SIGINFO) &&
+           (action.sa_sigaction == crashSignalEntry || action.sa_sigaction == brokenPipeEntry);
 }
 
 // Hands the signal to whoever had it before us. A handler function is called with what it
@@ -56,19 +58,42 @@ void crashSignalEntry(int signal, siginfo_t* info, void* context) {
     handleCrashSignal(signal, info, context);
 }
 
+// A write to a connection the peer has closed or reset: the write itself fails with EPIPE
+// and its caller handles that, so this is no crash and the process goes on, as it does under
+// the JVM's own handler. Only a handler function from before is called; nothing is logged or
+// recorded here, as it can come often and on any thread.
+void brokenPipeEntry(int signal, siginfo_t* info, void* context) {
+    const struct sigaction& previous = gPreviousActions[signal];
+    if (previous.sa_flags & SA_SIGINFO) {
+        if (previous.sa_sigaction) previous.sa_sigaction(signal, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+    }
+}
+
+struct sigaction actionFor(int signal) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    sigemptyset(&action.sa_mask);
+    if (signal == SIGPIPE) {
+        action.sa_sigaction = brokenPipeEntry;
+        action.sa_flags = SA_SIGINFO;
+    } else {
+        action.sa_sigaction = crashSignalEntry;
+        action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    }
+    return action;
+}
+
 }  // namespace
 
 void installCrashHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_sigaction = crashSignalEntry;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
     for (int signal : kCrashSignals) {
         struct sigaction current;
         if (::sigaction(signal, nullptr, &current) != 0) continue;
         // Installing twice must not make us our own previous handler.
         if (isOurs(current)) continue;
+        const struct sigaction action = actionFor(signal);
         ::sigaction(signal, &action, &gPreviousActions[signal]);
     }
 }

@@ -4,22 +4,22 @@
 
 namespace JavaCall {
 
-void logMissing(const char* failureText) {
-    MFLog(3, __FILE__, __LINE__, "%s", failureText);
+void logMissing(const FailureText& failure) {
+    MFLog(3, failure.file, failure.line, "%s", failure.text);
 }
 
 namespace detail {
 
 bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* method,
-            const char* signature, const char* failureText) {
+            const char* signature, const FailureText& failureText) {
     if (engine::JniHelper::getStaticMethodInfo(info, classPath, method, signature)) return true;
-    if (failureText) logMissing(failureText);
+    if (failureText.text) logMissing(failureText);
     return false;
 }
 
-bool threw(engine::JniMethodInfo& info, const char* method, const char* failureText) {
+bool threw(engine::JniMethodInfo& info, const char* method, const FailureText& failureText) {
     if (!engine::JniHelper::clearException(info.env)) return false;
-    if (failureText) MFLog(3, __FILE__, __LINE__, "Java method %s() threw an exception", method);
+    if (failureText.text) MFLog(3, failureText.file, failureText.line, "Java method %s() threw an exception", method);
     return true;
 }
 

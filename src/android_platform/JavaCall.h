@@ -16,7 +16,19 @@
 // the arguments, call, and delete every local reference made on the way.
 namespace JavaCall {
 
-void logMissing(const char* failureText);
+// A call's fixed failure text (null: the call logs nothing) with the source file and line of
+// the call that gives it, so the failure lines name the caller. Made implicitly from the text
+// at the call site.
+struct FailureText {
+    // NOLINTNEXTLINE(google-explicit-constructor): call sites pass the bare text
+    FailureText(const char* failureText, const char* sourceFile = __builtin_FILE(), int sourceLine = __builtin_LINE())
+        : text(failureText), file(sourceFile), line(sourceLine) {}
+    const char* text;
+    const char* file;
+    int line;
+};
+
+void logMissing(const FailureText& failure);
 
 namespace detail {
 
@@ -58,10 +70,10 @@ private:
 
 // Found method, or nothing (and the failure line logged).
 bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* method,
-            const char* signature, const char* failureText);
+            const char* signature, const FailureText& failureText);
 // Clears an exception the callee threw (logged unless the call has no failure text, as the
 // logger's own call has not); true when there was one. Checked before anything else is done.
-bool threw(engine::JniMethodInfo& info, const char* method, const char* failureText);
+bool threw(engine::JniMethodInfo& info, const char* method, const FailureText& failureText);
 void finish(engine::JniMethodInfo& info);
 
 }  // namespace detail
@@ -70,7 +82,7 @@ void finish(engine::JniMethodInfo& info);
 // converted, right before the Java method runs (screens that open over the game pause first).
 template <typename BeforeCall, typename... Args>
 bool callVoidAfter(BeforeCall&& beforeCall, const char* classPath, const char* method,
-                   const char* signature, const char* failureText, Args&&... args) {
+                   const char* signature, FailureText failureText, Args&&... args) {
     engine::JniMethodInfo info;
     if (!detail::lookUp(info, classPath, method, signature, failureText)) return false;
     bool ok;
@@ -88,13 +100,13 @@ bool callVoidAfter(BeforeCall&& beforeCall, const char* classPath, const char* m
 
 template <typename... Args>
 bool callVoid(const char* classPath, const char* method, const char* signature,
-              const char* failureText, Args&&... args) {
+              FailureText failureText, Args&&... args) {
     return callVoidAfter([] {}, classPath, method, signature, failureText, std::forward<Args>(args)...);
 }
 
 template <typename... Args>
 std::string callString(const char* classPath, const char* method, const char* signature,
-                       const char* failureText, std::string defaultValue, Args&&... args) {
+                       FailureText failureText, std::string defaultValue, Args&&... args) {
     engine::JniMethodInfo info;
     if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
     std::string result;
@@ -120,7 +132,7 @@ namespace detail {
 // exception answers `fallback`.
 template <typename JavaResult, typename Invoke, typename... Args>
 JavaResult callScalar(Invoke invoke, const char* classPath, const char* method, const char* signature,
-                      const char* failureText, JavaResult fallback, Args&&... args) {
+                      FailureText failureText, JavaResult fallback, Args&&... args) {
     engine::JniMethodInfo info;
     if (!lookUp(info, classPath, method, signature, failureText)) return fallback;
     JavaResult result;
@@ -137,21 +149,21 @@ JavaResult callScalar(Invoke invoke, const char* classPath, const char* method, 
 
 template <typename... Args>
 bool callBoolean(const char* classPath, const char* method, const char* signature,
-                 const char* failureText, bool defaultValue, Args&&... args) {
+                 FailureText failureText, bool defaultValue, Args&&... args) {
     return detail::callScalar<jboolean>(&JNIEnv::CallStaticBooleanMethod, classPath, method, signature, failureText,
                                         defaultValue ? JNI_TRUE : JNI_FALSE, std::forward<Args>(args)...) == JNI_TRUE;
 }
 
 template <typename... Args>
 int callInt(const char* classPath, const char* method, const char* signature,
-            const char* failureText, int defaultValue, Args&&... args) {
+            FailureText failureText, int defaultValue, Args&&... args) {
     return detail::callScalar<jint>(&JNIEnv::CallStaticIntMethod, classPath, method, signature, failureText,
                                     static_cast<jint>(defaultValue), std::forward<Args>(args)...);
 }
 
 template <typename... Args>
 float callFloat(const char* classPath, const char* method, const char* signature,
-                const char* failureText, float defaultValue, Args&&... args) {
+                FailureText failureText, float defaultValue, Args&&... args) {
     return detail::callScalar<jfloat>(&JNIEnv::CallStaticFloatMethod, classPath, method, signature, failureText,
                                       static_cast<jfloat>(defaultValue), std::forward<Args>(args)...);
 }

@@ -9,14 +9,15 @@ constexpr const char* kApplication = "com/moorfield/tamarack/TamarackApplication
 constexpr const char* kStringGetter = "()Ljava/lang/String;";
 constexpr const char* kStringOfString = "(Ljava/lang/String;)Ljava/lang/String;";
 
-std::string stringGetter(const char* method, const char* failureText) {
+std::string stringGetter(const char* method, JavaCall::FailureText failureText) {
     return JavaCall::callString(kJNIUtils, method, kStringGetter, failureText, std::string());
 }
 
 // The app's name and versions share one failure text that names the Java method.
-std::string appInfoString(const char* method) {
+std::string appInfoString(const char* method, const char* sourceFile = __builtin_FILE(),
+                          int sourceLine = __builtin_LINE()) {
     const std::string failureText = std::string("Method ") + method + "() does not exist in JNIUtils";
-    return stringGetter(method, failureText.c_str());
+    return stringGetter(method, JavaCall::FailureText(failureText.c_str(), sourceFile, sourceLine));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/base/ExceptionGuard.h"
 #include "android_platform/JNIAlertMessage.h"
 #include "android_platform/ScheduleOnce.h"
 
@@ -11,10 +12,12 @@ extern "C" {
 // Java UI thread: handed to the engine thread, where the answer is delivered.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_tamarack_onAlertComplete(JNIEnv*, jclass, jint callbackId,
                                                                            jint buttonIndex) {
-    auto* message = new JNIAlertMessage();
-    message->buttonIndex = static_cast<std::uint32_t>(buttonIndex);
-    message->callbackId = static_cast<std::uint32_t>(callbackId);
-    scheduleOnce(schedule_selector(JNIAlertMessage::execute), message);
+    engine::guardBoundary(__func__, [&] {
+        auto* message = new JNIAlertMessage();
+        message->buttonIndex = static_cast<std::uint32_t>(buttonIndex);
+        message->callbackId = static_cast<std::uint32_t>(callbackId);
+        scheduleOnce(schedule_selector(JNIAlertMessage::execute), message);
+    });
 }
 
 }  // extern "C"

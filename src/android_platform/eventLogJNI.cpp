@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/base/ExceptionGuard.h"
 #include "engine/platform/JniHelper.h"
 #include "net/PokerServices.h"
 
@@ -20,15 +21,19 @@ extern "C" {
 // Engine thread: the event {key: value, "message": message}.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_logSplunkNative(JNIEnv* env, jclass, jstring key,
                                                                             jstring value, jstring message) {
-    if (!env) return;
-    PokerServices::sharedManager()->logSplunk(toNative(env, key), toNative(env, value), toNative(env, message));
+    engine::guardBoundary(__func__, [&] {
+        if (!env) return;
+        PokerServices::sharedManager()->logSplunk(toNative(env, key), toNative(env, value), toNative(env, message));
+    });
 }
 
 // Engine thread: an event line in query-string form.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_logSplunkStringDictNative(JNIEnv* env, jclass,
                                                                                       jstring line) {
-    if (!env) return;
-    PokerServices::sharedManager()->logSplunkStringDict(toNative(env, line));
+    engine::guardBoundary(__func__, [&] {
+        if (!env) return;
+        PokerServices::sharedManager()->logSplunkStringDict(toNative(env, line));
+    });
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 
 #include <jni.h>
 
+#include "engine/base/ExceptionGuard.h"
 #include "android_platform/JavaCall.h"
 #include "engine/platform/JniHelper.h"
 #include "mflib/MFHttpClientCompletion.h"
@@ -42,8 +43,10 @@ int androidRequestURL(int requestID, const std::string& url, const std::string& 
 extern "C" JNIEXPORT void JNICALL Java_com_moorfield_tamarack_HttpManager_onHttpComplete(
     JNIEnv* env, jclass, jint requestID, jint err, jint responseCode, jint responseLength, jstring body,
     jobjectArray headers) {
-    auto* completion = new MFHttpClientCompletion(requestID, err, responseCode, responseLength,
-                                                  engine::JniHelper::jstringToString(env, body),
-                                                  copyHeaders(env, headers));
-    completion->post();
+    engine::guardBoundary(__func__, [&] {
+        auto* completion = new MFHttpClientCompletion(requestID, err, responseCode, responseLength,
+                                                      engine::JniHelper::jstringToString(env, body),
+                                                      copyHeaders(env, headers));
+        completion->post();
+    });
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/base/ExceptionGuard.h"
 #include "LuaBridge.h"
 #include "android_platform/JNILuaCallback.h"
 #include "android_platform/JNILuaHandlerCallback.h"
@@ -23,34 +24,42 @@ extern "C" {
 // Any Java thread: handed to the engine thread, where the command handler gets the command.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_callLuaHandlerNative(JNIEnv* env, jclass, jstring command,
                                                                                  jstring data) {
-    if (!env) return;
-    auto* callback = new JNILuaHandlerCallback(toNative(env, command), toNative(env, data));
-    scheduleOnce(schedule_selector(JNILuaHandlerCallback::execute), callback);
+    engine::guardBoundary(__func__, [&] {
+        if (!env) return;
+        auto* callback = new JNILuaHandlerCallback(toNative(env, command), toNative(env, data));
+        scheduleOnce(schedule_selector(JNILuaHandlerCallback::execute), callback);
+    });
 }
 
 // Any Java thread: handed to the engine thread, where the script function gets the text.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_sendCallLuaHandlerWithString(JNIEnv* env, jclass,
                                                                                          jint handlerId, jstring text) {
-    if (!env) return;
-    auto* callback = new JNILuaCallback();
-    callback->text = toNative(env, text);
-    callback->handlerId = handlerId;
-    scheduleOnce(schedule_selector(JNILuaCallback::execute), callback);
+    engine::guardBoundary(__func__, [&] {
+        if (!env) return;
+        auto* callback = new JNILuaCallback();
+        callback->text = toNative(env, text);
+        callback->handlerId = handlerId;
+        scheduleOnce(schedule_selector(JNILuaCallback::execute), callback);
+    });
 }
 
 // Engine thread only: runs the command at once.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_callLuaHandlerNativeSynchronous(JNIEnv* env, jclass,
                                                                                             jstring command) {
-    if (!env) return;
-    LuaBridge::sharedManager()->callLuaHandleCommand(toNative(env, command));
+    engine::guardBoundary(__func__, [&] {
+        if (!env) return;
+        LuaBridge::sharedManager()->callLuaHandleCommand(toNative(env, command));
+    });
 }
 
 // Engine thread only: the scripts' answer for the key, empty when they have none.
 JNIEXPORT jstring JNICALL Java_com_moorfield_tamarack_JNIUtils_getLuaConstantValueForKey(JNIEnv* env, jclass,
                                                                                         jstring key) {
-    if (!env) return nullptr;
-    const std::string value = LuaBridge::sharedManager()->getLuaConstantValue(toNative(env, key).c_str());
-    return engine::JniHelper::newStringUTF8(env, value);
+    return engine::guardBoundary<jstring>(__func__, nullptr, [&]() -> jstring {
+        if (!env) return nullptr;
+        const std::string value = LuaBridge::sharedManager()->getLuaConstantValue(toNative(env, key).c_str());
+        return engine::JniHelper::newStringUTF8(env, value);
+    });
 }
 
 }  // extern "C"

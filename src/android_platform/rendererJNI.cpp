@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/base/ExceptionGuard.h"
 #include "AppDelegate.h"
 #include "DeploymentSettings.h"
 #include "android_platform/AndroidLog.h"
@@ -105,89 +106,111 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeConfigure(JNIEnv* env, jclass,
                                                                                      jstring assetsDir,
                                                                                      jstring dataDir) {
-    if (!env) return;
-    const std::string assets = engine::JniHelper::jstringToString(env, assetsDir);
-    const std::string data = engine::JniHelper::jstringToString(env, dataDir);
-    MFInstallEngineLogSink();
-    auto* files = engine::FileUtils::getInstance();
-    if (!assets.empty()) files->setResourceRoot(assets);
-    if (!data.empty()) {
-        files->setWritablePath(data);
-        // The stored settings follow the writable directory.
-        engine::UserDefaults::getInstance()->setFilePath("");
-    }
-    loadDeploymentSettings(assets, data);
+    engine::guardBoundary(__func__, [&] {
+        if (!env) return;
+        const std::string assets = engine::JniHelper::jstringToString(env, assetsDir);
+        const std::string data = engine::JniHelper::jstringToString(env, dataDir);
+        MFInstallEngineLogSink();
+        auto* files = engine::FileUtils::getInstance();
+        if (!assets.empty()) files->setResourceRoot(assets);
+        if (!data.empty()) {
+            files->setWritablePath(data);
+            // The stored settings follow the writable directory.
+            engine::UserDefaults::getInstance()->setFilePath("");
+        }
+        loadDeploymentSettings(assets, data);
+    });
 }
 
 // Engine thread: the surface was created (first start or re-creation).
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeInit(JNIEnv*, jclass, jint width,
                                                                                 jint height) {
-    surfaceCreated(width, height);
+    engine::guardBoundary(__func__, [&] {
+        surfaceCreated(width, height);
+    });
 }
 
 // Engine thread: one frame.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeRender(JNIEnv*, jclass) {
-    engine::Director::getInstance()->mainLoop();
-    if (!DesktopSurface::shared()->present()) {
-        JavaCall::callVoid("com/moorfield/tamarack/tamarack", "finish", "()V", "Method finish() does not exist in JNI");
-    }
+    engine::guardBoundary(__func__, [&] {
+        engine::Director::getInstance()->mainLoop();
+        if (!DesktopSurface::shared()->present()) {
+            JavaCall::callVoid("com/moorfield/tamarack/tamarack", "finish", "()V", "Method finish() does not exist in JNI");
+        }
+    });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeOnPause(JNIEnv*, jclass) {
-    if (engine::Application* app = engine::Application::getInstance()) app->applicationDidEnterBackground();
+    engine::guardBoundary(__func__, [&] {
+        if (engine::Application* app = engine::Application::getInstance()) app->applicationDidEnterBackground();
+    });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeOnResume(JNIEnv*, jclass) {
-    if (engine::Application* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
+    engine::guardBoundary(__func__, [&] {
+        if (engine::Application* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
+    });
 }
 
 // Engine thread: touches in frame pixels, origin top-left.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesBegin(JNIEnv*, jclass, jint id,
                                                                                         jfloat x, jfloat y) {
-    touch(&engine::TouchDispatcher::handleTouchesBegin, id, x, y);
+    engine::guardBoundary(__func__, [&] {
+        touch(&engine::TouchDispatcher::handleTouchesBegin, id, x, y);
+    });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesMove(JNIEnv*, jclass, jint id,
                                                                                        jfloat x, jfloat y) {
-    touch(&engine::TouchDispatcher::handleTouchesMove, id, x, y);
+    engine::guardBoundary(__func__, [&] {
+        touch(&engine::TouchDispatcher::handleTouchesMove, id, x, y);
+    });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id,
                                                                                       jfloat x, jfloat y) {
-    touch(&engine::TouchDispatcher::handleTouchesEnd, id, x, y);
+    engine::guardBoundary(__func__, [&] {
+        touch(&engine::TouchDispatcher::handleTouchesEnd, id, x, y);
+    });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesCancel(JNIEnv*, jclass, jint id,
                                                                                          jfloat x, jfloat y) {
-    touch(&engine::TouchDispatcher::handleTouchesCancel, id, x, y);
+    engine::guardBoundary(__func__, [&] {
+        touch(&engine::TouchDispatcher::handleTouchesCancel, id, x, y);
+    });
 }
 
 // Engine thread: Android key codes; the back and menu keys reach the engine's keypad.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyDown(JNIEnv*, jclass, jint keyCode) {
-    auto* keypad = engine::KeypadDispatcher::getInstance();
-    if (keyCode == kKeyCodeBack) keypad->dispatchKeypadMessage(engine::KeypadDispatcher::Key::Back);
-    if (keyCode == kKeyCodeMenu) keypad->dispatchKeypadMessage(engine::KeypadDispatcher::Key::Menu);
+    engine::guardBoundary(__func__, [&] {
+        auto* keypad = engine::KeypadDispatcher::getInstance();
+        if (keyCode == kKeyCodeBack) keypad->dispatchKeypadMessage(engine::KeypadDispatcher::Key::Back);
+        if (keyCode == kKeyCodeMenu) keypad->dispatchKeypadMessage(engine::KeypadDispatcher::Key::Menu);
+    });
 }
 
 // Engine thread: the last frame drawn, as PNG.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeScreenshot(JNIEnv* env, jclass,
                                                                                       jstring path) {
-    if (!env || !path) return;
-    const std::string file = engine::JniHelper::jstringToString(env, path);
-    // A shown window's buffer is undefined after the swap, so the last frame is drawn again,
-    // as it was (no time passes), and read before it is shown.
-    engine::Director* director = engine::Director::getInstance();
-    if (DesktopSurface::shared()->exists()) director->drawScene();
-    if (director->saveScreenshot(file)) {
-        MFSimpleLog("Screenshot written to %s", file.c_str());
-    } else {
-        MFLog(3, __FILE__, __LINE__, "Could not write the screenshot %s", file.c_str());
-    }
+    engine::guardBoundary(__func__, [&] {
+        if (!env || !path) return;
+        const std::string file = engine::JniHelper::jstringToString(env, path);
+        // A shown window's buffer is undefined after the swap, so the last frame is drawn again,
+        // as it was (no time passes), and read before it is shown.
+        engine::Director* director = engine::Director::getInstance();
+        if (DesktopSurface::shared()->exists()) director->drawScene();
+        if (director->saveScreenshot(file)) {
+            MFSimpleLog("Screenshot written to %s", file.c_str());
+        } else {
+            MFLog(3, __FILE__, __LINE__, "Could not write the screenshot %s", file.c_str());
+        }
+    });
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <vector>
 
+#include "engine/base/ExceptionGuard.h"
 #include "android_platform/JavaCall.h"
 #include "android_platform/ScheduleOnce.h"
 #include "android_platform/SocketCalls.h"
@@ -19,6 +20,7 @@ constexpr const char* kSocketClass = "com/moorfield/tamarack/SocketTransport";
 
 std::atomic<PokerStreamTransport*> gSocketJNIOwner{nullptr};
 std::atomic<SocketCalls*> gSocketCalls{nullptr};
+std::atomic<std::uint64_t> gSocketConnection{0};
 
 // Runs the command once on the engine thread, in hand-off order.
 void scheduleOnEngineThread(JNISocketMessage* command) {
@@ -55,11 +57,22 @@ void androidSetSocketCalls(SocketCalls* calls) {
     gSocketCalls.store(calls);
 }
 
+std::uint64_t androidCurrentSocketConnection() {
+    return gSocketConnection.load();
+}
+
 void androidSocketConnect(const std::string& host, std::uint32_t port, bool isSSL) {
-    if (SocketCalls* calls = gSocketCalls.load()) return calls->connect(host, port, isSSL);
-    JavaCall::callVoid(kSocketClass, "androidConnectSocket", "(Ljava/lang/String;IZ)V",
-                       "Method androidSocketConnect() does not exist in JNI", host,
-                       static_cast<int>(port), isSSL);
+    if (SocketCalls* calls = gSocketCalls.load()) {
+        calls->connect(host, port, isSSL);
+    } else {
+        JavaCall::callVoid(kSocketClass, "androidConnectSocket", "(Ljava/lang/String;IZ)V",
+                           "Method androidSocketConnect() does not exist in JNI", host,
+                           static_cast<int>(port), isSSL);
+    }
+    // Counted after the call: by its return the Java side has silenced the connection it
+    // replaced, so every read of that one is marked with the old number. The new one's first
+    // bytes can only answer the join, which is sent after this.
+    gSocketConnection.fetch_add(1);
 }
 
 void androidSendBytes(const std::uint8_t* bytes, std::size_t count) {
@@ -80,38 +93,46 @@ extern "C" {
 // Java socket reader thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidReceiveBytes(
     JNIEnv* env, jclass /*clazz*/, jbyteArray bytes, jint count) {
-    if (!hasSocketOwner(4)) return;
-    const jint readable = readableCount(env, bytes, count);
-    JNISocketMessage* command = JNISocketMessage::createReceivedBytes(static_cast<std::uint32_t>(readable));
-    if (!command) {
-        MFLog(3, __FILE__, __LINE__, "Could not alloc receive bytes buf");
-        return;
-    }
-    if (readable > 0) {
-        env->GetByteArrayRegion(bytes, 0, readable, reinterpret_cast<jbyte*>(command->receivedBytes()));
-    }
-    scheduleOnEngineThread(command);
+    engine::guardBoundary(__func__, [&] {
+        if (!hasSocketOwner(4)) return;
+        const jint readable = readableCount(env, bytes, count);
+        JNISocketMessage* command = JNISocketMessage::createReceivedBytes(static_cast<std::uint32_t>(readable));
+        if (!command) {
+            MFLog(3, __FILE__, __LINE__, "Could not alloc receive bytes buf");
+            return;
+        }
+        if (readable > 0) {
+            env->GetByteArrayRegion(bytes, 0, readable, reinterpret_cast<jbyte*>(command->receivedBytes()));
+        }
+        scheduleOnEngineThread(command);
+    });
 }
 
 // Java socket thread that re-established a dropped connection.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketReconnect(
     JNIEnv* /*env*/, jclass /*clazz*/) {
-    if (!hasSocketOwner(3)) return;
-    scheduleOnEngineThread(JNISocketMessage::createSocketReconnected());
+    engine::guardBoundary(__func__, [&] {
+        if (!hasSocketOwner(3)) return;
+        scheduleOnEngineThread(JNISocketMessage::createSocketReconnected());
+    });
 }
 
 // Any Java socket thread that met a failure.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketError(
     JNIEnv* /*env*/, jclass /*clazz*/, jint code) {
-    if (!hasSocketOwner(3)) return;
-    scheduleOnEngineThread(JNISocketMessage::createSocketError(code));
+    engine::guardBoundary(__func__, [&] {
+        if (!hasSocketOwner(3)) return;
+        scheduleOnEngineThread(JNISocketMessage::createSocketError(code));
+    });
 }
 
 // Any Java socket thread whose connection changed state.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketChangeState(
     JNIEnv* /*env*/, jclass /*clazz*/, jint state) {
-    if (!hasSocketOwner(4)) return;
-    scheduleOnEngineThread(JNISocketMessage::createSocketStateChanged(state));
+    engine::guardBoundary(__func__, [&] {
+        if (!hasSocketOwner(4)) return;
+        scheduleOnEngineThread(JNISocketMessage::createSocketStateChanged(state));
+    });
 }
 
 }  // extern "C"

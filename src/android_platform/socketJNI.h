@@ -12,6 +12,11 @@ class SocketCalls;
 PokerStreamTransport* androidGetSocketOwner();
 void androidSetSocketOwner(PokerStreamTransport* owner);
 
+// The connection asked for last: it changes with every androidSocketConnect, once the Java
+// side has given up the connection before it, so received bytes can tell which one they came
+// from. Any thread.
+std::uint64_t androidCurrentSocketConnection();
+
 // Requests to the Java socket, made on the engine thread. A missing Java method is logged at
 // level 3 and nothing else happens.
 void androidSocketConnect(const std::string& host, std::uint32_t port, bool isSSL);

@@ -1,9 +1,9 @@
 #include "mflib/MFNotificationCenter.h"
 
-#include <vector>
+#include <algorithm>
+#include <string_view>
 
 #include "engine/base/Array.h"
-#include "engine/base/RefPtr.h"
 
 MFNotificationCenter* MFNotificationCenter::sharedNotificationCenter() {
     static MFNotificationCenter* center = new MFNotificationCenter();
@@ -19,7 +19,7 @@ MFNotificationCenter::~MFNotificationCenter() {
 }
 
 engine::Array* MFNotificationCenter::observersFor(const char* name) const {
-    return static_cast<engine::Array*>(observers_->objectForKey(std::string(name ? name : "")));
+    return static_cast<engine::Array*>(observers_->objectForKey(std::string_view(name ? name : "")));
 }
 
 void MFNotificationCenter::addObserver(engine::Ref* target, SEL_MFNotification selector, const char* name) {
@@ -41,7 +41,8 @@ bool MFNotificationCenter::observerExists(engine::Ref* target, const char* name)
     if (!observers) return false;
     // The list holds only this name's observers.
     for (engine::Ref* item : *observers) {
-        if (static_cast<MFNotificationObserver*>(item)->getTarget() == target) return true;
+        auto* observer = static_cast<MFNotificationObserver*>(item);
+        if (!observer->isRemoved() && observer->getTarget() == target) return true;
     }
     return false;
 }
@@ -50,11 +51,30 @@ void MFNotificationCenter::removeObserver(engine::Ref* target, const char* name)
     engine::Array* observers = observersFor(name);
     if (!observers) return;
     for (std::size_t i = 0; i < observers->count(); ++i) {
-        if (static_cast<MFNotificationObserver*>(observers->objectAtIndex(i))->getTarget() == target) {
+        auto* observer = static_cast<MFNotificationObserver*>(observers->objectAtIndex(i));
+        if (observer->isRemoved() || observer->getTarget() != target) continue;
+        if (postsInProgress_ == 0) {
             observers->removeObjectAtIndex(i);
-            return;
+        } else {
+            observer->markRemoved();
+            if (std::find(listsWithRemovedObservers_.begin(), listsWithRemovedObservers_.end(), observers) ==
+                listsWithRemovedObservers_.end()) {
+                listsWithRemovedObservers_.push_back(observers);
+            }
+        }
+        return;
+    }
+}
+
+void MFNotificationCenter::dropRemovedObservers() {
+    for (engine::Array* observers : listsWithRemovedObservers_) {
+        for (std::size_t i = observers->count(); i-- > 0;) {
+            if (static_cast<MFNotificationObserver*>(observers->objectAtIndex(i))->isRemoved()) {
+                observers->removeObjectAtIndex(i);
+            }
         }
     }
+    listsWithRemovedObservers_.clear();
 }
 
 void MFNotificationCenter::postNotification(const char* name) {
@@ -65,13 +85,20 @@ void MFNotificationCenter::postNotification(const char* name, engine::Ref* objec
     engine::Array* observers = observersFor(name);
     if (!observers || observers->count() == 0) return;
     MFNotification* notification = MFNotification::notification(name, object);
-    // A handler may register or remove observers of this very name: walk a retained snapshot
-    // taken when the post starts (observers added meanwhile wait for the next post), and skip
-    // the ones removed meanwhile, whose targets may be gone.
-    std::vector<engine::RefPtr<MFNotificationObserver>> snapshot;
-    snapshot.reserve(observers->count());
-    for (engine::Ref* item : *observers) snapshot.emplace_back(static_cast<MFNotificationObserver*>(item));
-    for (auto& observer : snapshot) {
-        if (observers->containsObject(observer.get())) observer->performSelector(notification);
+    // Observers added by a handler are appended past `count` and wait for the next post;
+    // removed ones stay in place, marked, until the outermost post ends.
+    struct PostInProgress {
+        MFNotificationCenter* center;
+        explicit PostInProgress(MFNotificationCenter* c) : center(c) { ++center->postsInProgress_; }
+        ~PostInProgress() {
+            if (--center->postsInProgress_ == 0 && !center->listsWithRemovedObservers_.empty()) {
+                center->dropRemovedObservers();
+            }
+        }
+    } inProgress(this);
+    const std::size_t count = observers->count();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* observer = static_cast<MFNotificationObserver*>(observers->objectAtIndex(i));
+        if (!observer->isRemoved()) observer->performSelector(notification);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/base/Dictionary.h"
 #include "mflib/MFNotification.h"
 #include "mflib/MFNotificationObserver.h"
@@ -22,6 +24,12 @@ private:
     MFNotificationCenter();
     ~MFNotificationCenter() override;
     engine::Array* observersFor(const char* name) const;
+    // Takes the observers marked as removed during posts out of their lists.
+    void dropRemovedObservers();
 
     engine::Dictionary* observers_;
+    // Posts under way (handlers post too): while there are any, removal only marks observers,
+    // so the walks' indices stay valid and no observer is freed under a walk.
+    int postsInProgress_ = 0;
+    std::vector<engine::Array*> listsWithRemovedObservers_;
 };

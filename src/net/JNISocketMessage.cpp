@@ -4,7 +4,10 @@
 #include <new>
 
 #include "android_platform/socketJNI.h"
+#include "mflib/MFLog.h"
 #include "net/PokerStreamTransport.h"
+
+JNISocketMessage::JNISocketMessage(int kind) : kind_(kind), connection_(androidCurrentSocketConnection()) {}
 
 JNISocketMessage* JNISocketMessage::createReceivedBytes(std::uint32_t count) {
     // At least one byte, so that an empty read still has a valid array behind it.
@@ -44,6 +47,10 @@ void JNISocketMessage::execute(float /*dt*/) {
     if (PokerStreamTransport* owner = androidGetSocketOwner()) {
         switch (kind_) {
             case kReceivedBytes:
+                if (connection_ != androidCurrentSocketConnection()) {
+                    MFLog(4, __FILE__, __LINE__, "Dropping %u bytes of a replaced connection", byteCount_);
+                    break;
+                }
                 owner->onReceiveBytes(bytes_.get(), byteCount_);
                 // The transport has its own copy now. Freed here rather than with the command
                 // at the end of the frame, after the batch's many small objects: a large block

@@ -7,7 +7,8 @@
 
 // Carries one callback of the Java socket to the engine thread. It is created on the Java
 // thread holding one reference; execute() runs once on the engine thread, hands the callback
-// to the socket owner of that moment and gives the reference up.
+// to the socket owner of that moment and gives the reference up. Received bytes of a connection
+// that has been replaced since are dropped: they belong to a stream that no longer exists.
 class JNISocketMessage : public engine::Ref {
 public:
     enum Kind {
@@ -34,11 +35,13 @@ public:
     std::uint32_t getByteCount() const { return byteCount_; }
 
 private:
-    explicit JNISocketMessage(int kind) : kind_(kind) {}
+    explicit JNISocketMessage(int kind);
 
     int kind_;
     int state_ = 0;
     int errorCode_ = 0;
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::uint32_t byteCount_ = 0;
+    // The socket connection that was current when the command was made.
+    std::uint64_t connection_;
 };

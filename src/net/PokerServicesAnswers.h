@@ -1,24 +1,17 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
+
+#include "mflib/JsonMembers.h"
 
 // Reading and writing the web service's JSON answers, shared by the controller's flows.
 namespace PokerServicesAnswers {
 
 // Comments are allowed, as the service has always been read.
-inline bool parse(const std::string& text, Json::Value& value) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-}
+inline bool parse(const std::string& text, Json::Value& value) { return JsonMembers::parse(text, value, true); }
 
 // A member as text: strings as they stand, numbers and booleans in their JSON form, anything
 // else (or nothing) the fallback.

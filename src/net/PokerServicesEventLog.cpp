@@ -1,6 +1,7 @@
 // The event log of the web-services controller: key/value records posted to the collector.
 #include "DeploymentSettings.h"
 #include "engine/platform/UserDefaults.h"
+#include "mflib/JsonMembers.h"
 #include "mflib/MFHttpClient.h"
 #include "mflib/MFLog.h"
 #include "net/PokerServices.h"
@@ -13,8 +14,12 @@ constexpr const char* kCollectorKey = "state.clog_url";
 
 std::string defaultCollectorURL() { return DeploymentSettings::sharedManager()->eventLogUrl(); }
 
-bool isInteger(const Json::Value& value, int expected) {
-    return value.isIntegral() && !value.isBool() && value.type() != Json::realValue && value.asInt64() == expected;
+constexpr std::int64_t kHighestPort = 65535;
+
+// A port that is no whole number of the port range is written as 0, like a missing one.
+std::string portText(const Json::Value& port) {
+    if (port.type() != Json::intValue && port.type() != Json::uintValue) return "0";
+    return std::to_string(JsonMembers::integerIn(port, 0, kHighestPort, 0));
 }
 
 }  // namespace
@@ -58,8 +63,8 @@ std::string PokerServices::getCLogHttpServerAddress() const {
 
 void PokerServices::setupLoggingHost(const Json::Value& profile) {
     engine::UserDefaults* store = engine::UserDefaults::getInstance();
-    const Json::Value& host = profile.isObject() ? profile["logging_host"] : Json::Value::nullSingleton();
-    const Json::Value& path = profile.isObject() ? profile["logging_path"] : Json::Value::nullSingleton();
+    const Json::Value& host = JsonMembers::member(profile, "logging_host");
+    const Json::Value& path = JsonMembers::member(profile, "logging_path");
     if (host.isNull() || path.isNull()) {
         MFLog(4, __FILE__, __LINE__, "Not all parts required to generate logging host. Using default=%s",
               defaultCollectorURL().c_str());
@@ -67,13 +72,11 @@ void PokerServices::setupLoggingHost(const Json::Value& profile) {
         store->flush();
         return;
     }
-    const Json::Value& port = profile["logging_port"];
-    std::string url = "http";
-    if (isInteger(port, 443)) url += "s";
+    const Json::Value& port = JsonMembers::member(profile, "logging_port");
+    const bool https = JsonMembers::isInteger(port, 443);
+    std::string url = https ? "https" : "http";
     url += "://" + PokerServicesAnswers::text(profile, "logging_host", "");
-    if (!isInteger(port, 80) && !isInteger(port, 443)) {
-        url += ":" + (port.isIntegral() && !port.isBool() ? std::to_string(port.asInt64()) : std::string("0"));
-    }
+    if (!https && !JsonMembers::isInteger(port, 80)) url += ":" + portText(port);
     url += "/" + PokerServicesAnswers::text(profile, "logging_path", "") + "/";
     store->setStringForKey(kCollectorKey, url);
     store->flush();

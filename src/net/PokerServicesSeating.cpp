@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/platform/UserDefaults.h"
+#include "mflib/JsonMembers.h"
 #include "mflib/MFHttpClient.h"
 #include "mflib/MFLocalStrings.h"
 #include "mflib/MFLog.h"
@@ -27,13 +28,6 @@ std::uint64_t idNumber(const std::string& text) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
     }
     return std::strtoull(text.c_str(), nullptr, 10);
-}
-
-int integerMember(const Json::Value& object, const char* name, int fallback) {
-    const Json::Value& member = object[name];
-    if (member.isBool()) return member.asBool() ? 1 : 0;
-    if (member.isNumeric()) return member.asInt();
-    return fallback;
 }
 
 }  // namespace
@@ -100,8 +94,8 @@ std::string PokerServices::filterPersistConnectJSON(const std::string& text) {
     const auto port = static_cast<std::uint32_t>(leadingNumber(jsonValueToString(portValue)));
     std::string host = PokerServicesAnswers::text(answer, "mobile_host", "");
     if (host.empty()) host = PokerServicesAnswers::text(answer, "host", "");
-    const bool secure = answer.isMember("mobile_secure") ? integerMember(answer, "mobile_secure", 1) != 0
-                                                         : integerMember(answer, "secure", 1) != 0;
+    const bool secure = answer.isMember("mobile_secure") ? JsonMembers::intMember(answer, "mobile_secure", 1) != 0
+                                                         : JsonMembers::intMember(answer, "secure", 1) != 0;
     setTableInfo(tableId, seat, host, port, secure);
     MFLog(6, __FILE__, __LINE__, "connecting gameHost=%s gamePort=%d isSSL=%d", host.c_str(), static_cast<int>(port),
           secure ? 1 : 0);

@@ -3,6 +3,7 @@
 #include "LuaBridge.h"
 #include "android_platform/PlatformCommands.h"
 #include "engine/platform/UserDefaults.h"
+#include "mflib/JsonMembers.h"
 #include "mflib/MFHttpClient.h"
 #include "mflib/MFInvocation.h"
 #include "mflib/MFLog.h"
@@ -113,7 +114,7 @@ void PokerServices::onPersistSessionAuthComplete(MFHttpClient* client, int error
 }
 
 void PokerServices::finishSuccessfulSignIn(const Json::Value& answer, int tag) {
-    const Json::Value& profile = answer.isMember("profile") ? answer["profile"] : Json::Value::nullSingleton();
+    const Json::Value& profile = JsonMembers::member(answer, "profile");
     setPlayerAuthInfo(fromInt(uidOf(profile)), PokerServicesAnswers::text(profile, "auth_token", ""));
     // After a Facebook sign-in the first name is the Facebook side's to set.
     if (tag != kTagFacebookSession && stored("pref.fb_firstname").empty()) {
@@ -122,16 +123,18 @@ void PokerServices::finishSuccessfulSignIn(const Json::Value& answer, int tag) {
         store()->flush();
     }
     setupLoggingHost(profile);
-    if (profile.isObject() && profile.isMember("mobile_asset_url") && !profile["mobile_asset_url"].isNull()) {
+    if (!JsonMembers::member(profile, "mobile_asset_url").isNull()) {
         PokerServicesCollaborators::updateAvatarBaseURL(PokerServicesAnswers::text(profile, "mobile_asset_url", ""));
     }
-    const Json::Value& active =
-        profile.isObject() && profile.isMember("player_active_games") ? profile["player_active_games"]
-                                                                      : Json::Value::nullSingleton();
-    const bool unfinishedGame = active.isArray() && active.size() > 0 && !active[0].isNull();
+    const Json::Value& active = JsonMembers::member(profile, "player_active_games");
+    const Json::Value& firstGame = active.isArray() && active.size() > 0 ? active[0] : Json::Value::nullSingleton();
+    // Only a game described by an object can be rejoined; anything else leads to the lobby.
+    if (!firstGame.isNull() && !firstGame.isObject()) {
+        MFLog(4, __FILE__, __LINE__, "Ignoring an unfinished game that is not an object");
+    }
     LuaBridge::sharedManager()->callLuaHandleCommandWithJson("AUTHENTICATION_COMPLETE", answer);
-    if (unfinishedGame) {
-        Json::Value game = active[0];
+    if (firstGame.isObject()) {
+        Json::Value game = firstGame;
         game["result"] = "success";
         const std::string gameText = PokerServicesAnswers::compact(game);
         post("notification.navigatescene.coldreconnect");

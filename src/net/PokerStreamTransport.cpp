@@ -102,6 +102,9 @@ void PokerStreamTransport::onFinishReceivedMessages() {
 }
 
 void PokerStreamTransport::onError(int code) {
+    if (code == kFramesLostWhileReconnecting) {
+        MFLog(3, __FILE__, __LINE__, "Messages sent while the socket was reconnecting were not delivered");
+    }
     if (delegate_) delegate_->onError(code);
 }
 
@@ -114,5 +117,8 @@ void PokerStreamTransport::onStateChanged(int state) {
 }
 
 void PokerStreamTransport::onReconnect() {
+    // The Java side has a new connection: what is left of the broken one's last frame would
+    // be read as the start of the new stream.
+    receiveBuffer_.clear();
     MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.comm.socket_reconnect");
 }

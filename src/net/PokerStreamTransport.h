@@ -13,6 +13,10 @@
 // one end-of-batch signal. Engine thread only.
 class PokerStreamTransport : public PokerTransportProtocol {
 public:
+    // The Java socket's error after it reconnected by itself: frames handed to it while it was
+    // reconnecting were dropped (actions among them), so the delegate is told.
+    static constexpr int kFramesLostWhileReconnecting = -101;
+
     PokerStreamTransport();
     ~PokerStreamTransport() override;
     PokerStreamTransport(const PokerStreamTransport&) = delete;

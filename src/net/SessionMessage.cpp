@@ -84,14 +84,11 @@ private:
     mutable std::atomic<const Entry*> last_{nullptr};
 };
 
+// Only the three schemas' types: the generated pool also holds the protobuf library's own
+// types, which the game server never sends.
 MessageType messageTypeNamed(std::string_view typeName) {
     static const SchemaTypes schemaTypes;
-    if (MessageType type = schemaTypes.find(typeName)) return type;
-    // Any other type the generated pool knows.
-    const google::protobuf::Descriptor* descriptor =
-        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(typeName));
-    if (!descriptor) return {};
-    return MessageType{google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor), descriptor};
+    return schemaTypes.find(typeName);
 }
 
 // Parses without the library's own error report; a missing required field is a failure too.

@@ -92,7 +92,7 @@ std::regex crashLine(int signal, pid_t pid) {
 }
 
 TEST(CrashHandlerTest, EachFatalSignalIsLoggedAndChainedToTheSavedHandler) {
-    for (int signal : {SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSTKFLT, SIGPIPE}) {
+    for (int signal : {SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSTKFLT}) {
         const ChildResult result = runChild(signal, Previous::Plain, [signal] {
             installCrashHandlers();
             ::raise(signal);
@@ -137,6 +137,31 @@ TEST(CrashHandlerTest, AnIgnoredSignalStaysIgnored) {
     ASSERT_TRUE(WIFEXITED(result.status)) << result.output;
     EXPECT_EQ(WEXITSTATUS(result.status), 0);
     EXPECT_NE(result.output.find("survived"), std::string::npos);
+}
+
+// A broken pipe is the peer's doing, not a fault of the process: no crash line, no death by
+// the signal, and a handler from before still hears of it.
+TEST(CrashHandlerTest, ABrokenPipeIsNoCrash) {
+    struct Case {
+        Previous previous;
+        int exitCode;
+    };
+    for (const Case& c : {Case{Previous::Default, 0}, Case{Previous::Plain, kChainedExit}}) {
+        const ChildResult result = runChild(SIGPIPE, c.previous, [] {
+            installCrashHandlers();
+            ::raise(SIGPIPE);
+            ::raise(SIGPIPE);
+            say("survived\n");
+        });
+        ASSERT_TRUE(WIFEXITED(result.status)) << result.output;
+        EXPECT_EQ(WEXITSTATUS(result.status), c.exitCode) << result.output;
+        EXPECT_FALSE(std::regex_search(result.output, crashLine(SIGPIPE, result.pid))) << result.output;
+        if (c.previous == Previous::Plain) {
+            EXPECT_NE(result.output.find("previous plain handler"), std::string::npos) << result.output;
+        } else {
+            EXPECT_NE(result.output.find("survived"), std::string::npos) << result.output;
+        }
+    }
 }
 
 TEST(CrashHandlerTest, InstallingTwiceStillChainsOnceToTheHandlerFromBefore) {

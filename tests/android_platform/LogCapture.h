@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,4 +61,8 @@ inline void expectSingleFailureLine(const LogCapture& log, const char* failureTe
     ASSERT_EQ(lines.size(), 1u) << call;
     EXPECT_EQ(lines[0].priority, ANDROID_LOG_ERROR) << call;
     EXPECT_EQ(log.countEndingWith(std::string(": ") + failureText), 1u) << call << ": " << lines[0].text;
+    // Named after the code that made the call, not after the shared call helper.
+    EXPECT_TRUE(std::regex_search(lines[0].text, std::regex("^[A-Za-z]+\\.cpp:[0-9]+: ")) &&
+                lines[0].text.rfind("JavaCall.cpp:", 0) != 0)
+        << call << ": " << lines[0].text;
 }

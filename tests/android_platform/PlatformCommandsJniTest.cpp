@@ -166,7 +166,7 @@ TEST_F(BareJavaSideTest, EveryNativeClientCommandReachesItsJavaCall) {
         // Only the calls into Java count here; the controller may note what it looked up.
         std::vector<std::string> texts;
         for (const std::string& text : log.texts()) {
-            if (text.rfind("JavaCall.cpp:", 0) == 0) texts.push_back(text);
+            if (text.find("() does not exist in JNI") != std::string::npos) texts.push_back(text);
         }
         ASSERT_EQ(texts.size(), 1u) << c.command;
         EXPECT_EQ(log.countEndingWith(std::string(": Method ") + c.javaMethod + "() does not exist in JNI"), 1u)

@@ -81,19 +81,21 @@ TEST_F(MFLibBindingsTest, WrongArgumentsAreScriptErrors) {
         const char* call;
         const char* error;  // part of the script error, or null when the call is accepted
     } cases[] = {
-        {"MFAlertViewManager:alertView()", "error in function 'alertView'"},
-        {"MFAlertViewManager:alertView('t', 'm')", "error in function 'alertView'"},
-        {"MFAlertViewManager:alertView('t', 'm', {})", "error in function 'alertView'"},
-        {"MFAlertViewManager:alertView('t', 'm', 'a', 'b', 'not a function')", "error in function 'alertView'"},
-        {"MFAlertViewManager.alertView('t', 'm', 'a')", "error in function 'alertView'"},
-        // A nil text shows as empty; without a function the answer goes to nobody.
+        // Missing or non-text texts show as empty, a non-function is no function (the answer
+        // goes to nobody), an extra argument is ignored.
+        {"MFAlertViewManager:alertView()", nullptr},
+        {"MFAlertViewManager:alertView('t', 'm')", nullptr},
+        {"MFAlertViewManager:alertView('t', 'm', {})", nullptr},
+        {"MFAlertViewManager:alertView('t', 'm', 'a', 'b', 'not a function')", nullptr},
         {"MFAlertViewManager:alertView('t', nil, nil)", nullptr},
         {"MFAlertViewManager:alertView('t', 'm', 'a', 'b')", nullptr},
         {"MFAlertViewManager:alertView('t', 'm', 'a', 'b', nil)", nullptr},
+        {"MFLayoutManager:sharedManager(1)", nullptr},
+        {"MFGLConst:glOne('x')", nullptr},
+        // The class table or object the function is called on is still checked.
+        {"MFAlertViewManager.alertView('t', 'm', 'a')", "error in function 'alertView'"},
         {"MFLayoutManager.isIPad(nil)", "isIPad"},
         {"MFLayoutManager.isIPad({})", "isIPad"},
-        {"MFLayoutManager:sharedManager(1)", "error in function 'sharedManager'"},
-        {"MFGLConst:glOne('x')", "error in function 'glOne'"},
     };
     for (const auto& c : cases) {
         const std::string outcome = run(c.call);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,46 @@
 #include "engine/base/String.h"
 #include "mflib/MFInvocation.h"
 
+// Allocations are counted on the thread that asks for it, while it asks. The sanitizers bring
+// allocators of their own, which a replacement here would mix with, so under them the count
+// is not taken.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAMARACK_COUNTS_ALLOCATIONS 0
+#else
+#define TAMARACK_COUNTS_ALLOCATIONS 1
+#endif
+
+namespace {
+thread_local bool gCountAllocations = false;
+thread_local std::size_t gAllocations = 0;
+}  // namespace
+
+#if TAMARACK_COUNTS_ALLOCATIONS
+// The replaced pair is malloc and free underneath, which the compiler cannot see.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (gCountAllocations) ++gAllocations;
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
+#endif
+
 namespace {
 
 using Journal = std::vector<std::string>;
+
+template <typename Body>
+std::size_t allocationsOf(Body&& body) {
+    gAllocations = 0;
+    gCountAllocations = true;
+    body();
+    gCountAllocations = false;
+    return gAllocations;
+}
 
 // An observer that writes "<tag>.<handler>:<notification name>" for every call it gets.
 class Listener : public engine::Ref {
@@ -20,6 +59,7 @@ public:
     Listener(Journal* journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
 
     void onFirst(MFNotification* n) { note("first", n); }
+    void onQuiet(MFNotification*) { ++quietCalls; }
     void onSecond(MFNotification* n) { note("second", n); }
     void onNested(MFNotification* n) {
         note("nested", n);
@@ -44,6 +84,7 @@ public:
     Listener* late = nullptr;
     Listener* other = nullptr;
     engine::Ref* userInfo = nullptr;
+    int quietCalls = 0;
 
 private:
     void note(const char* handler, MFNotification* n) {
@@ -87,6 +128,52 @@ TEST_F(MFNotificationCenterTest, PostingANameNobodyObservesCreatesNothing) {
     Listener::center()->postNotification(name("nobody").c_str(), engine::String::create("x"));
     EXPECT_EQ(engine::AutoreleasePool::shared().size(), 1u) << "only the user info object itself";
     EXPECT_TRUE(journal_.empty());
+}
+
+// One lookup without a copy of the name, and no copy of the observer list: what a post
+// allocates is its notification (and that one's copy of a long name), however many listen.
+TEST_F(MFNotificationCenterTest, APostAllocatesNothingButItsNotification) {
+    if (!TAMARACK_COUNTS_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizers";
+    const std::string nobody = name("a long name that nobody observes at all");
+    Listener::center()->postNotification(nobody.c_str());
+    EXPECT_EQ(allocationsOf([&] { Listener::center()->postNotification(nobody.c_str()); }), 0u);
+
+    const std::string n = name("a long name that several observe");
+    std::vector<engine::RefPtr<Listener>> listeners;
+    for (int i = 0; i < 5; ++i) {
+        listeners.push_back(listener("l" + std::to_string(i)));
+        observe(listeners.back().get(), notification_selector(Listener::onQuiet), n);
+    }
+    // Twice, so that the autorelease pool's two buffers have both grown.
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        Listener::center()->postNotification(n.c_str());
+        engine::AutoreleasePool::shared().drain();
+    }
+    EXPECT_LE(allocationsOf([&] { Listener::center()->postNotification(n.c_str()); }), 2u);
+    for (const auto& l : listeners) EXPECT_EQ(l->quietCalls, 3);
+}
+
+// Removal during a post leaves the list in place until the post ends, so the walk neither
+// skips an observer nor calls one twice, whichever side of the walk the removed one is on.
+TEST_F(MFNotificationCenterTest, RemovalsDuringAPostSkipNobodyElse) {
+    auto before = listener("before");
+    auto remover = listener("remover");
+    auto after = listener("after");
+    const std::string n = name("removals");
+    remover->other = before.get();
+    observe(before.get(), notification_selector(Listener::onFirst), n);
+    observe(remover.get(), notification_selector(Listener::onRemoveOther), n);
+    observe(after.get(), notification_selector(Listener::onFirst), n);
+    Listener::center()->postNotification(n.c_str());
+    EXPECT_EQ(journal_, (Journal{"before.first:" + n, "remover.removeOther:" + n, "after.first:" + n}));
+    journal_.clear();
+    remover->other = remover.get();  // now it removes itself
+    Listener::center()->postNotification(n.c_str());
+    Listener::center()->postNotification(n.c_str());
+    EXPECT_EQ(journal_, (Journal{"remover.removeOther:" + n, "after.first:" + n, "after.first:" + n}));
+    EXPECT_FALSE(Listener::center()->observerExists(remover.get(), n.c_str()));
+    observe(remover.get(), notification_selector(Listener::onFirst), n);
+    EXPECT_TRUE(Listener::center()->observerExists(remover.get(), n.c_str()));
 }
 
 TEST_F(MFNotificationCenterTest, ObserversRunInRegistrationOrderAndTheFirstRegistrationWins) {

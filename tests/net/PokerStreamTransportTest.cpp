@@ -265,3 +265,36 @@ TEST(PokerStreamTransportLifetimeTest, MessagesKeptByTheirHoldersSurviveLaterRea
 }
 
 }  // namespace
+
+TEST_F(PokerStreamTransportTest, AReconnectStartsACleanStream) {
+    const Bytes first = chatFrame("lost");
+    receive(Bytes(first.begin(), first.begin() + 5));
+    JNISocketMessage::createSocketReconnected()->execute(0);
+    EXPECT_EQ(transport.pendingByteCount(), 0u);
+    delegate.events.clear();
+    receive(nettest::concat({chatFrame("a"), chatFrame("b")}));
+    EXPECT_THAT(delegate.events, ElementsAre("chat:a", "chat:b", "finish"));
+}
+
+TEST_F(PokerStreamTransportTest, BytesOfAReplacedConnectionNeverReachTheNewOne) {
+    const Bytes first = chatFrame("old");
+    JNISocketMessage* oldHalf = JNISocketMessage::createReceivedBytes(first.data(), 5);
+    JNISocketMessage* oldRest = JNISocketMessage::createReceivedBytes(first.data() + 5,
+                                                                      static_cast<std::uint32_t>(first.size() - 5));
+    // Closed and opened again within one frame, before the old reads have run.
+    transport.disconnect();
+    transport.connect();
+    JNISocketMessage* fresh = JNISocketMessage::createReceivedBytes(kA.data(), static_cast<std::uint32_t>(kA.size()));
+    oldHalf->execute(0);
+    oldRest->execute(0);
+    fresh->execute(0);
+    EXPECT_THAT(delegate.events, ElementsAre("chat:a", "finish"));
+    EXPECT_EQ(transport.pendingByteCount(), 0u);
+}
+
+TEST_F(PokerStreamTransportTest, FramesLostWhileReconnectingAreLoggedAndReachTheDelegate) {
+    nettest::LogCapture log;
+    JNISocketMessage::createSocketError(PokerStreamTransport::kFramesLostWhileReconnecting)->execute(0);
+    EXPECT_THAT(delegate.events, ElementsAre("error:-101"));
+    EXPECT_THAT(log.text(), HasSubstr("Messages sent while the socket was reconnecting were not delivered"));
+}

@@ -247,6 +247,8 @@ TEST_F(SessionMessageTest, UndecodableFramesFailWithoutALogLine) {
         {"empty name", rawFrame("", "")},
         {"unknown name", rawFrame("pb_no_such_message", "")},
         {"name of a field, not a message", rawFrame("table_id", "")},
+        {"the protobuf library's own type", rawFrame("google.protobuf.Empty", "")},
+        {"the protobuf library's descriptor type", rawFrame("google.protobuf.FileDescriptorProto", "")},
         {"malformed body", rawFrame("pb_sc_pong", "\x08")},
         {"missing required field", rawFrame("pb_table_state", withoutHasDealt.SerializePartialAsString())},
         {"response without its code", rawFrame("pb_sc_response", "\x08\x05")},
@@ -311,6 +313,8 @@ TEST_F(SessionMessageTest, EnvelopesThatCannotBeOpenedAreRejected) {
         std::string expected;
     } cases[] = {
         {envelopeAround("pb_unknown_thing", "\x08\x01"), ": no message type of name: pb_unknown_thing\n"},
+        {envelopeAround("google.protobuf.FileDescriptorProto", ""),
+         ": no message type of name: google.protobuf.FileDescriptorProto\n"},
         {envelopeAround("pb_sc_pong", "\x08"),
          ": failed to deserialize message of type: pb_sc_pong msg: to_player_id: 1001 key: \"pb_sc_pong\" "
          "value: \"\\010\" to_table_id: 4242\n"},

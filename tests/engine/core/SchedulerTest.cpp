@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/core/HandOffQueue.h"
 
 namespace {
 
@@ -191,3 +194,39 @@ TEST(SchedulerTest, TheDirectorStepsTheSchedulerWithTheEngineClock) {
 }
 
 }  // namespace
+
+namespace {
+
+class Thrower : public engine::Ref {
+public:
+    void fail(float) { throw std::runtime_error("bad answer"); }
+};
+
+}  // namespace
+
+// The last guard of the frame: an exception from one callback is logged, and every other
+// callback and hand-off still runs.
+TEST(SchedulerTest, AnExceptionFromACallbackIsLoggedAndTheOthersStillRun) {
+    std::vector<std::string> errors;
+    engine::setLogSink([&errors](engine::LogSeverity, const std::string& line) { errors.push_back(line); });
+    Journal journal;
+    engine::Scheduler scheduler;
+    auto thrower = engine::RefPtr<Thrower>::adopt(new Thrower());
+    auto after = probe(&journal, "after");
+    scheduler.scheduleUpdate(thrower.get(), schedule_selector(Thrower::fail), 0, false);
+    scheduler.scheduleOnce(schedule_selector(Thrower::fail), thrower.get());
+    scheduler.scheduleOnce(schedule_selector(Probe::tick), after.get());
+    EXPECT_NO_THROW(scheduler.update(0.0f));
+
+    engine::HandOffQueue queue;
+    queue.post(thrower.get(), schedule_selector(Thrower::fail));
+    queue.post(after.get(), schedule_selector(Probe::other));
+    EXPECT_NO_THROW(queue.drain(0.0f));
+    engine::setLogSink(nullptr);
+    scheduler.unscheduleAllForTarget(thrower.get());
+
+    EXPECT_EQ(journal, (Journal{"after", "after.other"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"Exception stopped at a per-frame update: bad answer",
+                                                "Exception stopped at a scheduled callback: bad answer",
+                                                "Exception stopped at a hand-off command: bad answer"}));
+}

@@ -228,10 +228,13 @@ TEST_F(EngineBindingsGlTest, AFailingHandlerIsLoggedAndDeclinesTheTouch) {
 
 TEST_F(EngineBindingsGlTest, WrongArgumentsRaiseScriptErrorsNotCrashes) {
     testing::internal::CaptureStderr();
-    EXPECT_NE(lua_->executeString("Sprite:create(1, 2, 3, 4)"), 0);
+    // Texts and numbers are converted as they come (an extra argument is ignored); objects
+    // and the object a method is called on are checked.
+    EXPECT_EQ(lua_->executeString("Sprite:create(1, 2, 3, 4)"), 0);
+    EXPECT_NE(lua_->executeString("Node:create():addChild(5)"), 0);
     EXPECT_NE(lua_->executeString("Node.setPosition(nil, 1, 2)"), 0);
     const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_NE(logged.find("error in function 'create'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("error in function 'addChild'"), std::string::npos) << logged;
     EXPECT_NE(logged.find("invalid 'self' in function 'setPosition'"), std::string::npos) << logged;
     EXPECT_EQ(text("kTextAlignmentCenter"), "1");
     run("l = LabelTTF:create('x', 'Arial', 12, Size(40, 20), kTextAlignmentRight)");

@@ -174,7 +174,7 @@ public final class HttpManager {
                 builder.header("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8")
                         .POST(HttpRequest.BodyPublishers.ofString(params, StandardCharsets.UTF_8));
             }
-            MFLog.log(MFLog.DEBUG, "HttpManager request " + id + ": " + (useGet ? "GET " : "POST ") + loggableUrl(url));
+            MFLog.debug("HttpManager request " + id + ": " + (useGet ? "GET " : "POST ") + loggableUrl(url));
             return builder.build();
         }
 
@@ -216,7 +216,7 @@ public final class HttpManager {
         }
 
         private void logOutcome(int status, long size) {
-            MFLog.log(MFLog.DEBUG, "HttpManager request " + id + " answered " + status + " (" + size + " bytes)");
+            MFLog.debug("HttpManager request " + id + " answered " + status + " (" + size + " bytes)");
         }
 
         private void fail(int error, Throwable cause) {

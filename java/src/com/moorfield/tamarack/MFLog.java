@@ -16,8 +16,10 @@ import java.util.List;
 
 /**
  * The Java logger the native core writes its lines to. Each line goes to standard output and,
- * once a data directory is known, to this run's log file in "logs" under it. Lines whose level
- * is above the threshold are dropped here too, so Java-side lines follow the same setting.
+ * once a data directory is known, to this run's log file in "logs" under it. The core filters
+ * its own lines before it hands them over (and some, like its unfiltered ones, on purpose
+ * not at all), so they are written as given; only the Java side's own lines follow the
+ * threshold here.
  */
 public final class MFLog {
     // Android priorities the native core hands over.
@@ -41,8 +43,8 @@ public final class MFLog {
 
     private MFLog() {}
 
+    /** A finished line of the native core: written as it is. */
     public static void log(int priority, String line) {
-        if (levelOfPriority(priority) > level) return;
         String text = line == null ? "" : line;
         synchronized (lock) {
             System.out.println(text);
@@ -68,16 +70,26 @@ public final class MFLog {
         }
     }
 
+    static void debug(String line) {
+        logOwn(DEBUG, line);
+    }
+
     static void info(String line) {
-        log(INFO, line);
+        logOwn(INFO, line);
     }
 
     static void warn(String line) {
-        log(WARN, line);
+        logOwn(WARN, line);
     }
 
     static void error(String line) {
-        log(ERROR, line);
+        logOwn(ERROR, line);
+    }
+
+    /** A line of the Java side itself, dropped when its level is above the threshold. */
+    private static void logOwn(int priority, String line) {
+        if (levelOfPriority(priority) > level) return;
+        log(priority, line);
     }
 
     /** The last lines written, oldest first (for crash records). */
@@ -95,7 +107,7 @@ public final class MFLog {
         }
     }
 
-    // The native core maps level 3 to error, 4 to warn, 6 to info, 7 to debug and everything
+    // The Java side's own lines use the native core's mapping backwards: level 3 is error, 4 to warn, 6 to info, 7 to debug and everything
     // else (5, 8, ...) to verbose; verbose counts as 5 so a threshold of 5 or more lets it pass.
     static int levelOfPriority(int priority) {
         switch (priority) {

@@ -175,13 +175,16 @@ final class SocketConnection {
             delay = Math.min(delay * 2, Settings.MAX_RECONNECT_DELAY_MS);
             Socket connected = open();
             if (connected == null) continue;
-            // Frames queued since the drop belonged to the broken session; the core joins again
-            // once it hears of the reconnect.
+            // Frames queued since the drop belonged to the broken session: written now they
+            // would come before the core's new join, and an action would meet a table that has
+            // moved on. They are dropped, and the core hears of it after the reconnect, so the
+            // player is told rather than left waiting for an action that never left.
             int dropped = dropQueuedFrames();
             if (dropped > 0) MFLog.warn("SocketTransport dropped " + dropped + " frames queued while reconnecting");
             MFLog.info("SocketTransport reconnected to " + host + ":" + port);
             report(() -> events.stateChanged(SocketTransport.STATE_CONNECTED));
             report(events::reconnected);
+            if (dropped > 0) report(() -> events.error(SocketTransport.ERROR_FRAMES_DROPPED));
             startReader(connected);
             return connected;
         }

@@ -11,6 +11,8 @@ public final class SocketTransport {
     static final int STATE_DISCONNECTING = 5;
     static final int STATE_DISCONNECTED = 6;
     static final int ERROR_SOCKET = -100;
+    /** Frames handed over while the connection was being re-established were not sent. */
+    static final int ERROR_FRAMES_DROPPED = -101;
 
     /** What the connection reports; the core's entry points outside tests. */
     interface Events {

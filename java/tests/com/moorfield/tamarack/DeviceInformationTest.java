@@ -88,24 +88,30 @@ public final class DeviceInformationTest {
         Check.equal("earlier crash", JNIUtils.androidGetCrashInformationAndClear(), "an earlier run's record");
     }
 
-    public static void testLogFileHonoursTheLevel() throws IOException {
+    public static void testCoreLinesAreWrittenAsGivenAndOwnLinesFollowTheLevel() throws IOException {
         Path data = freshDataDirectory();
         int level = MFLog.getLogLevel();
         try {
+            MFLog.setLogLevel(3);
+            // The core has filtered already; its unfiltered lines come at the info priority.
+            MFLog.log(MFLog.INFO, "core info kept");
+            MFLog.log(MFLog.VERBOSE, "core verbose kept");
+            MFLog.info("own information dropped");
+            MFLog.error("own error kept");
             MFLog.setLogLevel(4);
-            MFLog.log(MFLog.INFO, "information dropped");
-            MFLog.log(MFLog.WARN, "warning kept");
-            MFLog.log(MFLog.VERBOSE, "verbose dropped");
-            MFLog.setLogLevel(8);
-            MFLog.log(MFLog.VERBOSE, "verbose kept");
+            MFLog.warn("own warning kept");
+            MFLog.debug("own debug dropped");
         } finally {
             MFLog.setLogLevel(level);
         }
         Path file = Paths.get(MFLog.getCurrentLogFile());
         Check.isTrue(file.startsWith(data.resolve("logs")), "the log file is in the data directory: " + file);
         String text = Files.readString(file);
-        Check.isTrue(text.contains("W warning kept") && text.contains("V verbose kept"), "kept lines: " + text);
-        Check.isTrue(!text.contains("dropped"), "lines above the level are dropped: " + text);
+        for (String kept : new String[] {"I core info kept", "V core verbose kept", "E own error kept",
+                                         "W own warning kept"}) {
+            Check.isTrue(text.contains(kept), "kept: " + kept + " in " + text);
+        }
+        Check.isTrue(!text.contains("dropped"), "own lines above the level are dropped: " + text);
     }
 
     public static void testStringDefaultsAreKeptByTheJavaSide() throws IOException {

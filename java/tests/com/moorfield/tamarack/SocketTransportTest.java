@@ -122,6 +122,27 @@ public final class SocketTransportTest {
         }
     }
 
+    public static void testFramesHandedOverWhileReconnectingAreReportedLost() throws IOException {
+        RecordingSocketEvents events = recorder();
+        System.setProperty("tamarack.socket.reconnectDelayMs", "400");
+        try (LoopbackServer server = new LoopbackServer(javax.net.ServerSocketFactory.getDefault(), 0, List.of(1))) {
+            SocketTransport.androidConnectSocket("127.0.0.1", server.port(), false);
+            SocketTransport.androidSendBytes(new byte[] {7});
+            Check.eventually(() -> events.count("state 3") == 2, WAIT, "reconnecting after the server dropped us");
+            SocketTransport.androidSendBytes(new byte[] {9});
+            Check.eventually(() -> events.has("error -101"), WAIT, "the lost frame is reported");
+            Check.equal(List.of("state 3", "state 4", "state 3", "state 4", "reconnected", "error -101"),
+                    events.events(), "reported once the connection is back");
+            SocketTransport.androidSendBytes(new byte[] {42});
+            Check.eventually(() -> Arrays.equals(new byte[] {42}, events.bytes()), WAIT, "only the new frame arrives");
+            Check.equal(0L, events.count("error -100"), "no connection error");
+            SocketTransport.androidDisconnectExplicitSocket();
+            Check.eventually(() -> events.has("state 6"), WAIT, "disconnected");
+        } finally {
+            System.setProperty("tamarack.socket.reconnectDelayMs", "20");
+        }
+    }
+
     public static void testReconnectGivesUpAfterBoundedAttempts() throws IOException {
         RecordingSocketEvents events = recorder();
         try (LoopbackServer server = new LoopbackServer(javax.net.ServerSocketFactory.getDefault(), 0, List.of(1))) {

@@ -1,0 +1,59 @@
+-- Loaded by tolua++ (through ToluaFunctionType.lua) before it reads a package. The bindings
+-- convert script arguments by position as the script API promises, instead of rejecting them:
+-- in the form of a function that is tried first or alone (the one without a previous overload
+-- to hand a mismatch to), numbers, texts, booleans and script functions are converted whatever
+-- their kind (booleans by Lua truth, a non-function is handler 0, a missing or non-text text is
+-- empty, a number beyond the parameter type's range is held at its ends), and arguments beyond
+-- the declared ones are ignored. Kept as checks: the object or
+-- class table a method is called on (so "invalid 'self'" still names the method), object and
+-- value-type arguments (converting another kind of value to an object would read memory as
+-- the wrong type), tables and arrays, and every check of the later overload forms, which
+-- choose the form.
+
+local lenientKinds = { number = true, string = true, cppstring = true, boolean = true, luafunction = true }
+
+local inFirstForm = false
+
+-- (tolua++ rewrites the vararg parameter lists of the files it loads, so vararg functions use the table
+-- `arg` it declares for them.)
+local originalSupcode = classFunction.supcode
+function classFunction:supcode(local_constructor)
+  local overload = strsub(self.cname, -2, -1) - 1
+  inFirstForm = overload < 0
+  originalSupcode(self, local_constructor)
+  inFirstForm = false
+end
+
+local originalCheck = classDeclaration.outchecktype
+function classDeclaration:outchecktype(narg)
+  if inFirstForm and self.dim == '' and lenientKinds[isbasic(self.type)] then
+    return 'false'
+  end
+  return originalCheck(self, narg)
+end
+
+local originalOutput = output
+function output(...)
+  local first = arg[1]
+  if inFirstForm and type(first) == 'string' and strfind(first, '^%s*!tolua_isnoobj%(') then
+    return originalOutput('     false\n )')
+  end
+  return originalOutput(unpack(arg, 1, arg.n))
+end
+
+-- Texts never reach native code as null: nil, a table or a missing argument reads as empty.
+local originalDeclaration = classDeclaration.builddeclaration
+function classDeclaration:builddeclaration(narg, cplusplus)
+  local line = originalDeclaration(self, narg, cplusplus)
+  line = gsub(line, 'tolua_tocppstring%(tolua_S,', 'tamarack_tolua_totext(tolua_S,')
+  line = gsub(line, 'tolua_tostring%(tolua_S,', 'tamarack_tolua_totext(tolua_S,')
+  -- Numbers are converted to the parameter's type without going out of its range.
+  line = gsub(line, '%(([%w_:][%w_: ]-)%)%s+tolua_tonumber%(tolua_S,', 'tamarack_tolua_tonumber<%1>(tolua_S,')
+  return line
+end
+
+local originalPreamble = classPackage.preamble
+function classPackage:preamble()
+  originalOutput('#include "engine/lua/ToluaArgumentConversions.h"\n')
+  return originalPreamble(self)
+end
