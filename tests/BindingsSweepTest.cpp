@@ -75,8 +75,9 @@ TEST(BindingsSweepTest, EveryBoundFunctionSurvivesWrongArguments) {
     EXPECT_EQ(global("probe"), "plain");
 }
 
-// The widget tables' own checks: a call the wrong way is a script error that names the
-// function, never a crash.
+// The widget tables' own checks: a call on the wrong object, or with the wrong object as an
+// argument, is a script error that names the function; texts and handlers of the wrong kind
+// are converted (no handler, empty text); never a crash.
 TEST(BindingsSweepTest, WidgetBindingsNameTheFunctionOfAWrongCall) {
     LuaBridge::initializeLua();
     const std::pair<const char*, const char*> cases[] = {
@@ -85,16 +86,22 @@ TEST(BindingsSweepTest, WidgetBindingsNameTheFunctionOfAWrongCall) {
         {"MFEditField:createWithBackground(1, 2)", "createWithBackground"},
         {"MFEditField.setFontColor(nil, 1, 2, 3)", "setFontColor"},
         {"MFAnnouncementManager.hideNotificationScheduler({})", "hideNotificationScheduler"},
-        {"MFAnnouncementManager.setLuaDelegate(MFAnnouncementManager:sharedManager(), 'text')", "setLuaDelegate"},
-        {"MFAnnouncementManager:sharedManager():addWithTitleAndImage({}, 'm')", "addWithTitleAndImage"},
+        {"MFAnnouncementManager.setLuaDelegate(MFAnnouncementManager:sharedManager(), 'text')", nullptr},
+        {"MFAnnouncementManager:sharedManager():addWithTitleAndImage({}, 'm')", nullptr},
         {"MFAnnouncementData.getTitle(42)", "getTitle"},
     };
+    testing::internal::CaptureStderr();
     for (const auto& [code, name] : cases) {
         const std::string probe = std::string("local ok, err = pcall(function() ") + code +
                                   " end) outcome = ok and 'ok' or tostring(err)";
         ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(probe.c_str()), 0) << code;
-        EXPECT_NE(global("outcome").find(name), std::string::npos) << code << " -> " << global("outcome");
+        if (name) {
+            EXPECT_NE(global("outcome").find(name), std::string::npos) << code << " -> " << global("outcome");
+        } else {
+            EXPECT_EQ(global("outcome"), "ok") << code;
+        }
     }
+    testing::internal::GetCapturedStderr();
     engine::AutoreleasePool::shared().drain();
 }
 
@@ -102,9 +109,9 @@ TEST(BindingsSweepTest, WidgetBindingsNameTheFunctionOfAWrongCall) {
 
 namespace {
 
-// The sprite-effect tables, with the wrong arguments each of their functions can meet: every
-// one is a script error naming the function, except a nil node, which the shader helpers pass
-// over.
+// The sprite-effect tables, with the wrong arguments each of their functions can meet: a wrong
+// object is a script error naming the function; a nil node is passed over by the shader helpers;
+// numbers, texts and handlers of the wrong kind are converted.
 TEST(BindingsSweepTest, SpriteEffectBindingsNameTheFunctionTheyRefuse) {
     LuaBridge::initializeLua();
     const int height = lua_gettop(luaState());
@@ -116,17 +123,17 @@ TEST(BindingsSweepTest, SpriteEffectBindingsNameTheFunctionTheyRefuse) {
         {"MFSprite.getSecondPassColor({})", "error in function 'getSecondPassColor'"},
         {"MFSprite.setSecondPassBlendSrc(Node:create(), 1)", "error in function 'setSecondPassBlendSrc'"},
         {"MFSprite.setUserInfoString(nil, 'x')", "invalid 'self' in function 'setUserInfoString'"},
-        {"MFSprite:spriteWithFile({})", "error in function 'spriteWithFile'"},
-        {"MFSprite:spriteWithSpriteFrameName(1, 2)", "error in function 'spriteWithSpriteFrameName'"},
+        {"MFSprite:spriteWithFile({})", nullptr},
+        {"MFSprite:spriteWithSpriteFrameName(1, 2)", nullptr},
         {"MFRotatedNode.setZRotation(nil, 10)", "invalid 'self' in function 'setZRotation'"},
-        {"MFRotatedNode:create():setZRotation('steep')", "error in function 'setZRotation'"},
+        {"MFRotatedNode:create():setZRotation('steep')", nullptr},
         {"MFRotatedNode.getZRotation(Node:create())", "error in function 'getZRotation'"},
         {"MFBlurScene.create()", "error in function 'create'"},
         {"MFShaderUtils:applyShader({}, 'MFShaderDimmed')", "error in function 'applyShader'"},
-        {"MFShaderUtils:applyShaderVertex(Node:create(), {}, 'a.fsh')", "error in function 'applyShaderVertex'"},
+        {"MFShaderUtils:applyShaderVertex(Node:create(), {}, 'a.fsh')", nullptr},
         {"MFShaderUtils:resetShaders(42)", "error in function 'resetShaders'"},
-        {"MFCallLuaAction:actionWithHandler('f', 'text')", "error in function 'actionWithHandler'"},
-        {"MFCallLuaAction:actionWithHandler(function() end, {})", "error in function 'actionWithHandler'"},
+        {"MFCallLuaAction:actionWithHandler('f', 'text')", nullptr},
+        {"MFCallLuaAction:actionWithHandler(function() end, {})", nullptr},
         {"MFShaderUtils:applyShader(nil, 'MFShaderDimmed')", nullptr},
         {"MFShaderUtils:applyShaderVertex(nil, nil, nil)", nullptr},
         {"MFShaderUtils:resetShaders(nil)", nullptr},

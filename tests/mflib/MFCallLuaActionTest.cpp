@@ -131,17 +131,21 @@ TEST_F(MFCallLuaActionTest, ScriptsMakeAndRunTheAction) {
         "node:runAction(Sequence:createWithTwoActions(DelayTime:create(0.5),\n"
         "  MFCallLuaAction:actionWithHandler(function(text) calls = calls .. text end, 'dealt')))\n"
         "local silent = MFCallLuaAction:actionWithHandler(nil, 'x')\n"
-        "ok1, err1 = pcall(MFCallLuaAction.actionWithHandler, MFCallLuaAction, 'not a function', 'x')\n"
-        "ok2, err2 = pcall(MFCallLuaAction.actionWithHandler, MFCallLuaAction, function() end)\n"
-        "refusals = tostring(ok1) .. ',' .. tostring(ok2) .. ',' .. tostring(err1:find(\"error in function 'actionWithHandler'\", 1, true))\n");
+        // A handler that is not a function is no handler, and a missing text is empty: both
+        // still make an action, which calls nothing.
+        "local ok1, notAFunction = pcall(MFCallLuaAction.actionWithHandler, MFCallLuaAction, 'not a function', 'x')\n"
+        "local ok2, noText = pcall(MFCallLuaAction.actionWithHandler, MFCallLuaAction, function(text) calls = calls .. '<' .. text .. '>' end)\n"
+        "node:runAction(notAFunction) node:runAction(noText)\n"
+        "conversions = tostring(ok1) .. ',' .. tostring(ok2)\n");
     frame(0.25f);  // the sequence's first step shows its start
+    EXPECT_EQ(calls(), "<>");
     frame(0.25f);
-    EXPECT_EQ(calls(), "");
+    EXPECT_EQ(calls(), "<>");
     frame(0.25f);
-    EXPECT_EQ(calls(), "dealt");
+    EXPECT_EQ(calls(), "<>dealt");
     engine::LuaStackGuard guard(luaState());
-    lua_getglobal(luaState(), "refusals");
-    EXPECT_STREQ(lua_tostring(luaState(), -1), "false,false,1");
+    lua_getglobal(luaState(), "conversions");
+    EXPECT_STREQ(lua_tostring(luaState(), -1), "true,true");
 }
 
 }  // namespace
