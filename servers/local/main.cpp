@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     webConfig.bind = options.bind;
     webConfig.port = options.httpPort;
     webConfig.assetDir = options.assetDir;
+    webConfig.avatarDir = options.avatarDir;
     webConfig.answers.seatTls = options.seatTls;
     WebService web(webConfig, registry, collector, loop, game);
     if (!web.listen(error)) {
