@@ -170,7 +170,7 @@ MFAvatarSprite* AvatarManager::loadAvatar(int avatarId, const std::string& symbo
     if (useFallback && !shipped) {
         const int fallbackId = randomAvailableAvatarId(avatarId, 1);
         const std::string fallbackSymbol = fallbackSymbolName(symbolName, avatarId, fallbackId);
-        createStatus(fallbackId, fallbackSymbol, status->luaHandler);
+        createStatus(fallbackId, fallbackSymbol, luaHandler);
         if (avatarComplete(fallbackId, true)) {
             if (const FlumpData::Atlas* record = flumpData->getAtlasData(fallbackSymbol)) {
                 MFAvatarSprite* sprite =
@@ -490,10 +490,12 @@ void AvatarManager::failAvatar(Status* status, int httpStatus, const char* err) 
     logAvatarEvent(status->avatarId, "FETCH_STATUS_FAILED", httpStatus, err);
     status->state = FETCH_STATUS_FAILED;
     status->retries = 0;
+    // Out of the slot before the script hears of it: the script may ask for the avatar again.
+    inFlight.erase(status);
     if (status->luaHandler > 0) {
         LuaBridge::sharedManager()->callLuaFunctionWithString(status->luaHandler, FAILURE_RESULT_RESPONSE);
     }
-    leaveInFlight(status);
+    fetchNextAvatar();
 }
 
 void AvatarManager::leaveInFlight(Status* status) {

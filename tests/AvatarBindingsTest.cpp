@@ -10,6 +10,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
+#include "net/PokerServicesFixture.h"
 #include "support/RecordedHttpRequests.h"
 
 namespace {
@@ -24,6 +25,7 @@ protected:
     static void SetUpTestSuite() { LuaBridge::initializeLua(); }
 
     void SetUp() override {
+        PokerServices::sharedManager()->setDeviceInfo(&device_);
         avatartest::writeAvatar(dirs_.shippedFolder(2), 2);
         manager_ = engine::RefPtr<AvatarManager>::adopt(new AvatarManager());
         engine::LuaStackGuard guard(luaState());
@@ -37,6 +39,7 @@ protected:
         EXPECT_EQ(lua_gettop(luaState()), height_);
         manager_.reset();
         RecordedHttpRequests::runFrames();
+        PokerServices::sharedManager()->setDeviceInfo(nullptr);
     }
 
     // Runs `code` inside pcall and answers "ok" or the script error.
@@ -55,6 +58,7 @@ protected:
     }
 
     avatartest::AvatarDirectories dirs_;
+    servicestest::FakeDeviceInfo device_;
     RecordedHttpRequests http_;
     engine::RefPtr<AvatarManager> manager_;
     int height_ = 0;
@@ -81,6 +85,28 @@ TEST_F(AvatarBindingsTest, ManagerFromScripts) {
     EXPECT_EQ(global("notReady"), "false");
     EXPECT_EQ(run("shared = tolua.type(AvatarManager:sharedManager())"), "ok");
     EXPECT_EQ(global("shared"), "AvatarManager");
+}
+
+// A script that asks for the avatar again when it hears of the failure gets a fresh download.
+TEST_F(AvatarBindingsTest, FailureCallbackMayAskForTheAvatarAgain) {
+    manager_->updateBaseURL("http://assets.test");
+    EXPECT_EQ(run("retried = false\n"
+                  "avatars:loadAvatar(50, 'Avatar50_head', false, false, function(text)\n"
+                  "  if not retried then retried = true; avatars:loadAvatar(50, 'Avatar50_head', false, false) end\n"
+                  "end)"),
+              "ok");
+    for (int attempt = 0; attempt < 3; ++attempt) RecordedHttpRequests::complete(http_.last().requestID, 0, 503, "busy");
+    run("retriedText = tostring(retried)");
+    EXPECT_EQ(global("retriedText"), "true");
+    EXPECT_EQ(manager_->statusForAvatar(50)->state, FETCH_LIBRARY_JSON);
+    EXPECT_EQ(manager_->inFlightCount(), 1u);
+    std::size_t downloads = 0;
+    for (const auto& request : http_.requests()) downloads += request.url.rfind("http://assets.test/", 0) == 0;
+    EXPECT_EQ(downloads, 4u);
+    const auto library = http_.last();
+    avatartest::writeFile(library.path, avatartest::libraryJson(50));
+    RecordedHttpRequests::complete(library.requestID, 0, 200, avatartest::libraryJson(50));
+    EXPECT_EQ(manager_->statusForAvatar(50)->state, FETCH_TEXTURE) << "the new download is a real one";
 }
 
 TEST_F(AvatarBindingsTest, AsyncSpriteFormsFromScripts) {

@@ -83,7 +83,7 @@ TEST_F(MFAsyncLoadSpriteTest, RectsOfTheFormsAndTheMenuItemSize) {
     engine::RefPtr<MFAsyncLoadSprite> wholeLater(MFAsyncLoadSprite::initAsyncWithFileAndRect(path.c_str(), engine::Rect(), placeholder_));
     EXPECT_EQ(withRects->getTextureRect(), engine::Rect(0, 0, 1, 1));
     EXPECT_EQ(wholeLater->getTextureRect(), engine::Rect(0, 0, 1, 1)) << "the whole placeholder";
-    engine::MenuItemSprite* item = engine::MenuItemSprite::create(withRects.get(), nullptr);
+    engine::RefPtr<engine::MenuItemSprite> item(engine::MenuItemSprite::create(withRects.get(), nullptr));
     avatartest::finishImageLoads();
     EXPECT_EQ(withRects->getTextureRect(), local);
     EXPECT_EQ(item->getContentSize(), engine::Size(8, 12));

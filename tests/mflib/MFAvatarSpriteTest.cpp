@@ -68,9 +68,9 @@ TEST_F(MFAvatarSpriteTest, AnchorFromTheOriginWhenTheAtlasIsCachedOrTheOverrideA
 
 TEST_F(MFAvatarSpriteTest, InsideASpriteMenuItemTheItemTakesTheSpritesSize) {
     for (bool overrideAnchor : {false, true}) {
-        MFAvatarSprite* sprite = MFAvatarSprite::create("Avatar5_head", 0, overrideAnchor);
-        ASSERT_NE(sprite, nullptr);
-        engine::MenuItemSprite* item = engine::MenuItemSprite::create(sprite, nullptr);
+        engine::RefPtr<MFAvatarSprite> sprite(MFAvatarSprite::create("Avatar5_head", 0, overrideAnchor));
+        ASSERT_TRUE(sprite);
+        engine::RefPtr<engine::MenuItemSprite> item(engine::MenuItemSprite::create(sprite.get(), nullptr));
         const std::string path = downloadedAtlas(std::string("item") + (overrideAnchor ? "1" : "0") + ".png");
         log_.clear();
         sprite->loadTexture(path, engine::Rect(0, 0, 40, 20), engine::Point(10, 5));
