@@ -24,6 +24,7 @@
 #include "mflib/MFLocalStrings.h"
 #include "mflib/MFLog.h"
 #include "mflib/MFNotificationCenter.h"
+#include "mflib/MFShaderUtils.h"
 #include "net/PokerServices.h"
 
 namespace {
@@ -162,6 +163,7 @@ void AppDelegate::initSplashScene() {
 void AppDelegate::performApplicationFinishedLaunching() {
     registerObservers();
     LuaBridge::sharedManager()->initLuaBridge();
+    MFShaderUtils::loadShaders();
     engine::KeypadDispatcher::getInstance()->addDelegate(this);
     PokerServices::sharedManager();
     AnalyticsHelper::sharedManager();

@@ -20,6 +20,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefaults.h"
 #include "engine/render/GLView.h"
+#include "engine/render/ShaderCache.h"
 #include "engine/base/Array.h"
 #include "engine/scene/Scene.h"
 #include "mflib/MFLayoutManager.h"
@@ -155,6 +156,16 @@ TEST_F(AppDelegateTest, StartSetsTheDesignResolutionAnimationIntervalAndLogLevel
     EXPECT_EQ(engine::GLView::getInstance()->getResolutionPolicy(), engine::ResolutionPolicy::NoBorder);
     EXPECT_EQ(engine::Director::getInstance()->getOpenGLView(), engine::GLView::getInstance());
     EXPECT_DOUBLE_EQ(engine::Director::getInstance()->getAnimationInterval(), 1.0 / 60);
+}
+
+TEST_F(AppDelegateTest, StartLoadsTheApplicationShadersIntoTheCache) {
+    LogCapture log;
+    start();
+    for (const char* key : {"MFShaderBlurSlow", "MFShaderDimmed"}) {
+        EXPECT_EQ(log.countEndingWith(std::string(": Loading shader ") + key), 1u) << key;
+        EXPECT_NE(engine::ShaderCache::getInstance()->programForKey(key), nullptr) << key;
+        engine::ShaderCache::getInstance()->removeProgramForKey(key);
+    }
 }
 
 TEST_F(AppDelegateTest, FacebookAutoLoginIsHeardOnlyOnceTheSplashHasLoaded) {

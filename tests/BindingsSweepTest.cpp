@@ -101,4 +101,52 @@ TEST(BindingsSweepTest, AvatarTablesAreSwept) {
     EXPECT_EQ(lua_gettop(luaState()), height);
 }
 
+// The sprite-effect tables, with the wrong arguments each of their functions can meet: every
+// one is a script error naming the function, except a nil node, which the shader helpers pass
+// over.
+TEST(BindingsSweepTest, SpriteEffectBindingsNameTheFunctionTheyRefuse) {
+    LuaBridge::initializeLua();
+    const int height = lua_gettop(luaState());
+    const struct {
+        const char* call;
+        const char* error;  // part of the error text, or null when the call is accepted
+    } cases[] = {
+        {"MFSprite.setSecondPass(nil, true)", "invalid 'self' in function 'setSecondPass'"},
+        {"MFSprite.getSecondPassColor({})", "error in function 'getSecondPassColor'"},
+        {"MFSprite.setSecondPassBlendSrc(Node:create(), 1)", "error in function 'setSecondPassBlendSrc'"},
+        {"MFSprite.setUserInfoString(nil, 'x')", "invalid 'self' in function 'setUserInfoString'"},
+        {"MFSprite:spriteWithFile({})", "error in function 'spriteWithFile'"},
+        {"MFSprite:spriteWithSpriteFrameName(1, 2)", "error in function 'spriteWithSpriteFrameName'"},
+        {"MFRotatedNode.setZRotation(nil, 10)", "invalid 'self' in function 'setZRotation'"},
+        {"MFRotatedNode:create():setZRotation('steep')", "error in function 'setZRotation'"},
+        {"MFRotatedNode.getZRotation(Node:create())", "error in function 'getZRotation'"},
+        {"MFBlurScene.create()", "error in function 'create'"},
+        {"MFShaderUtils:applyShader({}, 'MFShaderDimmed')", "error in function 'applyShader'"},
+        {"MFShaderUtils:applyShaderVertex(Node:create(), {}, 'a.fsh')", "error in function 'applyShaderVertex'"},
+        {"MFShaderUtils:resetShaders(42)", "error in function 'resetShaders'"},
+        {"MFCallLuaAction:actionWithHandler('f', 'text')", "error in function 'actionWithHandler'"},
+        {"MFCallLuaAction:actionWithHandler(function() end, {})", "error in function 'actionWithHandler'"},
+        {"MFShaderUtils:applyShader(nil, 'MFShaderDimmed')", nullptr},
+        {"MFShaderUtils:applyShaderVertex(nil, nil, nil)", nullptr},
+        {"MFShaderUtils:resetShaders(nil)", nullptr},
+        {"MFCallLuaAction:actionWithHandler(nil, nil)", nullptr},
+        {"MFRotatedNode:create():setZRotation('15')", nullptr},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        const std::string code = std::string("local ok, err = pcall(function() ") + c.call +
+                                 " end) outcome__ = ok and 'ok' or tostring(err)";
+        ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << c.call;
+        const std::string outcome = global("outcome__");
+        if (c.error) {
+            EXPECT_NE(outcome.find(c.error), std::string::npos) << c.call << ": " << outcome;
+        } else {
+            EXPECT_EQ(outcome, "ok") << c.call;
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    engine::AutoreleasePool::shared().drain();
+    EXPECT_EQ(lua_gettop(luaState()), height);
+}
+
 }  // namespace

@@ -127,6 +127,11 @@ Point Director::getVisibleOrigin() const {
     return view_ ? view_->getVisibleOrigin() : Point();
 }
 
+float Director::getZEye() const {
+    // 1 / (2 tan 30°), so the window's height fills the field of view at that distance.
+    return getWinSize().height * 0.8660254f;
+}
+
 Point Director::convertToGL(const Point& viewPoint) const {
     return Point(viewPoint.x, getWinSize().height - viewPoint.y);
 }

@@ -62,6 +62,9 @@ public:
     Size getWinSizeInPixels() const;
     Size getVisibleSize() const;
     Point getVisibleOrigin() const;
+    // How far from the window's centre an eye sees the window's height under a 60 degree
+    // field of view: the eye distance for perspective drawing (Mat4::perspectiveFromEye).
+    float getZEye() const;
     // View coordinates (points, origin top-left, y down) to the scene's (origin bottom-left).
     Point convertToGL(const Point& viewPoint) const;
     Point convertToUI(const Point& glPoint) const;

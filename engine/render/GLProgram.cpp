@@ -63,6 +63,15 @@ GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const s
     return static_cast<GLProgram*>(program->autorelease());
 }
 
+GLProgram* GLProgram::createWithFragmentFilename(const std::string& fragmentFile) {
+    auto* program = new GLProgram();
+    if (!program->initWithFragmentFilename(fragmentFile)) {
+        program->release();
+        return nullptr;
+    }
+    return static_cast<GLProgram*>(program->autorelease());
+}
+
 bool GLProgram::initWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource) {
     vertexSource_ = vertexSource;
     fragmentSource_ = fragmentSource;
@@ -78,6 +87,16 @@ bool GLProgram::initWithFilenames(const std::string& vertexFile, const std::stri
         return false;
     }
     return initWithByteArrays(vertex, fragment);
+}
+
+bool GLProgram::initWithFragmentFilename(const std::string& fragmentFile) {
+    std::string fragment;
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->getFileData(files->fullPathForFilename(fragmentFile), fragment)) {
+        log(LogSeverity::Error, "Cannot read shader %s", fragmentFile.c_str());
+        return false;
+    }
+    return initWithByteArrays(positionTextureColorVertexShader(), fragment);
 }
 
 void GLProgram::addAttribute(const std::string& name, int index) {

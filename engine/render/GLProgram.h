@@ -22,11 +22,15 @@ public:
 
     static GLProgram* createWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource);
     static GLProgram* createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
+    // The built-in position-texture-colour vertex shader with the fragment shader of the file;
+    // null when the file cannot be read.
+    static GLProgram* createWithFragmentFilename(const std::string& fragmentFile);
     ~GLProgram() override;
 
     bool initWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource);
     // Resource names resolved through the file utilities; false when a file cannot be read.
     bool initWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
+    bool initWithFragmentFilename(const std::string& fragmentFile);
     void addAttribute(const std::string& name, int index);
     // False when a context is current and compiling or linking fails (the log says why).
     bool link();

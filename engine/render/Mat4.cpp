@@ -45,6 +45,14 @@ Mat4 Mat4::fromAffine(const AffineTransform& t) {
     return r;
 }
 
+Mat4 Mat4::perspectiveFromEye(float eyeX, float eyeY, float eyeDistance) {
+    Mat4 r;
+    r.m[8] = -eyeX / eyeDistance;
+    r.m[9] = -eyeY / eyeDistance;
+    r.m[11] = -1.0f / eyeDistance;
+    return r;
+}
+
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
     for (int col = 0; col < 4; ++col) {

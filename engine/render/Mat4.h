@@ -13,6 +13,10 @@ struct Mat4 {
     static Mat4 rotationX(float degrees);
     static Mat4 orthographic(float left, float right, float bottom, float top, float nearZ, float farZ);
     static Mat4 fromAffine(const AffineTransform& t);
+    // Seen from an eye at (eyeX, eyeY, eyeDistance) looking down -z: points nearer the eye grow
+    // and points behind the z = 0 plane shrink towards the eye point, while the z = 0 plane
+    // itself stays where it was. Applied after the model-view, before a flat projection.
+    static Mat4 perspectiveFromEye(float eyeX, float eyeY, float eyeDistance);
 
     Mat4 operator*(const Mat4& o) const;
     // Transforms (x, y, z, 1); w is dropped, which is exact for affine matrices.

@@ -45,6 +45,8 @@ void Renderer::beginFrame() {
     stats_ = Stats{};
     modelView_.assign(1, Mat4::identity());
     targets_.clear();
+    projections_.clear();
+    depthWrite_ = true;
     currentFramebuffer_ = 0;
     if (!glEnabled_) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -74,6 +76,19 @@ void Renderer::multiplyMatrix(const Mat4& matrix) {
 
 void Renderer::loadMatrix(const Mat4& matrix) {
     modelView_.back() = matrix;
+}
+
+void Renderer::pushProjection(const Mat4& projection) {
+    flush();
+    projections_.push_back(projection_);
+    projection_ = projection;
+}
+
+void Renderer::popProjection() {
+    if (projections_.empty()) return;
+    flush();
+    projection_ = projections_.back();
+    projections_.pop_back();
 }
 
 void Renderer::beginBatch(Texture2D* texture, GLProgram* program, const BlendFunc& blend) {
@@ -206,6 +221,7 @@ void Renderer::clear(const Color4F& color) {
 
 void Renderer::setDepthWrite(bool enabled) {
     flush();
+    depthWrite_ = enabled;
     if (glEnabled_) glDepthMask(enabled ? GL_TRUE : GL_FALSE);
 }
 

@@ -34,6 +34,10 @@ public:
     void setViewport(int x, int y, int width, int height);
     void setProjection(const Mat4& projection) { projection_ = projection; }
     const Mat4& getProjection() const { return projection_; }
+    // A projection for a subtree (a perspective, say) until the matching pop; drawing queued
+    // under the previous one is drawn first.
+    void pushProjection(const Mat4& projection);
+    void popProjection();
     void setClearColor(const Color4F& color) { clearColor_ = color; }
     void beginFrame();
     void endFrame();
@@ -66,6 +70,8 @@ public:
     void deleteTextureTarget(const TextureTarget& target);
     void clear(const Color4F& color);
     void setDepthWrite(bool enabled);
+    // Each frame starts with depth writes on.
+    bool isDepthWriteEnabled() const { return depthWrite_; }
 
     // Pixels of the current target, rows top to bottom; empty without a context.
     Image readPixels(int x, int y, int width, int height);
@@ -92,6 +98,8 @@ private:
     Color4F clearColor_{0, 0, 0, 1};
     std::vector<Mat4> modelView_;
     std::vector<Target> targets_;
+    std::vector<Mat4> projections_;
+    bool depthWrite_ = true;
     unsigned int currentFramebuffer_ = 0;
 
     std::vector<Vertex> batch_;

@@ -43,6 +43,10 @@ void ShaderCache::addProgram(GLProgram* program, const std::string& key) {
     if (program) programs_->setObject(program, key);
 }
 
+void ShaderCache::removeProgramForKey(const std::string& key) {
+    programs_->removeObjectForKey(key);
+}
+
 void ShaderCache::reloadDefaultShaders() {
     GLProgram::reloadAll();
 }

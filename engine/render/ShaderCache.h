@@ -22,6 +22,7 @@ public:
     GLProgram* programForKey(const std::string& key) const;
     // The cache retains the program.
     void addProgram(GLProgram* program, const std::string& key);
+    void removeProgramForKey(const std::string& key);
     // After a lost context: the built-in programs and every other live program are rebuilt.
     void reloadDefaultShaders();
 

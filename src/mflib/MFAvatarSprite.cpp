@@ -8,22 +8,10 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/MenuItemSprite.h"
-#include "mflib/MFFileUtils.h"
 #include "mflib/MFLog.h"
 
 const char* const MFAvatarSprite::DEFAULT_PLACEHOLDER_FILENAME = "images/transparentPixel.png";
 const char* const MFAvatarSprite::SUCCESS_RESULT_RESPONSE = "{\"result\":\"success\"}";
-
-namespace {
-
-bool isBelow(const std::string& path, const std::string& root) {
-    return !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-           path.find("..") == std::string::npos;
-}
-
-}  // namespace
-
-std::string MFAvatarSprite::downloadCacheRoot() { return MFFileUtils::getAppWriteablePath() + "Avatars/"; }
 
 MFAvatarSprite* MFAvatarSprite::create(const char* path, const char* symbolName, int luaHandler,
                                        const engine::Rect& rect, const engine::Point& origin,
@@ -97,7 +85,7 @@ void MFAvatarSprite::showTexture(engine::Texture2D* texture, bool alwaysAnchor) 
 void MFAvatarSprite::removeUnloadableFile() const {
     if (path.empty()) return;
     const std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
-    if (!isBelow(fullPath, downloadCacheRoot())) return;
+    if (!liesInDownloadCache(fullPath)) return;
     if (std::remove(fullPath.c_str()) != 0) {
         MFLog(3, __FILE__, __LINE__, "Could not remove file=%s, errno=%d", fullPath.c_str(), errno);
     }

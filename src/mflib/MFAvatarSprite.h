@@ -35,9 +35,6 @@ public:
     void fireLuaCallback();
     void textureLoadCallback(engine::Ref* texture);
 
-    // Where downloaded avatars are kept; only files below it are ever removed.
-    static std::string downloadCacheRoot();
-
 private:
     MFAvatarSprite() = default;
     void showTexture(engine::Texture2D* texture, bool alwaysAnchor);

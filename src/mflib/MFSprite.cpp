@@ -1,9 +1,11 @@
 #include "mflib/MFSprite.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 
 #include "engine/scene/SpriteFrameCache.h"
 #include "mflib/MFFileUtils.h"
@@ -28,8 +30,10 @@ std::string canonical(const std::string& path) {
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+}  // namespace
+
 // Only downloaded files may be thrown away: a script's path or a shipped asset never is.
-bool liesInDownloadCache(const std::string& path) {
+bool MFSprite::liesInDownloadCache(const std::string& path) {
     const std::string cache =
         canonical(MFFileUtils::stringByAppendingPathComponent(MFFileUtils::getAppWriteablePath(), kDownloadCacheFolder));
     const std::size_t slash = path.find_last_of('/');
@@ -38,7 +42,13 @@ bool liesInDownloadCache(const std::string& path) {
     return !folder.empty() && (folder == cache || folder.compare(0, cache.size() + 1, cache + "/") == 0);
 }
 
-void removeBrokenImage(const std::string& path) {
+void MFSprite::removeBrokenImage(const std::string& path) {
+    if (path.empty()) return;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        MFLog(3, __FILE__, __LINE__, "Could not remove file=%s errno=%d", path.c_str(), errno);
+        return;
+    }
     if (!liesInDownloadCache(path)) {
         MFLog(3, __FILE__, __LINE__, "Could not remove file=%s errno=%d", path.c_str(), EPERM);
         return;
@@ -47,8 +57,6 @@ void removeBrokenImage(const std::string& path) {
         MFLog(3, __FILE__, __LINE__, "Could not remove file=%s errno=%d", path.c_str(), errno);
     }
 }
-
-}  // namespace
 
 MFSprite* MFSprite::spriteWithFile(const char* path) {
     const std::string file = path ? path : "";

@@ -33,7 +33,13 @@ public:
     void draw() override;
     std::string description() const override;
 
+protected:
+    // True when path names a file inside the writable download cache ("Avatars/" of the
+    // writable directory), the only place from which a broken image may be removed.
+    static bool liesInDownloadCache(const std::string& path);
+
 private:
+    static void removeBrokenImage(const std::string& path);
     void drawSecondPass();
 
     bool secondPass_ = false;

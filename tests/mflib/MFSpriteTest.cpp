@@ -86,6 +86,7 @@ TEST_F(MFSpriteTest, BrokenImagesAreRemovedOnlyFromTheDownloadCache) {
         {root_ + "/data/elsewhere.png", false, "errno=1"},
         {root_ + "/asset.png", false, "errno=1"},
         {root_ + "/data/Avatars/missing.png", false, "errno=2"},
+        {root_ + "/missing.png", false, "errno=2"},
     };
     MFFileUtils::createDirectory(root_ + "/data/Avatars/Avatar7");
     for (const auto& c : cases) {
