@@ -85,7 +85,10 @@ void MFAvatarSprite::showTexture(engine::Texture2D* texture, bool alwaysAnchor) 
 void MFAvatarSprite::removeUnloadableFile() const {
     if (path.empty()) return;
     const std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
-    if (!liesInDownloadCache(fullPath)) return;
+    if (!liesInDownloadCache(fullPath)) {
+        MFLog(3, __FILE__, __LINE__, "Could not remove file=%s, errno=%d", fullPath.c_str(), EPERM);
+        return;
+    }
     if (std::remove(fullPath.c_str()) != 0) {
         MFLog(3, __FILE__, __LINE__, "Could not remove file=%s, errno=%d", fullPath.c_str(), errno);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "AvatarTestFiles.h"
@@ -110,6 +111,7 @@ TEST_F(MFAvatarSpriteTest, UnloadableDownloadIsRemovedButResourcesAreNot) {
     sprite->loadTexture("flump/broken.png", rect_, origin_);
     avatartest::finishImageLoads();
     EXPECT_TRUE(fileExists(shipped)) << "the app's own resources are never removed";
+    EXPECT_EQ(log_.countEndingWith("Could not remove file=" + shipped + ", errno=" + std::to_string(EPERM)), 1u);
 }
 
 TEST_F(MFAvatarSpriteTest, PlaceholderFactoryNeedsThePlaceholderImage) {
