@@ -28,6 +28,8 @@ constexpr const char* kSpeedSlow = "SOCKET_SPEED_SLOW";
 constexpr const char* kSpeedOK = "SOCKET_SPEED_OK";
 constexpr const char* kNoAtlases = "no_atlases_or_textureGroups_specified_for_avatar";
 constexpr std::size_t kMaxFileNameLength = 255;
+// A library names a few atlases and symbols; anything far larger is not one.
+constexpr std::size_t kMaxLibraryBytes = 1 << 20;
 
 std::string withoutOneTrailingSlash(std::string url) {
     if (!url.empty() && url.back() == '/') url.pop_back();
@@ -271,6 +273,11 @@ bool AvatarManager::avatarComplete(int avatarId, bool shipped) {
 }
 
 bool AvatarManager::parseJSON(int avatarId, const std::string& text, Status* status) {
+    if (text.size() > kMaxLibraryBytes) {
+        MFLog(4, __FILE__, __LINE__, "Library too large for avatarId=%d size=%zu", avatarId, text.size());
+        logAvatarEvent(avatarId, "parse_json_error", 200, "library_too_large");
+        return false;
+    }
     Json::Value root;
     std::string errors;
     if (!AvatarJson::parse(text, root, errors)) {

@@ -382,10 +382,12 @@ TEST_F(AvatarManagerTest, UnusableLibrariesFailTheAvatarWithTheirRecords) {
     const std::string noAtlases = "parse_json_error 60 200 no_atlases_or_textureGroups_specified_for_avatar";
     const std::string unsafe = "parse_json_error 60 200 unsafe_atlas_file_name";
     const std::string failed = "FETCH_STATUS_FAILED 60 200 failed_to_parse_json";
+    const std::string huge = R"({"atlases":[{"file":"a.png","textures":[)" + std::string(1 << 20, ' ') + "]}]}";
     const struct {
-        const char* library;
+        std::string library;
         std::string firstRecord;
     } cases[] = {
+        {huge, "parse_json_error 60 200 library_too_large"},
         {R"({"atlases":[]})", noAtlases},
         {R"({"textureGroups":[{"atlases":[]},{}],"atlases":[]})", noAtlases},
         {R"([1,2])", noAtlases},
@@ -400,7 +402,7 @@ TEST_F(AvatarManagerTest, UnusableLibrariesFailTheAvatarWithTheirRecords) {
         {R"({"atlases":[{"file":"ok.png"},{"textures":[]}]})", unsafe},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.library);
+        SCOPED_TRACE(c.library.substr(0, 80));
         http_.clear();
         manager_->loadAvatar(60, symbolFor(60), false, false, 0);
         answer(lastDownload(), 200, c.library);
