@@ -12,7 +12,7 @@ DeploymentSettings* DeploymentSettings::sharedManager() {
 DeploymentSettings::DeploymentSettings()
     : webServiceHost_("http://127.0.0.1:8080"),
       eventLogUrl_("http://127.0.0.1:8080/clog/"),
-      avatarAssetUrl_("http://127.0.0.1:8080/assets"),
+      avatarAssetUrl_("http://127.0.0.1:8080/avatar-assets"),
       facebookAppId_("000000000000000"),
       saltPrefix_("tmrk-s4lt"),
       saltSuffix_("k3y-tmrk!") {}

@@ -109,6 +109,37 @@ TEST(BindingsSweepTest, WidgetBindingsNameTheFunctionOfAWrongCall) {
 
 namespace {
 
+// The avatar classes' tables are among those swept, each with every function they publish.
+TEST(BindingsSweepTest, AvatarTablesAreSwept) {
+    LuaBridge::initializeLua();
+    const int height = lua_gettop(luaState());
+    const char* check = R"(
+      local expected = {
+        AvatarManager = { 'sharedManager', 'loadAvatar', 'updateStoreData', 'clearQueue', 'themeIdForAvatar',
+                          'avatarReady' },
+        MFAsyncLoadSprite = { 'initAsyncWithFile', 'initAsyncWithFileAndRect' },
+      }
+      missing = ''
+      for className, names in pairs(expected) do
+        for _, name in ipairs(names) do
+          if type(_G[className]) ~= 'table' or type(_G[className][name]) ~= 'function' then
+            missing = missing .. className .. '.' .. name .. ' '
+          end
+        end
+      end
+      -- Numbers and strings where objects and textures belong.
+      for _, args in ipairs({ {1, 2, 3}, {'a', 'b', 'c', 'd', 'e'}, {true, Rect(0, 0, 1, 1), 'x'} }) do
+        pcall(MFAsyncLoadSprite.initAsyncWithFileAndRect, MFAsyncLoadSprite, unpack(args))
+        pcall(MFAsyncLoadSprite.initAsyncWithFile, MFAsyncLoadSprite, unpack(args))
+        pcall(AvatarManager.loadAvatar, AvatarManager, unpack(args))
+      end
+    )";
+    EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(check), 0);
+    engine::AutoreleasePool::shared().drain();
+    EXPECT_EQ(global("missing"), "");
+    EXPECT_EQ(lua_gettop(luaState()), height);
+}
+
 // The sprite-effect tables, with the wrong arguments each of their functions can meet: a wrong
 // object is a script error naming the function; a nil node is passed over by the shader helpers;
 // numbers, texts and handlers of the wrong kind are converted.

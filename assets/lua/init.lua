@@ -161,5 +161,6 @@ loadOptional("lua.session_flow")
 loadOptional("lua.first_screen")
 loadOptional("lua.table_chat")
 loadOptional("lua.sign_in_banner")
+loadOptional("lua.table_avatars")
 
 log(LOG_INFO, "lua/init.lua has run")

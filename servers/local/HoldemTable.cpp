@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AvatarCatalog.h"
 #include "SidePots.h"
 #include "WireAction.h"
 
@@ -100,7 +101,7 @@ int HoldemTable::seatPlayer(uint64_t id, const std::string& name, bool bot) {
             SeatedPlayer player;
             player.id = id;
             player.name = name;
-            player.avatar = std::to_string(1 + (id % 12));
+            player.avatar = std::to_string(avatarIdForPlayer(id));
             player.seat = static_cast<int>(seat);
             player.bot = bot;
             player.stack = config_.buyIn;

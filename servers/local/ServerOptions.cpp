@@ -31,6 +31,8 @@ std::function<bool(const std::string&)> text(std::string& target) {
 
 }  // namespace
 
+std::string defaultAvatarDir() { return TAMARACK_DEFAULT_AVATAR_DIR; }
+
 bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, std::string& error) {
     uint64_t seed = 0;
     int bots = o.bots;
@@ -45,6 +47,7 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, 
         {"--key", text(o.keyFile)},
         {"--state-dir", text(o.stateDir)},
         {"--asset-dir", text(o.assetDir)},
+        {"--avatar-dir", text(o.avatarDir)},
         {"--bots", number(bots, 9)},
         {"--seats", number(seats, 10)},
         {"--think-ms", number(o.thinkMs)},
@@ -123,6 +126,7 @@ std::string serverUsage() {
            "  --state-dir DIR             where the players are kept (players.json) and a self-signed\n"
            "                              certificate is made when none is given\n"
            "  --asset-dir DIR             files served under /assets/\n"
+           "  --avatar-dir DIR            the avatars the asset service serves (default: the build's)\n"
            "  --bots N --seats N          bots per table, seats per table (default 3 and 9)\n"
            "  --think-ms N --hand-pause-ms N --action-timeout-ms N\n"
            "  --small-blind N --big-blind N --buy-in N\n"

@@ -9,6 +9,9 @@
 
 namespace localserver {
 
+// Where the build put the avatars it generated for the asset service.
+std::string defaultAvatarDir();
+
 struct ServerOptions {
     std::string bind = "127.0.0.1";
     uint16_t gamePort = 0;  // 0: any free port
@@ -19,6 +22,7 @@ struct ServerOptions {
     std::string keyFile;
     std::string stateDir;
     std::string assetDir;
+    std::string avatarDir = defaultAvatarDir();  // the asset service's avatars
     int bots = 3;
     int seats = 9;
     uint32_t thinkMs = 800;

@@ -91,13 +91,15 @@ WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventC
       collector_(collector),
       loop_(loop),
       game_(game),
-      switches_(config_.answers) {
+      switches_(config_.answers),
+      avatars_(config_.avatarDir) {
     routeSignIn();
     routeIdentity();
     routeSeats();
     routeCollector();
     routeControl();
     routeFallbacks();
+    avatars_.route(server_);
 }
 
 bool WebService::listen(std::string& error) {
@@ -177,7 +179,7 @@ void WebService::signInAnswer(const IssuedSession& session, httplib::Response& r
     profile["logging_host"] = publicHost();
     profile["logging_path"] = "clog";
     profile["logging_port"] = port_;
-    profile["mobile_asset_url"] = baseUrl() + "/assets";
+    profile["mobile_asset_url"] = baseUrl() + AvatarAssetService::kBasePath;
     Json::Value& active = profile["player_active_games"] = Json::Value(Json::arrayValue);
     if (auto game = registry_.activeGame(session.playerId)) {
         active.append(connectionDescription(game->tableId, game->seat));

@@ -11,6 +11,7 @@
 #include <httplib.h>
 #include <json/json.h>
 
+#include "AvatarAssetService.h"
 #include "EventCollector.h"
 #include "EventLoop.h"
 #include "GameServer.h"
@@ -24,13 +25,15 @@ struct WebServiceConfig {
     std::string bind = "127.0.0.1";
     uint16_t port = 0;
     std::string assetDir;
+    std::string avatarDir;  // the asset service's avatars
     WebAnswers answers;
     // The social networks' stand-in; without one no social sign-in succeeds.
     IdentityService* identity = nullptr;
 };
 
 // The local web service: sign-in, seat requests naming the local game server, the event-log
-// collector, optional avatar files, and the loopback-only control channel of the tests.
+// collector, optional asset files, the avatar asset service and the loopback-only control
+// channel of the tests.
 class WebService {
 public:
     WebService(WebServiceConfig config, PlayerRegistry& registry, EventCollector& collector, EventLoop& loop,
@@ -83,6 +86,7 @@ private:
     EventLoop& loop_;
     GameServer& game_;
     WebSwitches switches_;
+    AvatarAssetService avatars_;
     httplib::Server server_;
     uint16_t port_ = 0;
 };

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     webConfig.bind = options.bind;
     webConfig.port = options.httpPort;
     webConfig.assetDir = options.assetDir;
+    webConfig.avatarDir = options.avatarDir;
     webConfig.answers.seatTls = options.seatTls;
     webConfig.identity = &identity;
     WebService web(webConfig, registry, collector, loop, game);

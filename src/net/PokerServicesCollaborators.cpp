@@ -1,5 +1,6 @@
 #include "net/PokerServicesCollaborators.h"
 
+#include "AvatarManager.h"
 #include "android_platform/GooglePlus.h"
 #include "mflib/AlertResponse.h"
 #include "mflib/MFAlertViewManager.h"
@@ -23,9 +24,7 @@ int alertButtonIndex(engine::Ref* response) {
     return answer ? answer->buttonIndex : -1;
 }
 
-void updateAvatarBaseURL(const std::string& url) {
-    MFLog(4, __FILE__, __LINE__, "Avatar manager not available. mobile_asset_url=%s", url.c_str());
-}
+void updateAvatarBaseURL(const std::string& url) { AvatarManager::sharedManager()->updateBaseURL(url); }
 
 void logoutGooglePlus() { GooglePlus::logout(); }
 

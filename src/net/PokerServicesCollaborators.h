@@ -7,8 +7,7 @@
 class MFInvocation;
 
 // What the controller asks of subsystems outside its own: the alert views, the avatar
-// manager and the Google+ integration. The avatar manager is not part of the build yet: until
-// it is, that call logs that the service is not available.
+// manager and the Google+ integration.
 namespace PokerServicesCollaborators {
 
 // Texts already localised; button2 empty for a one-button alert.
