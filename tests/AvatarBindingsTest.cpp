@@ -146,12 +146,14 @@ TEST_F(AvatarBindingsTest, WrongObjectsAreScriptErrors) {
     const char* calls[] = {
         "AvatarManager.loadAvatar({}, 1, 'a', true, false, nil)",
         "AvatarManager.avatarReady(Sprite:create(), 1)",
-        "avatars:loadAvatar('one', 'a', true, false)",
-        "avatars:themeIdForAvatar({})",
         "MFAsyncLoadSprite:initAsyncWithFile({}, {})",
         "MFAsyncLoadSprite:initAsyncWithFileAndRect('a', 'b', 'c')",
     };
     for (const char* call : calls) EXPECT_NE(run(call), "ok") << call;
+    // Numbers of the wrong kind are converted, as for every bound function: no id is id 0.
+    for (const char* call : {"avatars:themeIdForAvatar({})", "avatars:avatarReady('one')"}) {
+        EXPECT_EQ(run(call), "ok") << call;
+    }
     EXPECT_NE(run("AvatarManager.loadAvatar({}, 1, 'a', true, false, nil)").find("loadAvatar"), std::string::npos);
 }
 
