@@ -242,8 +242,11 @@ void MFScrollLayer::onTouchMoved(Touch* touch) {
 
 float MFScrollLayer::rubberBand(float overshoot, int nearestPage, float windowLength) const {
     const int lastPage = static_cast<int>(numPages()) - 1;
-    const bool pastFirst = nearestPage == 0 && overshoot > 0;
-    const bool pastLast = nearestPage == lastPage && overshoot < 0;
+    // Across, the first page is passed by moving right; stacked downward, the layer passes the
+    // first page by moving down and the last one by moving up.
+    const float outward = isHorizontal_ ? overshoot : -overshoot;
+    const bool pastFirst = nearestPage == 0 && outward > 0;
+    const bool pastLast = nearestPage == lastPage && outward < 0;
     if (!(pastFirst || pastLast) || windowLength <= 0) return 0;
     return overshoot - overshoot * marginOffset_ / windowLength;
 }
