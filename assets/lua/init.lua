@@ -159,5 +159,6 @@ App.loadOptional = loadOptional
 
 loadOptional("lua.session_flow")
 loadOptional("lua.first_screen")
+loadOptional("lua.lobby_flow")
 
 log(LOG_INFO, "lua/init.lua has run")
