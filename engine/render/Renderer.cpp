@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/base/Log.h"
@@ -22,12 +23,12 @@ Renderer* Renderer::getInstance() {
 
 Renderer::Renderer() {
     modelView_.push_back(Mat4::identity());
-    batch_.reserve(6 * 1024);
+    batch_.resize(6 * 1024);
 }
 
 void Renderer::setGlEnabled(bool enabled) {
     if (enabled == glEnabled_) return;
-    batch_.clear();
+    batchCount_ = 0;
     batchTexture_.reset();
     batchProgram_.reset();
     glEnabled_ = enabled;
@@ -72,6 +73,10 @@ void Renderer::multiplyMatrix(const Mat4& matrix) {
     modelView_.back() = modelView_.back() * matrix;
 }
 
+void Renderer::multiplyAffine(const AffineTransform& transform) {
+    modelView_.back() = modelView_.back().timesAffine(transform);
+}
+
 void Renderer::loadMatrix(const Mat4& matrix) {
     modelView_.back() = matrix;
 }
@@ -84,24 +89,90 @@ void Renderer::beginBatch(Texture2D* texture, GLProgram* program, const BlendFun
     batchBlend_ = blend;
 }
 
+Vertex* Renderer::claimVertices(std::size_t count) {
+    if (batchCount_ + count > kMaxBatchVertices) flush();
+    // The storage only grows, and is written in place: no per-vertex bookkeeping.
+    if (batch_.size() < batchCount_ + count) batch_.resize(std::max(batch_.size() * 2, batchCount_ + count));
+    Vertex* out = batch_.data() + batchCount_;
+    batchCount_ += count;
+    return out;
+}
+
+namespace {
+
+// The model-view's rows for x, y and z, read once per submission rather than per vertex.
+struct RowsOf {
+    explicit RowsOf(const Mat4& mv) {
+        for (int i = 0; i < 16; ++i) m[i] = mv.m[i];
+    }
+    void apply(Vertex& v) const {
+        const float x = v.x, y = v.y, z = v.z;
+        v.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        v.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        v.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    }
+    float m[16];
+};
+
+}  // namespace
+
 void Renderer::appendVertices(const Vertex* vertices, std::size_t count) {
-    if (batch_.size() + count > kMaxBatchVertices) flush();
-    const Mat4& mv = modelView_.back();
+    const RowsOf rows(modelView_.back());
+    Vertex* out = claimVertices(count);
     for (std::size_t i = 0; i < count; ++i) {
-        Vertex v = vertices[i];
-        float out[3];
-        mv.transformPoint(v.x, v.y, v.z, out);
-        v.x = out[0];
-        v.y = out[1];
-        v.z = out[2];
-        batch_.push_back(v);
+        out[i] = vertices[i];
+        rows.apply(out[i]);
     }
 }
 
 void Renderer::drawQuad(const Quad& quad, Texture2D* texture, GLProgram* program, const BlendFunc& blend) {
+    drawQuads(&quad, 1, texture, program, blend);
+}
+
+void Renderer::drawQuads(const Quad* quads, std::size_t count, Texture2D* texture, GLProgram* program,
+                         const BlendFunc& blend) {
+    if (!quads || count == 0) return;
     beginBatch(texture, program, blend);
-    const Vertex triangles[6] = {quad.bl, quad.br, quad.tl, quad.tl, quad.br, quad.tr};
-    appendVertices(triangles, 6);
+    const RowsOf rows(modelView_.back());
+    for (std::size_t q = 0; q < count; ++q) {
+        Vertex* out = claimVertices(6);
+        // Two triangles; the two shared corners are transformed once and copied.
+        out[0] = quads[q].bl;
+        out[1] = quads[q].br;
+        out[2] = quads[q].tl;
+        out[5] = quads[q].tr;
+        rows.apply(out[0]);
+        rows.apply(out[1]);
+        rows.apply(out[2]);
+        rows.apply(out[5]);
+        out[3] = out[2];
+        out[4] = out[1];
+    }
+}
+
+bool Renderer::isRectOnTarget(const Rect& rect) const {
+    const RowsOf rows(modelView_.back());
+    const float* p = projection_.m;
+    int left = 0, right = 0, below = 0, above = 0;
+    const float xs[2] = {rect.getMinX(), rect.getMaxX()};
+    const float ys[2] = {rect.getMinY(), rect.getMaxY()};
+    for (float x : xs) {
+        for (float y : ys) {
+            Vertex corner;
+            corner.x = x;
+            corner.y = y;
+            rows.apply(corner);
+            const float cx = p[0] * corner.x + p[4] * corner.y + p[8] * corner.z + p[12];
+            const float cy = p[1] * corner.x + p[5] * corner.y + p[9] * corner.z + p[13];
+            const float cw = p[3] * corner.x + p[7] * corner.y + p[11] * corner.z + p[15];
+            left += cx < -cw;
+            right += cx > cw;
+            below += cy < -cw;
+            above += cy > cw;
+        }
+    }
+    // Off the target only when every corner lies beyond the same edge.
+    return left < 4 && right < 4 && below < 4 && above < 4;
 }
 
 void Renderer::drawTriangles(const Vertex* vertices, std::size_t count, Texture2D* texture, GLProgram* program,
@@ -112,11 +183,11 @@ void Renderer::drawTriangles(const Vertex* vertices, std::size_t count, Texture2
 }
 
 void Renderer::flush() {
-    if (batch_.empty()) return;
+    if (batchCount_ == 0) return;
     if (glEnabled_ && batchProgram_) issueDraw();
     ++stats_.drawCalls;
-    stats_.vertices += static_cast<unsigned int>(batch_.size());
-    batch_.clear();
+    stats_.vertices += static_cast<unsigned int>(batchCount_);
+    batchCount_ = 0;
 }
 
 void Renderer::issueDraw() {
@@ -135,7 +206,7 @@ void Renderer::issueDraw() {
     glVertexAttribPointer(GLProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
     glVertexAttribPointer(GLProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, color));
     glVertexAttribPointer(GLProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batchCount_));
 }
 
 void Renderer::pushRenderTarget(unsigned int framebuffer, int width, int height) {
@@ -222,7 +293,7 @@ Image Renderer::readPixels(int x, int y, int width, int height) {
 
 void Renderer::onContextRecreated() {
     ++contextGeneration_;
-    batch_.clear();
+    batchCount_ = 0;
     batchTexture_.reset();
     batchProgram_.reset();
     GLStateCache::invalidate();

@@ -43,10 +43,17 @@ public:
     void pushMatrix();
     void popMatrix();
     void multiplyMatrix(const Mat4& matrix);
+    void multiplyAffine(const AffineTransform& transform);
     void loadMatrix(const Mat4& matrix);
     const Mat4& getModelView() const { return modelView_.back(); }
 
     void drawQuad(const Quad& quad, Texture2D* texture, GLProgram* program, const BlendFunc& blend);
+    // Whether any of a rectangle of the current model-view space can land on the current
+    // target; nodes with much geometry skip what lies wholly off it.
+    bool isRectOnTarget(const Rect& rect) const;
+    // Quads in the current model-view space, one batch when nothing else comes between.
+    void drawQuads(const Quad* quads, std::size_t count, Texture2D* texture, GLProgram* program,
+                   const BlendFunc& blend);
     // count is a multiple of 3; texture may be null for untextured programs.
     void drawTriangles(const Vertex* vertices, std::size_t count, Texture2D* texture, GLProgram* program,
                        const BlendFunc& blend);
@@ -77,6 +84,8 @@ public:
 private:
     Renderer();
     void appendVertices(const Vertex* vertices, std::size_t count);
+    // Room for count more vertices at the batch's end, flushing first when it is full.
+    Vertex* claimVertices(std::size_t count);
     void beginBatch(Texture2D* texture, GLProgram* program, const BlendFunc& blend);
     void issueDraw();
 
@@ -95,6 +104,7 @@ private:
     unsigned int currentFramebuffer_ = 0;
 
     std::vector<Vertex> batch_;
+    std::size_t batchCount_ = 0;
     RefPtr<Texture2D> batchTexture_;  // kept alive until the batch is drawn
     RefPtr<GLProgram> batchProgram_;
     BlendFunc batchBlend_;

@@ -5,6 +5,7 @@
 
 #include "engine/input/TouchDispatcher.h"
 #include "engine/lua/EngineBindings.h"
+#include "engine/render/Renderer.h"
 #include "mflib/MFLog.h"
 
 using engine::Point;
@@ -96,6 +97,7 @@ Sprite* MFScale9Sprite::getSlice(int tag) const {
 
 void MFScale9Sprite::setContentSize(const Size& size) {
     Node::setContentSize(size);
+    sliceQuadsDirty_ = true;
     if (!centre_) return;
     const Size& tl = topLeft_->getContentSize();
     const Size& tr = topRight_->getContentSize();
@@ -171,11 +173,13 @@ void MFScale9Sprite::forEachSlice(Apply apply) {
 
 void MFScale9Sprite::setOpacity(std::uint8_t opacity) {
     opacity_ = opacity;
+    sliceQuadsDirty_ = true;
     forEachSlice([opacity](Sprite* slice) { slice->setOpacity(opacity); });
 }
 
 void MFScale9Sprite::setColor(const engine::Color3B& color) {
     color_ = color;
+    sliceQuadsDirty_ = true;
     forEachSlice([&color](Sprite* slice) { slice->setColor(color); });
 }
 
@@ -194,14 +198,75 @@ void MFScale9Sprite::unregisterScriptHandler() {
     tapHandler_ = 0;
 }
 
+void MFScale9Sprite::setTouchEnabled(bool enabled) {
+    if (enabled == touchEnabled_) return;
+    touchEnabled_ = enabled;
+    if (!isRunning()) return;
+    if (enabled) {
+        engine::TouchDispatcher::getInstance()->addTargetedDelegate(this, kTouchPriority, true);
+    } else {
+        engine::TouchDispatcher::getInstance()->removeDelegate(this);
+    }
+}
+
 void MFScale9Sprite::onEnter() {
-    engine::TouchDispatcher::getInstance()->addTargetedDelegate(this, kTouchPriority, true);
+    if (touchEnabled_) engine::TouchDispatcher::getInstance()->addTargetedDelegate(this, kTouchPriority, true);
     Node::onEnter();
 }
 
 void MFScale9Sprite::onExit() {
     engine::TouchDispatcher::getInstance()->removeDelegate(this);
     Node::onExit();
+}
+
+void MFScale9Sprite::visit() {
+    if (!isVisible()) return;
+    engine::Renderer* renderer = engine::Renderer::getInstance();
+    renderer->pushMatrix();
+    renderer->multiplyAffine(nodeToParentTransform());
+    sortAllChildren();
+    for (const auto& child : children()) {
+        if (child->getZOrder() < 0) engine::RefPtr<Node>(child)->visit();
+    }
+    draw();
+    for (const auto& child : children()) {
+        if (child->getZOrder() < 0) continue;
+        if (child.get() == batchNode_.get()) {
+            drawSlices();
+        } else {
+            engine::RefPtr<Node>(child)->visit();
+        }
+    }
+    renderer->popMatrix();
+}
+
+void MFScale9Sprite::collectSliceQuads() {
+    sliceQuads_.clear();
+    batchNode_->sortAllChildren();
+    const engine::AffineTransform toNode = batchNode_->nodeToParentTransform();
+    for (const auto& child : batchNode_->children()) {
+        auto* slice = dynamic_cast<Sprite*>(child.get());
+        if (!slice || !slice->isVisible()) continue;
+        const engine::AffineTransform transform = toNode * slice->nodeToParentTransform();
+        engine::Quad quad = slice->getQuad();
+        for (engine::Vertex* corner : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) {
+            const Point p = transform.apply(Point(corner->x, corner->y));
+            corner->x = p.x;
+            corner->y = p.y;
+        }
+        sliceQuads_.push_back(quad);
+    }
+    sliceQuadsDirty_ = false;
+}
+
+void MFScale9Sprite::drawSlices() {
+    if (!batchNode_->isVisible() || !centre_) return;
+    engine::Renderer* renderer = engine::Renderer::getInstance();
+    // Pages beside the screen hold many panels; nine quads each are not worth transforming.
+    if (!renderer->isRectOnTarget(Rect(0, 0, contentSize_.width, contentSize_.height))) return;
+    if (sliceQuadsDirty_) collectSliceQuads();
+    renderer->drawQuads(sliceQuads_.data(), sliceQuads_.size(), batchNode_->getTexture(),
+                                                centre_->getShaderProgram(), blend_);
 }
 
 void MFScale9Sprite::draw() {

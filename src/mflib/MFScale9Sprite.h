@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/input/TargetedTouchDelegate.h"
 #include "engine/render/Color.h"
+#include "engine/render/Vertex.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RGBAProtocol.h"
 #include "engine/scene/Sprite.h"
@@ -33,7 +35,8 @@ public:
     void addChildToCenter(engine::Node* node, const engine::Point& offset);
     void addChildToCenterOrigin(engine::Node* node, const engine::Point& offset);
 
-    void setTouchEnabled(bool enabled) { touchEnabled_ = enabled; }
+    // A node that takes no touch stays out of the dispatcher, so panels cost no dispatch.
+    void setTouchEnabled(bool enabled);
     bool touchEnabled() const { return touchEnabled_; }
     // The tap function; kept apart from the node's life-event handler.
     void registerScriptHandler(int handler);
@@ -60,6 +63,9 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // The slices go to the renderer as one run of quads, laid out once per change of size,
+    // colour or opacity rather than visited as nine nodes every frame.
+    void visit() override;
     void draw() override;
 
     bool containsTouch(const engine::Touch* touch) const;
@@ -74,6 +80,8 @@ private:
     engine::Sprite* addSlice(const engine::Rect& rect, int zOrder, int tag);
     template <typename Apply>
     void forEachSlice(Apply apply);
+    void drawSlices();
+    void collectSliceQuads();
 
     engine::Rect imageRect_;
     engine::RefPtr<engine::SpriteBatchNode> batchNode_;
@@ -86,4 +94,7 @@ private:
     bool touchEnabled_ = false;
     int tapHandler_ = 0;
     std::string userData_;
+    // The slices' quads in this node's space; rebuilt when sliceQuadsDirty_.
+    std::vector<engine::Quad> sliceQuads_;
+    bool sliceQuadsDirty_ = true;
 };

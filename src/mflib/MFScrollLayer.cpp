@@ -8,6 +8,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/ShaderCache.h"
 #include "mflib/MFLog.h"
 
@@ -292,8 +293,32 @@ void MFScrollLayer::onTouchCancelled(Touch* touch) {
 
 void MFScrollLayer::visit() {
     if (!isVisible()) return;
-    Layer::visit();
+    engine::Renderer* renderer = engine::Renderer::getInstance();
+    renderer->pushMatrix();
+    renderer->multiplyAffine(nodeToParentTransform());
+    sortAllChildren();
+    for (const auto& child : children()) {
+        if (child->getZOrder() < 0 && !isPageOffTarget(child.get())) engine::RefPtr<Node>(child)->visit();
+    }
+    draw();
+    for (const auto& child : children()) {
+        if (child->getZOrder() >= 0 && !isPageOffTarget(child.get())) engine::RefPtr<Node>(child)->visit();
+    }
+    renderer->popMatrix();
     if (showPagesIndicator_ && numPages() > 0) drawPagesIndicator();
+}
+
+bool MFScrollLayer::isPageOffTarget(Node* child) const {
+    // Only pages are known to be window-sized; other children are always drawn. A page away
+    // from the screen (most of them, most of the time) is not visited at all.
+    if (!layers_ || !layers_->containsObject(child)) return false;
+    engine::Renderer* renderer = engine::Renderer::getInstance();
+    renderer->pushMatrix();
+    renderer->multiplyAffine(child->nodeToParentTransform());
+    const Size& size = child->getContentSize();
+    const bool onTarget = renderer->isRectOnTarget(engine::Rect(0, 0, size.width, size.height));
+    renderer->popMatrix();
+    return !onTarget;
 }
 
 Point MFScrollLayer::indicatorDotPosition(int dot) const {

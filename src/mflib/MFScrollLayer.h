@@ -91,6 +91,7 @@ private:
     void followTouch(float c);
     int pageForRelease(float delta) const;
     void drawPagesIndicator();
+    bool isPageOffTarget(engine::Node* child) const;
     engine::Point indicatorDotPosition(int dot) const;
 
     bool isHorizontal_ = true;

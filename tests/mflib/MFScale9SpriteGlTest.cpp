@@ -78,4 +78,24 @@ TEST_F(MFScale9SpriteGlTest, ATranslucentPanelIsLaidOnce) {
     EXPECT_NEAR(red(pixel(16, 16)), 128, 3);
 }
 
+TEST_F(MFScale9SpriteGlTest, ChangesOfSizeColourAndPositionShowOnTheNextFrame) {
+    MFScale9Sprite* panel = MFScale9Sprite::createWithFile(writePng("white9.png", 12, 12, 0xffffffff),
+                                                           engine::Rect(0, 0, 12, 12), engine::Rect(4, 4, 4, 4));
+    panel->setContentSize(engine::Size(20, 20));
+    panel->setPosition(engine::Point(32, 32));
+    scene_->addChild(panel);
+    frame();
+    EXPECT_EQ(pixel(32, 32), 0xffffffffu);
+    EXPECT_EQ(pixel(50, 32), kBlack);
+    panel->setColor(engine::Color3B(0, 0, 255));
+    panel->setContentSize(engine::Size(44, 20));
+    frame();
+    EXPECT_EQ(pixel(32, 32), kBlue);
+    EXPECT_EQ(pixel(50, 32), kBlue) << "the panel grew";
+    panel->setPosition(engine::Point(200, 32));  // wholly off the window
+    frame();
+    EXPECT_EQ(pixel(32, 32), kBlack);
+    EXPECT_EQ(engine::Renderer::getInstance()->getLastFrameStats().vertices, 0u) << "nothing sent for it";
+}
+
 }  // namespace

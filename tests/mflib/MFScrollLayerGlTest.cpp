@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/base/Array.h"
+#include "engine/scene/LayerColor.h"
 #include "tests/engine/GlTestContext.h"
 
 namespace {
@@ -66,6 +67,30 @@ TEST_F(MFScrollLayerGlTest, StackedPagesShowAColumnOfDotsNearTheRightEdge) {
     // x = 64 - ceil(64 / 8) = 56; y = 32 -/+ 16, the first page on top.
     EXPECT_EQ(pixel(56, 48), kWhite);
     EXPECT_EQ(pixel(56, 16), kGrey);
+}
+
+TEST_F(MFScrollLayerGlTest, ThePagesInViewAreDrawnAsTheLayerMoves) {
+    engine::Array* layers = engine::Array::create();
+    for (const engine::Color4B& colour : {engine::Color4B(255, 0, 0, 255), engine::Color4B(0, 255, 0, 255)}) {
+        engine::Layer* page = engine::Layer::create();
+        page->addChild(engine::LayerColor::create(colour, 64, 64));
+        layers->addObject(page);
+    }
+    MFScrollLayer* layer = MFScrollLayer::nodeWithLayers(layers, 0);
+    layer->setShowPagesIndicator(false);
+    scene_->addChild(layer);
+    const struct { float x; std::uint32_t left, right; } steps[] = {
+        {0, enginetest::kRed, enginetest::kRed},
+        {-32, enginetest::kRed, kGreen},
+        {-64, kGreen, kGreen},
+        {-100, kGreen, kBlack},
+    };
+    for (const auto& s : steps) {
+        layer->setPositionX(s.x);
+        frame();
+        EXPECT_EQ(pixel(10, 32), s.left) << "at x " << s.x;
+        EXPECT_EQ(pixel(54, 32), s.right) << "at x " << s.x;
+    }
 }
 
 }  // namespace
