@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture2D.h"
+
 namespace {
 
 using engine::Rect;
@@ -42,6 +45,35 @@ TEST(RendererTest, QuadsAreTransformedAndCountedAsTwoTriangles) {
     renderer->endFrame();
     EXPECT_EQ(renderer->getLastFrameStats().vertices, 12u);
     EXPECT_EQ(renderer->getLastFrameStats().drawCalls, 1u);
+}
+
+engine::Quad square(float x, float size) {
+    engine::Quad quad;
+    quad.bl.x = quad.tl.x = x;
+    quad.br.x = quad.tr.x = x + size;
+    quad.tl.y = quad.tr.y = size;
+    return quad;
+}
+
+// Three squares of textures a, b, a: the second a joins the first unless b lies under it.
+TEST(RendererTest, GeometryJoinsAnEarlierBatchOnlyOverWhatItDoesNotCover) {
+    engine::Renderer* renderer = engine::Renderer::getInstance();
+    auto a = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
+    auto b = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
+    const struct { const char* name; float second, third; unsigned calls; } cases[] = {
+        {"apart", 20, 40, 2},
+        {"b under the last a", 5, 8, 3},
+        {"b under the first a only", 5, 40, 2},
+    };
+    for (const auto& c : cases) {
+        renderer->beginFrame();
+        renderer->drawQuad(square(0, 10), a.get(), nullptr, engine::BlendFunc());
+        renderer->drawQuad(square(c.second, 10), b.get(), nullptr, engine::BlendFunc());
+        renderer->drawQuad(square(c.third, 10), a.get(), nullptr, engine::BlendFunc());
+        renderer->endFrame();
+        EXPECT_EQ(renderer->getLastFrameStats().drawCalls, c.calls) << c.name;
+        EXPECT_EQ(renderer->getLastFrameStats().vertices, 18u) << c.name;
+    }
 }
 
 }  // namespace
