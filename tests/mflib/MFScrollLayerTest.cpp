@@ -232,8 +232,8 @@ TEST_F(MFScrollLayerTest, AWidthOffsetThatLeavesNoPageStepIsRefused) {
 TEST_F(MFScrollLayerTest, AddingAndRemovingPages) {
     MFScrollLayer* layer = addScrollLayer(3);
     layer->selectPage(2);
-    auto* last = static_cast<engine::Layer*>(layer->getLayers()->objectAtIndex(2));
-    layer->removePage(last);
+    engine::RefPtr<engine::Layer> last(static_cast<engine::Layer*>(layer->getLayers()->objectAtIndex(2)));
+    layer->removePage(last.get());
     settle();
     EXPECT_EQ(last->getParent(), nullptr);
     EXPECT_EQ(layer->getCurrentScreen(), 1) << "removing the current last page shows the new last one";
