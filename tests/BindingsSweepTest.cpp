@@ -188,4 +188,35 @@ TEST(BindingsSweepTest, SpriteEffectBindingsNameTheFunctionTheyRefuse) {
     EXPECT_EQ(lua_gettop(luaState()), height);
 }
 
+// The widget tables are plain globals, so the sweep above reaches every script-visible name of
+// theirs; this makes sure each one is there to be swept.
+TEST(BindingsSweepTest, TheWidgetTablesOfferEveryScriptVisibleName) {
+    LuaBridge::initializeLua();
+    const char* const check = R"(
+local expected = {
+  MFScrollLayer = { 'new', 'new_local', 'delete', 'nodeWithLayers', 'setIsHorizontal', 'updatePages',
+    'moveToPage', 'numPages', 'selectPage', 'addPage', 'removePage', 'removePageWithNumber',
+    'removeAllPages', 'getPagesIndicatorPosition', 'setPagesIndicatorPosition', 'setShowPagesIndicator',
+    'setMarginOffset', 'setMinimumTouchLengthToSlide', 'setMinimumTouchLengthToChangePage' },
+  MFScale9Sprite = { 'createWithFile', 'setContentSize', 'getCenterContentSize', 'sizeToFitCenter',
+    'addChildToCenter', 'getCenterPos', 'addChildToCenterOrigin', 'setTouchEnabled', 'touchEnabled',
+    'registerScriptHandler', 'setUserData', 'getUserData', 'setColor', 'getColor', 'setOpacity',
+    'getOpacity', 'getBlendFunc', 'setBlendFunc' },
+  MFMenuAdvanced = { 'create', 'alignItemsHorizontallyWithPadding', 'alignItemsVerticallyWithPadding',
+    'setBoundaryRect', 'fixPosition', 'selectNextMenuItem', 'selectPrevMenuItem', 'activateSelectedItem',
+    'cancelSelectedItem', 'getItemByTag', 'setPriority', 'setUseMomentum' },
+  MFMenuLayer = { 'create', 'setTouchPriority', 'getTouchPriority', 'registerScriptTouchHandler',
+    'unregisterScriptTouchHandler' },
+}
+missing = ''
+for class, names in pairs(expected) do
+  for _, name in ipairs(names) do
+    if type(rawget(_G[class] or {}, name)) ~= 'function' then missing = missing .. ' ' .. class .. '.' .. name end
+  end
+end
+)";
+    EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(check), 0);
+    EXPECT_EQ(global("missing"), "");
+}
+
 }  // namespace

@@ -162,5 +162,6 @@ loadOptional("lua.first_screen")
 loadOptional("lua.table_chat")
 loadOptional("lua.sign_in_banner")
 loadOptional("lua.table_avatars")
+loadOptional("lua.lobby_flow")
 
 log(LOG_INFO, "lua/init.lua has run")

@@ -104,6 +104,13 @@ local function requestSeat()
     LuaBridge:requestPlayNow("", onSeatAnswer)
 end
 
+-- A table the player picked in the lobby; the flow follows its answer like play-now's.
+function Flow.requestSeatAtTable(tableId)
+    Flow.seatRequested = true
+    log(LOG_INFO, "requesting a seat at table " .. tostring(tableId))
+    LuaBridge:requestSeatAtTable(tableId, onSeatAnswer)
+end
+
 local function localPlayer(state)
     local me = tonumber(LuaBridge:getPlayerID())
     for _, player in ipairs(state.players or {}) do

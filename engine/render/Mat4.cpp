@@ -65,6 +65,18 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     return r;
 }
 
+Mat4 Mat4::timesAffine(const AffineTransform& t) const {
+    Mat4 r;
+    for (int row = 0; row < 4; ++row) {
+        const float x = m[row], y = m[4 + row];
+        r.m[row] = t.a * x + t.b * y;
+        r.m[4 + row] = t.c * x + t.d * y;
+        r.m[8 + row] = m[8 + row];
+        r.m[12 + row] = t.tx * x + t.ty * y + m[12 + row];
+    }
+    return r;
+}
+
 void Mat4::transformPoint(float x, float y, float z, float out[3]) const {
     out[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
     out[1] = m[1] * x + m[5] * y + m[9] * z + m[13];

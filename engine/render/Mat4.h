@@ -19,6 +19,8 @@ struct Mat4 {
     static Mat4 perspectiveFromEye(float eyeX, float eyeY, float eyeDistance);
 
     Mat4 operator*(const Mat4& o) const;
+    // this * fromAffine(t), without the multiplications by the zeros of a 2D transform.
+    Mat4 timesAffine(const AffineTransform& t) const;
     // Transforms (x, y, z, 1); w is dropped, which is exact for affine matrices.
     void transformPoint(float x, float y, float z, float out[3]) const;
 };

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/base/Log.h"
@@ -22,14 +23,11 @@ Renderer* Renderer::getInstance() {
 
 Renderer::Renderer() {
     modelView_.push_back(Mat4::identity());
-    batch_.reserve(6 * 1024);
 }
 
 void Renderer::setGlEnabled(bool enabled) {
     if (enabled == glEnabled_) return;
-    batch_.clear();
-    batchTexture_.reset();
-    batchProgram_.reset();
+    dropPending();
     glEnabled_ = enabled;
     GLStateCache::invalidate();
 }
@@ -74,6 +72,10 @@ void Renderer::multiplyMatrix(const Mat4& matrix) {
     modelView_.back() = modelView_.back() * matrix;
 }
 
+void Renderer::multiplyAffine(const AffineTransform& transform) {
+    modelView_.back() = modelView_.back().timesAffine(transform);
+}
+
 void Renderer::loadMatrix(const Mat4& matrix) {
     modelView_.back() = matrix;
 }
@@ -91,58 +93,196 @@ void Renderer::popProjection() {
     projections_.pop_back();
 }
 
-void Renderer::beginBatch(Texture2D* texture, GLProgram* program, const BlendFunc& blend) {
-    if (batchTexture_.get() == texture && batchProgram_.get() == program && batchBlend_ == blend) return;
-    flush();
-    batchTexture_ = texture;
-    batchProgram_ = program;
-    batchBlend_ = blend;
+namespace {
+
+// The model-view's rows for x, y and z, read once per submission rather than per vertex.
+struct RowsOf {
+    explicit RowsOf(const Mat4& mv) {
+        for (int i = 0; i < 16; ++i) m[i] = mv.m[i];
+    }
+    void apply(Vertex& v) const {
+        const float x = v.x, y = v.y, z = v.z;
+        v.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        v.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        v.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    }
+    float m[16];
+};
+
+Rect boundsOf(const Vertex* vertices, std::size_t count) {
+    float minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
+    for (std::size_t i = 1; i < count; ++i) {
+        minX = std::min(minX, vertices[i].x);
+        maxX = std::max(maxX, vertices[i].x);
+        minY = std::min(minY, vertices[i].y);
+        maxY = std::max(maxY, vertices[i].y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Rect unionOf(const Rect& a, const Rect& b) {
+    const float minX = std::min(a.getMinX(), b.getMinX()), minY = std::min(a.getMinY(), b.getMinY());
+    return Rect(minX, minY, std::max(a.getMaxX(), b.getMaxX()) - minX, std::max(a.getMaxY(), b.getMaxY()) - minY);
+}
+
+// How far back a submission may travel to join a batch of its state, and how many areas it
+// may be checked against on the way: enough for screens of interleaved widgets, bounded so
+// a crowded screen pays little for it.
+constexpr std::size_t kLookBackBatches = 8;
+constexpr std::size_t kLookBackAreas = 48;
+
+}  // namespace
+
+bool Renderer::Batch::hasState(const Texture2D* t, const GLProgram* p, const BlendFunc& b) const {
+    return texture.get() == t && program.get() == p && blend == b;
+}
+
+bool Renderer::Batch::overlaps(const Rect& area, std::size_t& checksLeft) const {
+    if (!bounds.intersectsRect(area)) return false;
+    for (const Rect& drawn : areas) {
+        if (checksLeft == 0) return true;  // not worth finding out: assume it does
+        --checksLeft;
+        if (drawn.intersectsRect(area)) return true;
+    }
+    return false;
+}
+
+Renderer::Batch& Renderer::batchFor(Texture2D* texture, GLProgram* program, const BlendFunc& blend,
+                                    const Rect& area, std::size_t count) {
+    // Geometry may join an earlier batch of its state when nothing drawn since then covers
+    // any of its area: the picture is the same, and the calls fewer.
+    std::size_t checksLeft = kLookBackAreas;
+    for (std::size_t back = 0; back < kLookBackBatches && back < batchCount_; ++back) {
+        Batch& batch = batches_[batchCount_ - 1 - back];
+        if (batch.hasState(texture, program, blend)) {
+            if (batch.vertices.size() + count <= kMaxBatchVertices) return batch;
+            break;
+        }
+        if (batch.overlaps(area, checksLeft)) break;
+    }
+    if (batchCount_ == batches_.size()) batches_.emplace_back();
+    Batch& batch = batches_[batchCount_++];
+    batch.texture = texture;
+    batch.program = program;
+    batch.blend = blend;
+    batch.vertices.clear();
+    batch.areas.clear();
+    batch.bounds = area;
+    return batch;
+}
+
+void Renderer::submit(Texture2D* texture, GLProgram* program, const BlendFunc& blend) {
+    if (scratch_.empty()) return;
+    const Rect area = boundsOf(scratch_.data(), scratch_.size());
+    Batch& batch = batchFor(texture, program, blend, area, scratch_.size());
+    batch.vertices.insert(batch.vertices.end(), scratch_.begin(), scratch_.end());
+    batch.bounds = batch.areas.empty() ? area : unionOf(batch.bounds, area);
+    batch.areas.push_back(area);
+    scratch_.clear();
 }
 
 void Renderer::appendVertices(const Vertex* vertices, std::size_t count) {
-    if (batch_.size() + count > kMaxBatchVertices) flush();
-    const Mat4& mv = modelView_.back();
+    const RowsOf rows(modelView_.back());
+    const std::size_t first = scratch_.size();
+    scratch_.resize(first + count);
+    Vertex* out = scratch_.data() + first;
     for (std::size_t i = 0; i < count; ++i) {
-        Vertex v = vertices[i];
-        float out[3];
-        mv.transformPoint(v.x, v.y, v.z, out);
-        v.x = out[0];
-        v.y = out[1];
-        v.z = out[2];
-        batch_.push_back(v);
+        out[i] = vertices[i];
+        rows.apply(out[i]);
     }
 }
 
 void Renderer::drawQuad(const Quad& quad, Texture2D* texture, GLProgram* program, const BlendFunc& blend) {
-    beginBatch(texture, program, blend);
-    const Vertex triangles[6] = {quad.bl, quad.br, quad.tl, quad.tl, quad.br, quad.tr};
-    appendVertices(triangles, 6);
+    drawQuads(&quad, 1, texture, program, blend);
+}
+
+void Renderer::drawQuads(const Quad* quads, std::size_t count, Texture2D* texture, GLProgram* program,
+                         const BlendFunc& blend) {
+    if (!quads || count == 0) return;
+    const RowsOf rows(modelView_.back());
+    scratch_.resize(count * 6);
+    Vertex* out = scratch_.data();
+    for (std::size_t q = 0; q < count; ++q, out += 6) {
+        // Two triangles; the two shared corners are transformed once and copied.
+        out[0] = quads[q].bl;
+        out[1] = quads[q].br;
+        out[2] = quads[q].tl;
+        out[5] = quads[q].tr;
+        rows.apply(out[0]);
+        rows.apply(out[1]);
+        rows.apply(out[2]);
+        rows.apply(out[5]);
+        out[3] = out[2];
+        out[4] = out[1];
+    }
+    submit(texture, program, blend);
+}
+
+bool Renderer::isRectOnTarget(const Rect& rect) const {
+    const RowsOf rows(modelView_.back());
+    const float* p = projection_.m;
+    int left = 0, right = 0, below = 0, above = 0;
+    const float xs[2] = {rect.getMinX(), rect.getMaxX()};
+    const float ys[2] = {rect.getMinY(), rect.getMaxY()};
+    for (float x : xs) {
+        for (float y : ys) {
+            Vertex corner;
+            corner.x = x;
+            corner.y = y;
+            rows.apply(corner);
+            const float cx = p[0] * corner.x + p[4] * corner.y + p[8] * corner.z + p[12];
+            const float cy = p[1] * corner.x + p[5] * corner.y + p[9] * corner.z + p[13];
+            const float cw = p[3] * corner.x + p[7] * corner.y + p[11] * corner.z + p[15];
+            left += cx < -cw;
+            right += cx > cw;
+            below += cy < -cw;
+            above += cy > cw;
+        }
+    }
+    // Off the target only when every corner lies beyond the same edge.
+    return left < 4 && right < 4 && below < 4 && above < 4;
 }
 
 void Renderer::drawTriangles(const Vertex* vertices, std::size_t count, Texture2D* texture, GLProgram* program,
                              const BlendFunc& blend) {
     if (!vertices || count < 3) return;
-    beginBatch(texture, program, blend);
+    scratch_.clear();
     appendVertices(vertices, count - count % 3);
+    submit(texture, program, blend);
 }
 
 void Renderer::flush() {
-    if (batch_.empty()) return;
-    if (glEnabled_ && batchProgram_) issueDraw();
-    ++stats_.drawCalls;
-    stats_.vertices += static_cast<unsigned int>(batch_.size());
-    batch_.clear();
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        Batch& batch = batches_[i];
+        if (batch.vertices.empty()) continue;
+        if (glEnabled_ && batch.program) issueDraw(batch);
+        ++stats_.drawCalls;
+        stats_.vertices += static_cast<unsigned int>(batch.vertices.size());
+        // Nothing is kept alive past its draw.
+        batch.texture.reset();
+        batch.program.reset();
+    }
+    batchCount_ = 0;
 }
 
-void Renderer::issueDraw() {
-    GLProgram* program = batchProgram_.get();
+void Renderer::dropPending() {
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        batches_[i].texture.reset();
+        batches_[i].program.reset();
+    }
+    batchCount_ = 0;
+    scratch_.clear();
+}
+
+void Renderer::issueDraw(const Batch& batch) {
+    GLProgram* program = batch.program.get();
     program->use();
     if (!program->isLinked()) return;
     program->setMvpMatrix(projection_);
-    GLStateCache::bindTexture2D(batchTexture_ ? batchTexture_->getName() : 0);
-    GLStateCache::blendFunc(batchBlend_.src, batchBlend_.dst);
+    GLStateCache::bindTexture2D(batch.texture ? batch.texture->getName() : 0);
+    GLStateCache::blendFunc(batch.blend.src, batch.blend.dst);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    const auto* base = reinterpret_cast<const char*>(batch_.data());
+    const auto* base = reinterpret_cast<const char*>(batch.vertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(GLProgram::kAttribPosition);
     glEnableVertexAttribArray(GLProgram::kAttribColor);
@@ -150,7 +290,7 @@ void Renderer::issueDraw() {
     glVertexAttribPointer(GLProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
     glVertexAttribPointer(GLProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, color));
     glVertexAttribPointer(GLProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
 }
 
 void Renderer::pushRenderTarget(unsigned int framebuffer, int width, int height) {
@@ -238,9 +378,7 @@ Image Renderer::readPixels(int x, int y, int width, int height) {
 
 void Renderer::onContextRecreated() {
     ++contextGeneration_;
-    batch_.clear();
-    batchTexture_.reset();
-    batchProgram_.reset();
+    dropPending();
     GLStateCache::invalidate();
 }
 

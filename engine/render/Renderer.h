@@ -14,9 +14,11 @@
 namespace engine {
 
 // The one place that issues drawing calls. Nodes hand it geometry in their local space; it
-// transforms it by the current model-view matrix and batches consecutive geometry that shares
-// texture, program and blending into one draw call. Without a current context (GL disabled)
-// everything but the GL calls still runs, which is how the engine's own work is measured.
+// transforms it by the current model-view matrix and batches geometry that shares texture,
+// program and blending into one draw call: consecutive geometry, and also geometry that can
+// move back to an earlier batch of its state because nothing drawn in between overlaps it.
+// Without a current context (GL disabled) everything but the GL calls still runs, which is
+// how the engine's own work is measured.
 class Renderer {
 public:
     struct Stats {
@@ -47,10 +49,17 @@ public:
     void pushMatrix();
     void popMatrix();
     void multiplyMatrix(const Mat4& matrix);
+    void multiplyAffine(const AffineTransform& transform);
     void loadMatrix(const Mat4& matrix);
     const Mat4& getModelView() const { return modelView_.back(); }
 
     void drawQuad(const Quad& quad, Texture2D* texture, GLProgram* program, const BlendFunc& blend);
+    // Whether any of a rectangle of the current model-view space can land on the current
+    // target; nodes with much geometry skip what lies wholly off it.
+    bool isRectOnTarget(const Rect& rect) const;
+    // Quads in the current model-view space, one batch when nothing else comes between.
+    void drawQuads(const Quad* quads, std::size_t count, Texture2D* texture, GLProgram* program,
+                   const BlendFunc& blend);
     // count is a multiple of 3; texture may be null for untextured programs.
     void drawTriangles(const Vertex* vertices, std::size_t count, Texture2D* texture, GLProgram* program,
                        const BlendFunc& blend);
@@ -81,10 +90,29 @@ public:
     void onContextRecreated();
 
 private:
+    // Geometry of one texture, program and blending, drawn in one call, with the areas of
+    // its submissions (design points) so later geometry knows what it would cover.
+    struct Batch {
+        RefPtr<Texture2D> texture;
+        RefPtr<GLProgram> program;
+        BlendFunc blend;
+        std::vector<Vertex> vertices;
+        std::vector<Rect> areas;
+        Rect bounds;
+        bool hasState(const Texture2D* texture, const GLProgram* program, const BlendFunc& blend) const;
+        // Whether any area drawn here meets `area`; true as well once checksLeft runs out.
+        bool overlaps(const Rect& area, std::size_t& checksLeft) const;
+    };
+
     Renderer();
+    // Transforms into the scratch geometry of the submission under way.
     void appendVertices(const Vertex* vertices, std::size_t count);
-    void beginBatch(Texture2D* texture, GLProgram* program, const BlendFunc& blend);
-    void issueDraw();
+    // Hands the scratch geometry to the batch it belongs to.
+    void submit(Texture2D* texture, GLProgram* program, const BlendFunc& blend);
+    Batch& batchFor(Texture2D* texture, GLProgram* program, const BlendFunc& blend, const Rect& area,
+                    std::size_t count);
+    void issueDraw(const Batch& batch);
+    void dropPending();
 
     struct Target {
         unsigned int framebuffer;
@@ -102,10 +130,10 @@ private:
     bool depthWrite_ = true;
     unsigned int currentFramebuffer_ = 0;
 
-    std::vector<Vertex> batch_;
-    RefPtr<Texture2D> batchTexture_;  // kept alive until the batch is drawn
-    RefPtr<GLProgram> batchProgram_;
-    BlendFunc batchBlend_;
+    // The frame's batches since the last flush, in drawing order; kept for their storage.
+    std::vector<Batch> batches_;
+    std::size_t batchCount_ = 0;
+    std::vector<Vertex> scratch_;
     Stats stats_;
     Stats lastStats_;
     unsigned int contextGeneration_ = 0;

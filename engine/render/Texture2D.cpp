@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/render/GLStateCache.h"
@@ -32,6 +33,25 @@ bool Texture2D::initWithImage(Image image, bool premultiplied) {
     height_ = image.getHeight();
     pixels_ = std::move(image.data());
     renderTarget_ = false;
+    return true;
+}
+
+bool Texture2D::updateRegion(int x, int y, int w, int h, const std::vector<std::uint8_t>& rgba) {
+    const bool inside = x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= width_ && y + h <= height_;
+    if (!inside || renderTarget_ || !sourcePath_.empty() || rgba.size() != static_cast<std::size_t>(w) * h * 4) {
+        return false;
+    }
+    if (pixels_.size() != static_cast<std::size_t>(width_) * height_ * 4) return false;
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int r = 0; r < h; ++r) {
+        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(r * row), row,
+                    pixels_.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y + r) * width_ + x) * 4));
+    }
+    if (name_ && Renderer::getInstance()->isGlEnabled()) {
+        GLStateCache::bindTexture2D(name_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
     return true;
 }
 

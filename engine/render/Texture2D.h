@@ -21,6 +21,9 @@ public:
 
     // Takes the pixels; premultiplies them unless they already are.
     bool initWithImage(Image image, bool premultiplied = false);
+    // Replaces a w x h block of texels at (x, y) (y down, rows of RGBA, premultiplied) of a
+    // texture made from pixels; an uploaded texture takes the block at once.
+    bool updateRegion(int x, int y, int w, int h, const std::vector<std::uint8_t>& rgba);
     // An empty texture of that size, to be drawn into (render targets).
     bool initEmpty(int width, int height);
     void setSourcePath(const std::string& path) { sourcePath_ = path; }

@@ -237,7 +237,7 @@ void Node::visit() {
     if (!visible_) return;
     Renderer* renderer = Renderer::getInstance();
     renderer->pushMatrix();
-    renderer->multiplyMatrix(Mat4::fromAffine(nodeToParentTransform()));
+    renderer->multiplyAffine(nodeToParentTransform());
     sortAllChildren();
     visitChildrenBelow();
     draw();

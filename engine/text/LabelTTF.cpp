@@ -54,6 +54,10 @@ bool LabelTTF::initWithString(const std::string& text, const std::string& fontNa
     return true;
 }
 
+LabelTTF::~LabelTTF() {
+    TextAtlas::getInstance()->release(atlasSlot_);
+}
+
 std::string LabelTTF::description() const {
     char text[48];
     std::snprintf(text, sizeof text, "<LabelTTF | Tag = %d>", tag_);
@@ -63,6 +67,7 @@ std::string LabelTTF::description() const {
 void LabelTTF::updateTexture() {
     Image image = FontCache::getInstance()->renderText(displayedString(), layout_);
     if (!image.isValid()) {
+        TextAtlas::getInstance()->release(atlasSlot_);
         setTexture(nullptr);
         setTextureRect(Rect(0, 0, 0, 0));
         // An empty label still takes the room of its dimensions.
@@ -70,6 +75,16 @@ void LabelTTF::updateTexture() {
         return;
     }
     if (fillColor_ != Color3B(255, 255, 255)) tint(image, fillColor_);
+    // Small texts share atlas pages, so a screen of labels draws in a call or two.
+    TextAtlas::Slot slot = TextAtlas::getInstance()->place(image);
+    if (slot.isValid()) {
+        setTexture(slot.page.get());
+        setTextureRect(slot.rect);
+        TextAtlas::getInstance()->release(atlasSlot_);
+        atlasSlot_ = slot;
+        return;
+    }
+    TextAtlas::getInstance()->release(atlasSlot_);
     auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
     texture->initWithImage(std::move(image), true);
     setTexture(texture.get());

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Sprite.h"
 #include "engine/text/FontCache.h"
+#include "engine/text/TextAtlas.h"
 #include "engine/text/TextAlignment.h"
 
 namespace engine {
@@ -13,6 +14,7 @@ namespace engine {
 class LabelTTF : public Sprite {
 public:
     static LabelTTF* create();
+    ~LabelTTF() override;
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize);
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment,
@@ -47,6 +49,10 @@ protected:
     std::string string_;
     FontCache::TextLayout layout_;
     Color3B fillColor_{255, 255, 255};
+
+private:
+    // Where the text sits on a shared atlas page, when it is on one.
+    TextAtlas::Slot atlasSlot_;
 };
 
 }  // namespace engine

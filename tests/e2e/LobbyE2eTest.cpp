@@ -1,0 +1,126 @@
+// The desktop host as a player meets it: the real JVM host process with the demo scripts,
+// against the local servers, driven by a scripted event file. The player swipes the lobby to
+// its second page and taps a table there; the seat request for that table reaches the web
+// service, and the swipe, which began on a table of the first page, pressed nothing.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "servers/LocalServerHarness.h"
+
+extern char** environ;
+
+namespace {
+
+using localserver::testing::ServerProcess;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Frame pixels of the 1136 x 640 window, origin top-left. The lobby's first table row is at
+// y 220 and its second at 340; its columns at x 175, 437, 699 and 961.
+const char* const kSwipeAndTap = R"(# swipe left from "Table 8" (page 1, row 2, column 4)
+400 touch_began 0 1000 340
+402 touch_moved 0 960 340
+404 touch_moved 0 900 340
+406 touch_moved 0 800 340
+408 touch_moved 0 650 340
+410 touch_moved 0 500 340
+412 touch_ended 0 500 340
+# tap "Table 13", the first table of page 2, once the page has settled
+460 touch_began 0 175 220
+462 touch_ended 0 175 220
+)";
+
+class LobbyE2eTest : public ::testing::Test {
+protected:
+    // Runs the host to its last frame; false when it did not exit by itself in time.
+    bool runHost(const std::string& webService, const std::string& certFile, int frames) {
+        workDir_ = localserver::testing::tempDir();
+        const std::string events = workDir_ + "/events.txt";
+        std::ofstream(events) << kSwipeAndTap;
+        outputFile_ = workDir_ + "/host.log";
+        std::vector<std::string> args = {TAMARACK_JAVA,
+                                         "-Dtamarack.truststore=" + certFile,
+                                         "-cp",
+                                         TAMARACK_JAR,
+                                         "com.moorfield.tamarack.DesktopHost",
+                                         "--library",
+                                         TAMARACK_LIB_DIR "/libtamarack.so",
+                                         "--assets",
+                                         TAMARACK_SOURCE_DIR "/assets",
+                                         "--data-dir",
+                                         workDir_ + "/data",
+                                         "--web-service",
+                                         webService,
+                                         "--size",
+                                         "1136x640",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--events",
+                                         events};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = {"LD_PRELOAD=" TAMARACK_JSIG};
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0) environment.emplace_back(*e);
+        }
+        std::vector<char*> envp;
+        for (auto& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        pid_t pid = -1;
+        const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string output() const { return readFile(outputFile_); }
+
+    std::string workDir_;
+    std::string outputFile_;
+};
+
+TEST_F(LobbyE2eTest, ASwipeToTheSecondPageAndATapTakeASeatAtThatTable) {
+    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
+    ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
+    ASSERT_TRUE(runHost(servers.webServiceUrl(), servers.certFile(), 560)) << output();
+    const std::string out = output();
+    ASSERT_NE(out.find("lobby: shown with 36 tables on 3 pages"), std::string::npos) << out;
+    EXPECT_NE(out.find("lobby: table 13 chosen"), std::string::npos) << out;
+    EXPECT_NE(out.find("session_flow: requesting a seat at table 13"), std::string::npos);
+    EXPECT_EQ(out.find("lobby: table 8 chosen"), std::string::npos) << "the swipe pressed the table it began on";
+    EXPECT_NE(servers.log().find("seated at table 13"), std::string::npos) << servers.log();
+    EXPECT_NE(out.find("session_flow: seat answer: table=13"), std::string::npos);
+}
+
+}  // namespace

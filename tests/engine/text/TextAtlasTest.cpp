@@ -1,0 +1,82 @@
+#include "engine/text/TextAtlas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/text/LabelTTF.h"
+
+namespace {
+
+using engine::TextAtlas;
+
+engine::Image solid(int width, int height, std::uint8_t value) {
+    return engine::Image(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, value));
+}
+
+// Every slot this test takes is given back, so the shared pages are as it found them.
+class TextAtlasTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (TextAtlas::Slot& slot : slots_) TextAtlas::getInstance()->release(slot);
+        engine::AutoreleasePool::shared().drain();
+    }
+    TextAtlas::Slot& place(const engine::Image& image) {
+        slots_.push_back(TextAtlas::getInstance()->place(image));
+        return slots_.back();
+    }
+    std::vector<TextAtlas::Slot> slots_;
+};
+
+TEST_F(TextAtlasTest, SmallTextsShareAPageWithoutOverlapping) {
+    slots_.reserve(8);
+    const TextAtlas::Slot& a = place(solid(40, 20, 200));
+    const TextAtlas::Slot& b = place(solid(30, 18, 100));
+    const TextAtlas::Slot& c = place(solid(60, 40, 50));
+    ASSERT_TRUE(a.isValid() && b.isValid() && c.isValid());
+    EXPECT_EQ(a.page.get(), b.page.get());
+    EXPECT_EQ(a.rect.size, engine::Size(40, 20));
+    EXPECT_FALSE(a.rect.intersectsRect(b.rect));
+    EXPECT_FALSE(a.rect.intersectsRect(c.rect));
+    EXPECT_FALSE(b.rect.intersectsRect(c.rect));
+    const engine::Rect padded(a.rect.origin.x - 1, a.rect.origin.y - 1, a.rect.size.width + 2, a.rect.size.height + 2);
+    EXPECT_FALSE(padded.intersectsRect(b.rect)) << "a border of empty texels lies between texts";
+}
+
+TEST_F(TextAtlasTest, TooLargeTextsAreNotPlacedAndFreedPlacesAreUsedAgain) {
+    EXPECT_FALSE(place(solid(TextAtlas::kMaxTextWidth + 1, 10, 1)).isValid());
+    EXPECT_FALSE(place(solid(10, TextAtlas::kMaxTextHeight + 1, 1)).isValid());
+    // A text that keeps changing (a timer, a chat line) must not fill the pages up.
+    slots_.reserve(8);
+    const TextAtlas::Slot& keep = place(solid(50, 30, 1));
+    const int pages = TextAtlas::getInstance()->pageCount();
+    std::set<std::pair<float, float>> origins;
+    for (int i = 0; i < 500; ++i) {
+        TextAtlas::Slot changing = TextAtlas::getInstance()->place(solid(48 + i % 3, 28, 2));
+        ASSERT_TRUE(changing.isValid());
+        origins.insert({changing.rect.origin.x, changing.rect.origin.y});
+        TextAtlas::getInstance()->release(changing);
+        EXPECT_FALSE(changing.isValid());
+    }
+    EXPECT_EQ(TextAtlas::getInstance()->pageCount(), pages);
+    EXPECT_LE(origins.size(), 3u) << "freed places are used again";
+    EXPECT_TRUE(keep.isValid());
+}
+
+TEST_F(TextAtlasTest, LabelsShowTheirTextFromASharedPage) {
+    engine::LabelTTF* one = engine::LabelTTF::create("Table 1", "Arial", 20);
+    engine::LabelTTF* two = engine::LabelTTF::create("Table 2", "Arial", 20);
+    ASSERT_NE(one->getTexture(), nullptr);
+    EXPECT_EQ(one->getTexture(), two->getTexture());
+    EXPECT_EQ(one->getContentSize(), one->getTextureRect().size);
+    const engine::Size before = one->getContentSize();
+    one->setString("Table 1 and a longer name");
+    EXPECT_GT(one->getContentSize().width, before.width);
+    EXPECT_EQ(one->getTexture(), two->getTexture());
+}
+
+}  // namespace
