@@ -104,11 +104,15 @@ local function requestSeat()
     LuaBridge:requestPlayNow("", onSeatAnswer)
 end
 
--- A table the player picked in the lobby; the flow follows its answer like play-now's.
-function Flow.requestSeatAtTable(tableId)
+-- A table the player picked in the lobby; the flow follows its answer like play-now's, then
+-- tells the caller (onSeated) when the seat was given.
+function Flow.requestSeatAtTable(tableId, onSeated)
     Flow.seatRequested = true
     log(LOG_INFO, "requesting a seat at table " .. tostring(tableId))
-    LuaBridge:requestSeatAtTable(tableId, onSeatAnswer)
+    LuaBridge:requestSeatAtTable(tableId, function(text)
+        onSeatAnswer(text)
+        if Flow.seated and onSeated then onSeated() end
+    end)
 end
 
 local function localPlayer(state)

@@ -1,7 +1,8 @@
 // The desktop host as a player meets it: the real JVM host process with the demo scripts,
-// against the local servers, driven by a scripted event file. The player swipes the lobby to
-// its second page and taps a table there; the seat request for that table reaches the web
-// service, and the swipe, which began on a table of the first page, pressed nothing.
+// against the local servers, driven by a scripted event file. The player opens the lobby from
+// the table screen, swipes it to its second page and taps a table there; the seat request for
+// that table reaches the web service, the swipe, which began on a table of the first page,
+// pressed nothing, and the lobby closes once the player is seated.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,9 +31,13 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// Frame pixels of the 1136 x 640 window, origin top-left. The lobby's first table row is at
-// y 220 and its second at 340; its columns at x 175, 437, 699 and 961.
-const char* const kSwipeAndTap = R"(# swipe left from "Table 8" (page 1, row 2, column 4)
+// Frame pixels of the 1136 x 640 window, origin top-left. The table screen's "Lobby" button
+// is in the bottom-left corner; the lobby's first table row is at y 220 and its second at 340,
+// its columns at x 175, 437, 699 and 961.
+const char* const kSwipeAndTap = R"(# open the lobby from the table screen
+380 touch_began 0 87 600
+382 touch_ended 0 87 600
+# swipe left from "Table 8" (page 1, row 2, column 4)
 400 touch_began 0 1000 340
 402 touch_moved 0 960 340
 404 touch_moved 0 900 340
@@ -121,6 +126,7 @@ TEST_F(LobbyE2eTest, ASwipeToTheSecondPageAndATapTakeASeatAtThatTable) {
     EXPECT_EQ(out.find("lobby: table 8 chosen"), std::string::npos) << "the swipe pressed the table it began on";
     EXPECT_NE(servers.log().find("seated at table 13"), std::string::npos) << servers.log();
     EXPECT_NE(out.find("session_flow: seat answer: table=13"), std::string::npos);
+    EXPECT_NE(out.find("lobby: hidden"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -139,9 +139,25 @@ function Lobby.show(options)
     -- Above the pages, so its buttons are drawn over the sliding tables.
     root:addChild(stakesStrip(win, options.stakes or {}, options.onStakesChosen or function() end), 1)
     scene:addChild(root, LOBBY_Z)
+    Lobby.root = root
     Lobby.pages = pages
     log("shown with " .. #options.tables .. " tables on " .. (pages and pages:numPages() or 0) .. " pages")
     return root
+end
+
+-- The lobby's nine-slice button, for other screens that lead to it.
+Lobby.button = button
+
+function Lobby.isShown()
+    return Lobby.root ~= nil
+end
+
+-- Takes the lobby off the screen, with its touch handlers.
+function Lobby.hide()
+    if Lobby.root == nil then return end
+    Lobby.root:removeFromParentAndCleanup(true)
+    Lobby.root, Lobby.pages = nil, nil
+    log("hidden")
 end
 
 return Lobby
