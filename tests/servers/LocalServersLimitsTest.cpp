@@ -112,6 +112,15 @@ std::string partialFrame(uint32_t bodyLength, size_t sent) {
     return bytes;
 }
 
+// Under the sanitizers freed memory waits in quarantine and shadow memory grows with the heap,
+// so the server's resident memory says nothing about its bounds there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+constexpr long kResidentSlackKiB = 32 * 1024;
+
 // Resident memory of a process in KiB, from /proc.
 long residentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -206,7 +215,9 @@ TEST(LocalServersLimitsTest, PartialFramesAreBoundedPerConnectionAndInAll) {
         attackers.back()->send(partialFrame(1u << 20, 1u << 20));
     }
     expectAWellFormedClientIsServed(server);
-    EXPECT_LT(residentKiB(server.pid()) - residentBefore, 32 * 1024) << "KiB more than before the attack";
+    if (kResidentMemoryTells) {
+        EXPECT_LT(residentKiB(server.pid()) - residentBefore, kResidentSlackKiB) << "KiB more than before the attack";
+    }
 }
 
 TEST(LocalServersLimitsTest, IdleAndTricklingHttpClientsDoNotKeepOthersWaiting) {
@@ -259,7 +270,9 @@ TEST(LocalServersLimitsTest, HugeBodiesAreRefusedBeforeTheyAreRead) {
     const std::string answer = chunked.readUntilClosed(3000);
     EXPECT_TRUE(chunked.closed());
     EXPECT_EQ(answer.find("200 OK"), std::string::npos) << answer.substr(0, 80);
-    EXPECT_LT(residentKiB(server.pid()) - residentBefore, 32 * 1024) << "KiB more than before the bodies";
+    if (kResidentMemoryTells) {
+        EXPECT_LT(residentKiB(server.pid()) - residentBefore, kResidentSlackKiB) << "KiB more than before the bodies";
+    }
     expectAWellFormedClientIsServed(server);
 }
 
