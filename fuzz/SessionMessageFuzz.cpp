@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "net/PokerStreamTransport.h"
 #include "net/PokerTransportDelegate.h"
 #include "net/SessionMessage.h"
+#include "base.pb.h"
 
 namespace {
 
@@ -40,12 +42,27 @@ Decoded describe(const SessionMessage& message) {
     return {message.getMessageName(), message.getMessage()->SerializePartialAsString()};
 }
 
-// Re-framing a decoded message gives a frame that decodes to the same message.
+// Re-framing a decoded message gives a frame that decodes to the same message. The decoder
+// opens one envelope only, so a decoded message can itself be an envelope (one that came inside
+// another): its frame then decodes to what is inside it, or, when that cannot be opened, not
+// at all.
 void checkRoundTrip(const SessionMessage& decoded) {
     Buffer frame;
     SessionMessage::serializeBytes(decoded, frame);
     SessionMessage* again = nullptr;
     const int consumed = SessionMessage::deserialize(frame.data(), frame.length(), &again);
+    if (decoded.getMessageName() == "pb_sr_envelope") {
+        const auto& envelope = static_cast<const pb_sr_envelope&>(*decoded.getMessage());
+        std::unique_ptr<google::protobuf::Message> inner(SessionMessage::envelopeToMessage(envelope));
+        if (!inner) {
+            require(consumed == -1);
+            return;
+        }
+        require(consumed == static_cast<int>(frame.length()));
+        require(again && again->getMessageName() == inner->GetDescriptor()->full_name() &&
+                again->getMessage()->SerializePartialAsString() == inner->SerializePartialAsString());
+        return;
+    }
     require(consumed == static_cast<int>(frame.length()));
     require(again && describe(*again) == describe(decoded));
 }

@@ -43,6 +43,7 @@ constexpr float kTabletMinimumWidth = 1024.0f;
 constexpr const char* kNativeClientCommand = "notification.sys.native_client_command";
 constexpr const char* kNativeClientCommandArgs = "notification.sys.native_client_commandArgs";
 constexpr const char* kAutoLogin = "notification.command.autologin";
+constexpr const char* kFacebookAutoLogin = "notification.facebook.autologin";
 
 AppDelegate* gSharedDelegate = nullptr;
 
@@ -95,6 +96,28 @@ const std::vector<NativeCommand>& nativeCommands() {
     return commands;
 }
 
+struct Observation {
+    SEL_MFNotification handler;
+    const char* name;
+};
+
+// What the shell observes on the bus from its launch on, each with its handler.
+const std::vector<Observation>& observations() {
+    static const std::vector<Observation> observations = {
+        {notification_selector(AppDelegate::handleSplashLoaded), "notification.status.splashHasLoaded"},
+        {notification_selector(AppDelegate::handleSendNativeClientNotification), kNativeClientCommand},
+        {notification_selector(AppDelegate::handleSendNativeClientNotification), kNativeClientCommandArgs},
+        {notification_selector(AppDelegate::handleFacebookState), "notification.facebook.didlogin"},
+        {notification_selector(AppDelegate::handleFacebookState), "notification.facebook.didlogout"},
+        {notification_selector(AppDelegate::handleFacebookState), "notification.facebook.didnotlogin"},
+        {notification_selector(AppDelegate::handleGuestAutoLogin), "notification.guest.autologin"},
+        {notification_selector(AppDelegate::handleGooglePlus), "notification.googleplus.autologin"},
+        {notification_selector(AppDelegate::handleGooglePlus), "notification.googleplus.didnotlogin"},
+        {notification_selector(AppDelegate::handlePersistAuthComplete), "notification.navigatescene.lobby"},
+    };
+    return observations;
+}
+
 engine::AudioEngine* audio() {
     return engine::AudioEngine::getInstance();
 }
@@ -118,6 +141,9 @@ AppDelegate::AppDelegate() {
 }
 
 AppDelegate::~AppDelegate() {
+    // The bus does not retain its observers: a shell that goes must leave it.
+    for (const Observation& observation : observations()) bus()->removeObserver(this, observation.name);
+    bus()->removeObserver(this, kFacebookAutoLogin);
     engine::KeypadDispatcher::getInstance()->removeDelegate(this);
     engine::AudioEngine::end();
     if (gSharedDelegate == this) gSharedDelegate = nullptr;
@@ -177,24 +203,8 @@ void AppDelegate::performApplicationFinishedLaunching() {
 }
 
 void AppDelegate::registerObservers() {
-    struct Registration {
-        SEL_MFNotification handler;
-        const char* name;
-    };
-    const Registration registrations[] = {
-        {notification_selector(AppDelegate::handleSplashLoaded), "notification.status.splashHasLoaded"},
-        {notification_selector(AppDelegate::handleSendNativeClientNotification), kNativeClientCommand},
-        {notification_selector(AppDelegate::handleSendNativeClientNotification), kNativeClientCommandArgs},
-        {notification_selector(AppDelegate::handleFacebookState), "notification.facebook.didlogin"},
-        {notification_selector(AppDelegate::handleFacebookState), "notification.facebook.didlogout"},
-        {notification_selector(AppDelegate::handleFacebookState), "notification.facebook.didnotlogin"},
-        {notification_selector(AppDelegate::handleGuestAutoLogin), "notification.guest.autologin"},
-        {notification_selector(AppDelegate::handleGooglePlus), "notification.googleplus.autologin"},
-        {notification_selector(AppDelegate::handleGooglePlus), "notification.googleplus.didnotlogin"},
-        {notification_selector(AppDelegate::handlePersistAuthComplete), "notification.navigatescene.lobby"},
-    };
-    for (const Registration& registration : registrations) {
-        bus()->addObserver(this, registration.handler, registration.name);
+    for (const Observation& observation : observations()) {
+        bus()->addObserver(this, observation.handler, observation.name);
     }
 }
 
@@ -210,7 +220,7 @@ void AppDelegate::initializeLua() {
 
 void AppDelegate::nativeDidFinishLaunching() {
     srand48(static_cast<long>(std::time(nullptr)));
-    bus()->addObserver(this, notification_selector(AppDelegate::facebookAutoLogin), "notification.facebook.autologin");
+    bus()->addObserver(this, notification_selector(AppDelegate::facebookAutoLogin), kFacebookAutoLogin);
     bus()->postNotification(kAutoLogin);
 }
 

@@ -81,12 +81,8 @@ void LuaBridge::initializeLua() {
     luaEngine->executeString("PLATFORM=\"android\"");
 }
 
-void LuaBridge::initLuaBridge() {
-    struct Registration {
-        SEL_MFNotification handler;
-        const char* name;
-    };
-    const Registration registrations[] = {
+const std::vector<LuaBridge::Registration>& LuaBridge::registrations() {
+    static const std::vector<Registration> registrations = {
         {notification_selector(LuaBridge::handleAppDidEnterBackground), "notification.sys.did_enter_background"},
         {notification_selector(LuaBridge::handleAppWillEnterForeground), "notification.sys.will_enter_foreground"},
         {notification_selector(LuaBridge::handleSocketReconnect), "notification.comm.socket_reconnect"},
@@ -103,10 +99,19 @@ void LuaBridge::initLuaBridge() {
         {notification_selector(LuaBridge::handleKeycodeBackPressed), "notification.keycodeback.pressed"},
         {notification_selector(LuaBridge::handleShowModalDialog), "notification.modal_dialog"},
     };
+    return registrations;
+}
+
+void LuaBridge::initLuaBridge() {
     MFNotificationCenter* center = MFNotificationCenter::sharedNotificationCenter();
-    for (const Registration& registration : registrations) {
+    for (const Registration& registration : registrations()) {
         center->addObserver(this, registration.handler, registration.name);
     }
+}
+
+void LuaBridge::stopObservingNotifications() {
+    MFNotificationCenter* center = MFNotificationCenter::sharedNotificationCenter();
+    for (const Registration& registration : registrations()) center->removeObserver(this, registration.name);
 }
 
 void LuaBridge::startLua() {

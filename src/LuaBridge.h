@@ -3,9 +3,11 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/lua/ToluaFunctionType.h"
+#include "mflib/MFNotification.h"
 
 class MFNotification;
 
@@ -21,6 +23,8 @@ public:
     static void initializeLua();
 
     void initLuaBridge();
+    // The reverse of initLuaBridge: the bridge hears nothing more from the bus.
+    void stopObservingNotifications();
     void startLua();
     int runScript(const char* path);
     int executeScriptFile(const char* path);
@@ -57,6 +61,12 @@ public:
 private:
     LuaBridge();
     static void registerScriptModule();
+    struct Registration {
+        SEL_MFNotification handler;
+        const char* name;
+    };
+    // What the bridge observes on the bus, each with its handler.
+    static const std::vector<Registration>& registrations();
 
     int commandHandler_ = 0;
 };

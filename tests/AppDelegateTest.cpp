@@ -1,5 +1,6 @@
 // The application shell's start-up order, splash, design resolution and lifecycle, run in
-// the test process without a Java side or GL (each test case is a process of its own).
+// the test process without a Java side or GL. The application starts once per process, as in the app;
+// every case leaves the bus and the singletons as it found them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@
 #include "engine/scene/Scene.h"
 #include "mflib/MFLayoutManager.h"
 #include "mflib/MFNotificationCenter.h"
+#include "support/DemoScripts.h"
 #include "support/RecordedHttpRequests.h"
+#include "support/RestoreTabletFlag.h"
 
 namespace {
 
@@ -42,6 +45,14 @@ public:
     void listen(const char* name) {
         MFNotificationCenter::sharedNotificationCenter()->addObserver(this, notification_selector(BusRecorder::record),
                                                                       name);
+        heard_.push_back(name);
+    }
+    // The center does not retain its observers: a recorder leaves it before it goes.
+    void stopListening() {
+        for (const std::string& name : heard_) {
+            MFNotificationCenter::sharedNotificationCenter()->removeObserver(this, name.c_str());
+        }
+        heard_.clear();
     }
     void record(MFNotification* n) {
         auto* director = engine::Director::getInstance();
@@ -54,6 +65,9 @@ public:
         return out;
     }
     std::vector<Entry> entries;
+
+private:
+    std::vector<std::string> heard_;
 };
 
 class AppDelegateTest : public ::testing::Test {
@@ -70,21 +84,31 @@ protected:
         recorder_ = engine::RefPtr<BusRecorder>::adopt(new BusRecorder());
     }
     void TearDown() override {
+        recorder_->stopListening();
+        if (app_) {
+            // The started scene goes too: its timers would otherwise run in the next test's frames.
+            engine::Director::getInstance()->replaceScene(engine::Scene::create());
+            frame();
+            app_.reset();
+            LuaBridge::sharedManager()->stopObservingNotifications();
+            unloadDemoScripts();
+        }
         engine::AutoreleasePool::shared().drain();
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     static void frame() { engine::Director::getInstance()->mainLoop(1.0f / 60); }
 
-    // One application per process, as in the app.
+    // One application per test; it leaves the bus when the test ends.
     AppDelegate* start() {
-        static AppDelegate* app = new AppDelegate();
-        EXPECT_EQ(app->run(), 0);
-        return app;
+        app_ = engine::RefPtr<AppDelegate>::adopt(new AppDelegate());
+        EXPECT_EQ(app_->run(), 0);
+        return app_.get();
     }
 
     LogCapture quiet_;  // the start's lines, kept out of the test output
     std::string dir_;
     engine::RefPtr<BusRecorder> recorder_;
+    engine::RefPtr<AppDelegate> app_;
 };
 
 TEST(DesignResolutionTest, OnlyAnExact4To3FrameOfTabletWidthGetsTheTabletDesign) {
@@ -99,6 +123,7 @@ TEST(DesignResolutionTest, OnlyAnExact4To3FrameOfTabletWidthGetsTheTabletDesign)
         {768, 1024, 1136, 640, false},  {1920, 1080, 1136, 640, false},
     };
     engine::GLView* view = engine::GLView::getInstance();
+    const RestoreTabletFlag restoreTabletFlag;
     for (const Case& c : cases) {
         MFLayoutManager::sharedManager()->setIsIPad(false);
         view->setFrameSize(c.width, c.height);

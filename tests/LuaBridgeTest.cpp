@@ -32,6 +32,11 @@ protected:
         LuaBridge::initializeLua();
         LuaBridge::sharedManager()->initLuaBridge();
     }
+    // The bridge would otherwise go on turning later tests' notifications into script commands.
+    static void TearDownTestSuite() {
+        LuaBridge::sharedManager()->stopObservingNotifications();
+        LuaBridge::registerBridgeMessageHandler(0);
+    }
 
     void SetUp() override {
         run("received = {} "

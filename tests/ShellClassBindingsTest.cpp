@@ -9,6 +9,7 @@
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
 #include "mflib/MFLayoutManager.h"
+#include "support/RestoreTabletFlag.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ std::string evaluate(const std::string& expression) {
 
 TEST(ShellClassBindingsTest, ScriptsReadTheTabletFlagTheGlConstantAndTheDisplayDensity) {
     LuaBridge::initializeLua();
+    const RestoreTabletFlag restoreTabletFlag;
     MFLayoutManager::sharedManager()->setIsIPad(false);
     EXPECT_EQ(evaluate("MFLayoutManager:sharedManager():isIPad()"), "false");
     MFLayoutManager::sharedManager()->setIsIPad(true);

@@ -1,6 +1,8 @@
 #include "engine/core/HandOffQueue.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <thread>
 
 #include "engine/base/ExceptionGuard.h"
 
@@ -55,45 +57,99 @@ void HandOffQueue::post(Ref* target, SEL_SCHEDULE selector) {
     if (!target || !selector) return;
     Lane& lane = laneOfThisThread();
     std::lock_guard<std::mutex> lock(lane.mutex);
-    lane.calls.push_back(Call{nextTicket_.fetch_add(1, std::memory_order_relaxed), target, selector});
+    if (lane.filling.empty() || lane.filling.back()->count == kBlockCalls) {
+        if (lane.spare.empty()) {
+            // Default-initialised: the calls are written before they are read.
+            lane.filling.push_back(std::unique_ptr<Block>(new Block));
+        } else {
+            lane.filling.push_back(std::move(lane.spare.back()));
+            lane.spare.pop_back();
+        }
+    }
+    Block& block = *lane.filling.back();
+    // Taken under the lane's lock: a drain that sees the ticket finds the call once it holds
+    // the lanes.
+    block.calls[block.count++] = Call{nextTicket_.fetch_add(1, std::memory_order_acq_rel), target, selector};
 }
 
-void HandOffQueue::collect() {
+void HandOffQueue::recycleTaken(Lane& lane) {
+    for (auto& block : lane.taken) {
+        if (lane.spare.size() >= kSpareBlocksKept) break;
+        block->count = 0;
+        lane.spare.push_back(std::move(block));
+    }
+    lane.taken.clear();
+}
+
+bool HandOffQueue::collect() {
     std::lock_guard<std::mutex> registry(lanesMutex_);
     // Every lane stays locked until all are read: a call posted after another one on some
     // other thread is then never taken without the earlier one.
     for (auto& lane : lanes_) lane->mutex.lock();
-    std::size_t lanesWithCalls = 0;
     for (auto& lane : lanes_) {
-        if (lane->calls.empty()) continue;
-        ++lanesWithCalls;
-        running_.insert(running_.end(), lane->calls.begin(), lane->calls.end());
-        lane->calls.clear();
+        recycleTaken(*lane);
+        if (lane->filling.empty()) continue;
+        lane->taken.swap(lane->filling);
+        for (const auto& block : lane->taken) collectedTickets_ += block->count;
+        batch_.push_back(lane);
     }
     for (auto& lane : lanes_) lane->mutex.unlock();
-    // A lane whose thread has ended gets no more calls.
+    // A lane whose thread has ended gets no more calls; one in the batch stays alive through it.
     lanes_.erase(std::remove_if(lanes_.begin(), lanes_.end(),
                                 [](const std::shared_ptr<Lane>& lane) {
-                                    return lane->threadEnded.load() && lane->calls.empty();
+                                    return lane->threadEnded.load() && lane->filling.empty();
                                 }),
                  lanes_.end());
-    if (lanesWithCalls > 1) {
-        std::sort(running_.begin(), running_.end(),
-                  [](const Call& a, const Call& b) { return a.ticket < b.ticket; });
+    return !batch_.empty();
+}
+
+bool HandOffQueue::Cursor::advance() {
+    if (++index < lane->taken[block]->count) return true;
+    index = 0;
+    return ++block < lane->taken.size();
+}
+
+std::size_t HandOffQueue::runBatch(float dt) {
+    std::size_t count = 0;
+    cursors_.clear();
+    for (auto& lane : batch_) cursors_.push_back(Cursor{lane.get(), 0, 0});
+    while (!cursors_.empty()) {
+        // A handful of lanes: the one with the smallest next ticket runs until its ticket passes
+        // the smallest of the others' (a thread posts in runs, so these stretches are long).
+        std::size_t next = 0;
+        for (std::size_t i = 1; i < cursors_.size(); ++i) {
+            if (cursors_[i].current()->ticket < cursors_[next].current()->ticket) next = i;
+        }
+        std::uint64_t othersFirst = UINT64_MAX;
+        for (std::size_t i = 0; i < cursors_.size(); ++i) {
+            if (i != next) othersFirst = std::min(othersFirst, cursors_[i].current()->ticket);
+        }
+        Cursor& cursor = cursors_[next];
+        bool more = true;
+        while (more && cursor.current()->ticket < othersFirst) {
+            const Call call = *cursor.current();
+            more = cursor.advance();
+            guardBoundary("a hand-off command", [&call, dt] { (call.target->*call.selector)(dt); });
+            ++count;
+        }
+        if (!more) cursors_.erase(cursors_.begin() + static_cast<std::ptrdiff_t>(next));
     }
+    batch_.clear();
+    return count;
 }
 
 std::size_t HandOffQueue::drain(float dt) {
     // A call that drains again (a nested frame) would pull the batch out from under this walk.
     if (draining_) return 0;
-    collect();
-    if (running_.empty()) return 0;
-    draining_ = true;
-    const std::size_t count = running_.size();
-    for (const Call& call : running_) {
-        guardBoundary("a hand-off command", [&call, dt] { (call.target->*call.selector)(dt); });
+    // Nothing posted since the last drain: no lock is taken, and the thread gives up the rest of
+    // its time slice, which on a shared core belongs to the threads that post.
+    if (nextTicket_.load(std::memory_order_acquire) == collectedTickets_) {
+        std::this_thread::yield();
+        return 0;
     }
-    running_.clear();
+    if (!collect()) return 0;
+    draining_ = true;
+    const std::size_t count = runBatch(dt);
     draining_ = false;
     return count;
 }
@@ -103,7 +159,7 @@ std::size_t HandOffQueue::pending() const {
     std::size_t count = 0;
     for (const auto& lane : lanes_) {
         std::lock_guard<std::mutex> lock(lane->mutex);
-        count += lane->calls.size();
+        for (const auto& block : lane->filling) count += block->count;
     }
     return count;
 }

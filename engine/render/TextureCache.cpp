@@ -1,5 +1,7 @@
 #include "engine/render/TextureCache.h"
 
+#include <cstdlib>
+
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -7,8 +9,27 @@
 namespace engine {
 
 TextureCache* TextureCache::getInstance() {
-    static TextureCache* cache = new TextureCache();
+    static TextureCache* cache = [] {
+        auto* made = new TextureCache();
+        // The cache lives to the end, but its loader thread must not outlive main().
+        std::atexit([] { getInstance()->stopLoader(); });
+        return made;
+    }();
     return cache;
+}
+
+void TextureCache::stopLoader() {
+    std::thread loader;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        loader = std::move(loader_);
+    }
+    if (loader.joinable()) loader.join();
+}
+
+bool TextureCache::isLoaderRunning() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return loaderRunning_;
 }
 
 std::string TextureCache::keyFor(const std::string& path) const {

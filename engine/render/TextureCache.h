@@ -40,6 +40,10 @@ public:
     std::size_t cachedCount() const { return textures_.size(); }
     // Requests whose callbacks have not run yet.
     std::size_t pendingAsyncCount() const;
+    // Waits for the loader to decode the files asked for and joins it (done at exit); their
+    // callbacks run in a later frame. Any thread but the loader's.
+    void stopLoader();
+    bool isLoaderRunning() const;
 
 private:
     TextureCache() = default;

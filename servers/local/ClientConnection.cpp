@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <openssl/err.h>
@@ -52,10 +53,13 @@ ClientConnection::Status ClientConnection::handshake() {
     return Status::Closed;
 }
 
-ClientConnection::Status ClientConnection::readPlain(std::string& inbound) {
+ClientConnection::Status ClientConnection::readPlain(std::string& inbound, size_t limit) {
     char chunk[16384];
     for (;;) {
-        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (inbound.size() >= limit) {
+            return Status::Full;
+        }
+        const ssize_t n = ::recv(fd_, chunk, std::min(sizeof chunk, limit - inbound.size()), 0);
         if (n > 0) {
             inbound.append(chunk, static_cast<size_t>(n));
             continue;
@@ -70,7 +74,7 @@ ClientConnection::Status ClientConnection::readPlain(std::string& inbound) {
     }
 }
 
-ClientConnection::Status ClientConnection::readTls(std::string& inbound) {
+ClientConnection::Status ClientConnection::readTls(std::string& inbound, size_t limit) {
     if (!handshakeDone_) {
         if (handshake() == Status::Closed) {
             return Status::Closed;
@@ -81,7 +85,10 @@ ClientConnection::Status ClientConnection::readTls(std::string& inbound) {
     }
     char chunk[16384];
     for (;;) {
-        const int n = SSL_read(ssl_, chunk, sizeof chunk);
+        if (inbound.size() >= limit) {
+            return Status::Full;
+        }
+        const int n = SSL_read(ssl_, chunk, static_cast<int>(std::min(sizeof chunk, limit - inbound.size())));
         if (n > 0) {
             inbound.append(chunk, static_cast<size_t>(n));
             continue;
@@ -99,8 +106,8 @@ ClientConnection::Status ClientConnection::readTls(std::string& inbound) {
     }
 }
 
-ClientConnection::Status ClientConnection::readAvailable(std::string& inbound) {
-    return ssl_ ? readTls(inbound) : readPlain(inbound);
+ClientConnection::Status ClientConnection::readAvailable(std::string& inbound, size_t limit) {
+    return ssl_ ? readTls(inbound, limit) : readPlain(inbound, limit);
 }
 
 long ClientConnection::writeSome(const char* data, size_t length) {

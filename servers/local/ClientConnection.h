@@ -10,7 +10,8 @@ namespace localserver {
 // One accepted game connection, plain or TLS, non-blocking. It owns its socket.
 class ClientConnection {
 public:
-    enum class Status { Open, Closed };
+    // Full: reading stopped with `limit` bytes in the buffer; more may be waiting.
+    enum class Status { Open, Closed, Full };
 
     // tls may be null for a plain connection.
     ClientConnection(uint64_t id, int fd, SSL_CTX* tls);
@@ -22,8 +23,9 @@ public:
     int fd() const { return fd_; }
     bool isTls() const { return ssl_ != nullptr; }
 
-    // Appends every byte that can be read now; Closed on end of stream or an error.
-    Status readAvailable(std::string& inbound);
+    // Appends the bytes that can be read now, until the buffer holds `limit`; Closed on end of
+    // stream or an error.
+    Status readAvailable(std::string& inbound, size_t limit);
     void queue(const std::string& bytes) { outbound_ += bytes; }
     Status flush();
     short pollEvents() const;
@@ -36,8 +38,8 @@ public:
 
 private:
     Status handshake();
-    Status readPlain(std::string& inbound);
-    Status readTls(std::string& inbound);
+    Status readPlain(std::string& inbound, size_t limit);
+    Status readTls(std::string& inbound, size_t limit);
     // Bytes written, 0 when the socket would block, -1 on a failure.
     long writeSome(const char* data, size_t length);
 

@@ -110,13 +110,51 @@ void GameServer::acceptConnections(int listenFd, bool tls) {
         }
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (liveConnections() >= config_.limits.maxConnections) {
+            refuseConnection(fd, tls);
+            continue;
+        }
         const uint64_t id = nextSessionId_++;
         Session& session = sessions_[id];
         session.connection = std::make_unique<ClientConnection>(id, fd, tls ? tls_.context() : nullptr);
         ++counters_["connections"];
         serverLog("game: connection %llu opened (%s)", static_cast<unsigned long long>(id), tls ? "TLS" : "plain");
         loop_.watch(fd, POLLIN, [this, id](short revents) { onSocketEvent(id, revents); });
+        loop_.runAfter(config_.limits.joinTimeoutMs, [this, id] { closeUnlessJoined(id); });
     }
+}
+
+size_t GameServer::liveConnections() const {
+    size_t count = 0;
+    for (const auto& [id, session] : sessions_) {
+        count += session.dead ? 0 : 1;
+    }
+    return count;
+}
+
+void GameServer::refuseConnection(int fd, bool tls) {
+    ++counters_["connections_refused"];
+    serverLog("game: connection refused: %zu connections are open already", liveConnections());
+    // A plain client reads why; a TLS one would first need a handshake the server will not spend.
+    if (!tls) {
+        pb_sc_response response;
+        response.set_message_id(0);
+        response.set_response_code(E_SERVICE_UNAVAILABLE);
+        response.set_response_msg("too many connections");
+        std::string frame;
+        FrameCodec::appendFrame(response, frame);
+        (void)::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    ::close(fd);
+}
+
+void GameServer::closeUnlessJoined(uint64_t sessionId) {
+    auto it = sessions_.find(sessionId);
+    if (it == sessions_.end() || it->second.dead || it->second.joined) {
+        return;
+    }
+    ++counters_["join_timeouts"];
+    kill(it->second, "no join in time");
 }
 
 void GameServer::onSocketEvent(uint64_t sessionId, short revents) {
@@ -132,16 +170,59 @@ void GameServer::onSocketEvent(uint64_t sessionId, short revents) {
         }
     }
     if (revents & (POLLIN | POLLHUP | POLLERR)) {
-        const auto status = session.connection->readAvailable(session.inbound);
-        decodeFrames(session);
-        if (status == ClientConnection::Status::Closed) {
-            kill(session, "closed by the peer");
+        readFrames(session);
+        if (session.dead) {
             return;
         }
     }
     if (!session.dead) {
         // A TLS handshake may need to write before any frame is queued.
         loop_.setEvents(session.connection->fd(), session.connection->pollEvents());
+    }
+}
+
+void GameServer::readFrames(Session& session) {
+    const size_t limit = config_.limits.maxBufferedBytes;
+    for (;;) {
+        const auto status = session.connection->readAvailable(session.inbound, limit);
+        decodeFrames(session);
+        if (session.dead) {
+            return;
+        }
+        if (status == ClientConnection::Status::Closed) {
+            kill(session, "closed by the peer");
+            return;
+        }
+        if (session.inbound.size() >= limit) {
+            ++counters_["frames_too_large"];
+            serverLog("game: connection %llu holds %zu bytes of an unfinished frame; the limit is %zu",
+                      static_cast<unsigned long long>(session.connection->id()), session.inbound.size(), limit);
+            kill(session, "partial frame too large");
+            return;
+        }
+        // Full with whole frames decoded: more may wait in the socket or the TLS layer.
+        if (status != ClientConnection::Status::Full) {
+            break;
+        }
+    }
+    enforceBufferedTotal();
+}
+
+void GameServer::enforceBufferedTotal() {
+    for (;;) {
+        size_t total = 0;
+        Session* largest = nullptr;
+        for (auto& [id, session] : sessions_) {
+            total += session.inbound.size();
+            if (!session.dead && (!largest || session.inbound.size() > largest->inbound.size())) {
+                largest = &session;
+            }
+        }
+        if (total <= config_.limits.maxBufferedTotal || !largest) {
+            return;
+        }
+        ++counters_["buffered_total_exceeded"];
+        kill(*largest, "partial frames of all connections over the limit");
     }
 }
 
@@ -483,6 +564,8 @@ void GameServer::kill(Session& session, const char* reason) {
         return;
     }
     session.dead = true;
+    session.inbound.clear();
+    session.inbound.shrink_to_fit();
     loop_.unwatch(session.connection->fd());
     serverLog("game: connection %llu closed: %s", static_cast<unsigned long long>(session.connection->id()), reason);
     // Removal waits for the loop: a table may be in the middle of telling us something.

@@ -12,6 +12,7 @@
 #include <json/json.h>
 
 #include "ClientConnection.h"
+#include "ConnectionLimits.h"
 #include "EventLoop.h"
 #include "FaultSwitches.h"
 #include "HoldemTable.h"
@@ -35,6 +36,7 @@ struct GameServerConfig {
     TableConfig table;  // tableId and seed are set per table
     int botsPerTable = 3;
     FaultSwitches faults;
+    ConnectionLimits limits;
 };
 
 struct SeatAssignment {
@@ -93,8 +95,14 @@ private:
 
     bool openListener(uint16_t port, uint16_t& boundPort, int& fd, std::string& error);
     void acceptConnections(int listenFd, bool tls);
+    void refuseConnection(int fd, bool tls);
+    void closeUnlessJoined(uint64_t sessionId);
     void onSocketEvent(uint64_t sessionId, short revents);
+    void readFrames(Session& session);
     void decodeFrames(Session& session);
+    // Closes the connections with the largest partial frames until the total is within bounds.
+    void enforceBufferedTotal();
+    size_t liveConnections() const;
     void dispatch(Session& session, const google::protobuf::Message& message);
     void handleConnect(Session& session, const pb_cs_connect& connect);
     void handlePing(Session& session, const pb_cs_ping& ping);

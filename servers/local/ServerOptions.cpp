@@ -56,6 +56,10 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, 
         {"--small-blind", number(o.smallBlind)},
         {"--big-blind", number(o.bigBlind)},
         {"--buy-in", number(o.buyIn)},
+        {"--join-timeout-ms", number(o.limits.joinTimeoutMs)},
+        {"--max-connections", number(o.limits.maxConnections)},
+        {"--max-buffered-bytes", number(o.limits.maxBufferedBytes)},
+        {"--max-buffered-total", number(o.limits.maxBufferedTotal)},
         {"--pong-delay-ms", number(o.faults.pongDelayMs)},
         {"--reject-actions", number(o.faults.rejectActions)},
         {"--reject-code", number(o.faults.rejectCode, 10)},
@@ -131,6 +135,11 @@ std::string serverUsage() {
            "  --think-ms N --hand-pause-ms N --action-timeout-ms N\n"
            "  --small-blind N --big-blind N --buy-in N\n"
            "  --seat-tls                  seat answers name the TLS port\n"
+           "  --join-timeout-ms N         a game connection that has not joined by then is closed (10000)\n"
+           "  --max-connections N         game connections beyond N are refused (256)\n"
+           "  --max-buffered-bytes N --max-buffered-total N\n"
+           "                              bytes of partial frames kept per connection (65536) and in all\n"
+           "                              (4194304); the connection holding the most goes first\n"
            "test options:\n"
            "  --drop-pongs --pong-delay-ms N --reject-actions N --reject-code N --withhold-responses N\n"
            "  --split-frames --envelope bare|always|alternate --foreign-table-frames\n"

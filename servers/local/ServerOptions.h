@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ConnectionLimits.h"
 #include "FaultSwitches.h"
 
 namespace localserver {
@@ -33,6 +34,7 @@ struct ServerOptions {
     uint64_t buyIn = 200;
     bool seatTls = false;  // seat answers name the TLS port
     FaultSwitches faults;
+    ConnectionLimits limits;
     bool help = false;
 
     // TLS is served when a certificate is given or one may be generated into the state directory.

@@ -1,5 +1,7 @@
 #include "WebService.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <thread>
 
@@ -93,6 +95,7 @@ WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventC
       game_(game),
       switches_(config_.answers),
       avatars_(config_.avatarDir) {
+    limitWhatOneClientMayHold();
     routeSignIn();
     routeIdentity();
     routeSeats();
@@ -100,6 +103,30 @@ WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventC
     routeControl();
     routeFallbacks();
     avatars_.route(server_);
+}
+
+void WebService::limitWhatOneClientMayHold() {
+    // A connection holds a worker from its accept to its close: idle and slow ones must let
+    // go soon, and there are enough workers that a few of them keep no one else waiting.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    server_.set_keep_alive_timeout(kIdleTimeoutSeconds);
+    server_.set_read_timeout(kIdleTimeoutSeconds, 0);
+    server_.set_write_timeout(kIdleTimeoutSeconds, 0);
+    server_.set_keep_alive_max_count(kRequestsPerConnection);
+    // Refused on the declared length before the body is read; a chunked body stops there too.
+    server_.set_payload_max_length(kMaxBodyBytes);
+    // The listening socket is kept so that listen() can give it a real backlog.
+    server_.set_socket_options([this](int socket) {
+        const int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        listeningSocket_ = socket;
+    });
+}
+
+void WebService::widenBacklog() {
+    // The library listens with a backlog of five: a burst of connections would see its SYNs
+    // dropped and wait a second for each retry.
+    if (listeningSocket_ >= 0) ::listen(listeningSocket_, SOMAXCONN);
 }
 
 bool WebService::listen(std::string& error) {
@@ -110,6 +137,7 @@ bool WebService::listen(std::string& error) {
             return false;
         }
         port_ = static_cast<uint16_t>(port);
+        widenBacklog();
         return true;
     }
     if (!server_.bind_to_port(config_.bind, config_.port)) {
@@ -117,6 +145,7 @@ bool WebService::listen(std::string& error) {
         return false;
     }
     port_ = config_.port;
+    widenBacklog();
     return true;
 }
 

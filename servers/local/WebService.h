@@ -36,6 +36,12 @@ struct WebServiceConfig {
 // channel of the tests.
 class WebService {
 public:
+    // What one client may hold: a worker for at most a second of silence, a body of 1 MiB.
+    static constexpr size_t kWorkers = 128;
+    static constexpr time_t kIdleTimeoutSeconds = 1;
+    static constexpr size_t kRequestsPerConnection = 100;
+    static constexpr size_t kMaxBodyBytes = 1u << 20;
+
     WebService(WebServiceConfig config, PlayerRegistry& registry, EventCollector& collector, EventLoop& loop,
                GameServer& game);
 
@@ -48,6 +54,8 @@ public:
     void stop();
 
 private:
+    void limitWhatOneClientMayHold();
+    void widenBacklog();
     void routeSignIn();
     void routeIdentity();
     void routeSeats();
@@ -89,6 +97,7 @@ private:
     AvatarAssetService avatars_;
     httplib::Server server_;
     uint16_t port_ = 0;
+    int listeningSocket_ = -1;
 };
 
 }  // namespace localserver

@@ -41,6 +41,7 @@ GameServerConfig gameConfig(const ServerOptions& options, uint64_t seed) {
     config.table.seed = seed;
     config.botsPerTable = options.bots;
     config.faults = options.faults;
+    config.limits = options.limits;
     return config;
 }
 

@@ -7,7 +7,7 @@
 #include "android_platform/AndroidLog.h"
 #include "engine/base/Log.h"
 
-int gMobileLogLevel = 6;
+std::atomic<int> gMobileLogLevel{6};
 
 namespace {
 
@@ -52,7 +52,7 @@ std::size_t cutFormatLength(const char* format, std::size_t limit) {
 }  // namespace
 
 void MFLog(int level, const char* sourcePath, int line, const char* format, ...) {
-    if (level > gMobileLogLevel) return;
+    if (level > gMobileLogLevel.load(std::memory_order_relaxed)) return;
     if (!format) format = "";
     // The file name is written as text, never read as a format.
     char text[kLineLimit];

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
+
 // The one logging entry point of the native core: MFLog(level, __FILE__, __LINE__, format, ...).
 // Written when level <= gMobileLogLevel; lines read "File.cpp:42: message". Callable from any
-// thread; filtered messages are not formatted.
-extern int gMobileLogLevel;
+// thread; filtered messages are not formatted. The threshold is atomic: the engine thread sets it
+// while other threads log.
+extern std::atomic<int> gMobileLogLevel;
 
 void MFLog(int level, const char* sourcePath, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));

@@ -10,6 +10,7 @@
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
 #include "engine/platform/FileUtils.h"
+#include "support/DemoScripts.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ protected:
     }
 
     void TearDown() override {
+        unloadDemoScripts();
         engine::FileUtils::getInstance()->setResourceRoot("");
         std::filesystem::remove_all(root);
         engine::AutoreleasePool::shared().drain();

@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/String.h"
 #include "mflib/MFHttpClient.h"
+#include "mflib/MFHttpClientCompletion.h"
 #include "mflib/MFHttpClientManager.h"
 #include "support/RecordedHttpRequests.h"
 
@@ -154,6 +158,39 @@ TEST_F(MFHttpClientTest, FinishingWithoutPayloadIsLogged) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(
                   "No response payload in MFHttpClient::androidImplementationDidFinish"),
               std::string::npos);
+}
+
+// Java's HTTP threads report completions while the engine thread runs frames: each reaches its
+// client's delegate once, on the engine thread. Run under the thread sanitizer, this watches
+// the completions' hand-off to the client manager.
+TEST_F(MFHttpClientTest, CompletionsFromSeveralThreadsReachTheirDelegatesOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 10;
+    std::vector<engine::RefPtr<MFHttpClient>> clients;
+    for (int i = 0; i < kThreads * kPerThread; ++i) clients.push_back(startRequest(&delegate_));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&clients, t] {
+            for (int i = t * kPerThread; i < (t + 1) * kPerThread; ++i) {
+                const std::string body = "answer " + std::to_string(i);
+                (new MFHttpClientCompletion(clients[static_cast<std::size_t>(i)]->getRequestID(), 0, 200,
+                                            static_cast<int>(body.size()), body, {}))
+                    ->post();
+            }
+        });
+    }
+    for (int frame = 0; frame < 1000 && delegate_.completions.size() < clients.size(); ++frame) {
+        RecordedHttpRequests::runFrames(1);
+    }
+    for (auto& thread : threads) thread.join();
+    RecordedHttpRequests::runFrames(1);
+    ASSERT_EQ(delegate_.completions.size(), clients.size());
+    std::set<std::string> bodies;
+    for (const Completion& completion : delegate_.completions) bodies.insert(completion.data);
+    EXPECT_EQ(bodies.size(), clients.size());
+    for (auto& client : clients) {
+        EXPECT_EQ(MFHttpClientManager::sharedManager()->getClientForRequestID(client->getRequestID()), nullptr);
+    }
 }
 
 TEST(MFHttpClientErrorsTest, ErrorNames) {

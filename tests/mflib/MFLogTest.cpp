@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "android_platform/LogCapture.h"
 
@@ -141,6 +143,32 @@ TEST_F(MFLogTest, NoLogFileGivesANullName) {
     EXPECT_EQ(getCurrentLogFile(), "");
     EXPECT_EQ(currentLogfileName(), nullptr);
     EXPECT_EQ(log_.countEndingWith("Method getCurrentLogFile() does not exist in JNI"), 2u);
+}
+
+// Java threads log while the engine thread changes the threshold: every line is whole, and
+// the lines of the level that is always written all arrive. Run under the thread sanitizer,
+// this watches the threshold and the sink.
+TEST_F(MFLogTest, ThreadsLogWhileTheThresholdChanges) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) {
+                MFLog(3, "Worker.cpp", t, "line %d of thread %d", i, t);
+                MFLog(7, "Worker.cpp", t, "detail %d", i);
+            }
+        });
+    }
+    for (int i = 0; i < 100; ++i) MFSetLogLevel(i % 2 == 0 ? 8 : 3);
+    for (auto& thread : threads) thread.join();
+    std::size_t errors = 0;
+    for (const std::string& text : log_.texts()) {
+        if (text.rfind("Worker.cpp:", 0) != 0) continue;
+        EXPECT_TRUE(text.find(": line ") != std::string::npos || text.find(": detail ") != std::string::npos) << text;
+        errors += text.find(": line ") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(errors, static_cast<std::size_t>(kThreads * kLines));
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetTestSupport.h"
+#include "android_platform/ScheduleOnce.h"
+#include "android_platform/socketJNI.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/core/Director.h"
 #include "net/JNISocketMessage.h"
 #include "net/PokerStreamTransport.h"
 #include "net/PokerTransportDelegate.h"
@@ -215,6 +222,49 @@ TEST_F(PokerStreamTransportTest, CommandsReachTheOwnerOfTheMomentOnly) {
     JNISocketMessage::createReceivedBytes(kB.data(), static_cast<std::uint32_t>(kB.size()))->execute(0);
     JNISocketMessage::createSocketReconnected()->execute(0);
     EXPECT_EQ(delegate.events.size(), 3u);
+}
+
+// The Java reader thread checks the owner and hands reads over while the engine thread opens and
+// closes connections and runs frames: every read runs once, on the engine thread, and reaches
+// a transport only while one owns the socket. Run under the thread sanitizer, this watches the
+// owner and the hand-off.
+TEST(PokerStreamTransportThreadsTest, ReadsHandedOverWhileOwnersChangeRunOnceEach) {
+    nettest::LogCapture noise;
+    nettest::RecordingSocket socket;
+    RecordingDelegate delegate;
+    std::atomic<bool> reading{true};
+    std::atomic<int> handedOver{0};
+    const Bytes frame = chatFrame("r");
+    std::thread reader([&] {
+        while (reading.load()) {
+            // A socket delivers reads now and then, not in a tight loop.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            if (!androidGetSocketOwner()) continue;
+            scheduleOnce(schedule_selector(JNISocketMessage::execute),
+                         JNISocketMessage::createReceivedBytes(frame.data(), static_cast<std::uint32_t>(frame.size())));
+            ++handedOver;
+        }
+    });
+    for (int connection = 0; connection < 50; ++connection) {
+        PokerStreamTransport transport;
+        transport.initWithAddressPort("127.0.0.1", 4000, false);
+        transport.setDelegate(&delegate);
+        transport.connect();
+        for (int frameCount = 0; frameCount < 5; ++frameCount) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            engine::Director::getInstance()->mainLoop(0.016f);
+        }
+        transport.disconnect();
+        engine::Director::getInstance()->mainLoop(0.016f);
+    }
+    reading.store(false);
+    reader.join();
+    engine::Director::getInstance()->mainLoop(0.016f);
+    EXPECT_EQ(engine::Director::getInstance()->getHandOffQueue()->pending(), 0u);
+    const auto chats = std::count(delegate.events.begin(), delegate.events.end(), "chat:r");
+    EXPECT_GT(chats, 0);
+    EXPECT_LE(chats, handedOver.load());
+    EXPECT_EQ(androidGetSocketOwner(), nullptr);
 }
 
 TEST(PokerStreamTransportLifetimeTest, DestructionGivesUpOnlyItsOwnClaim) {

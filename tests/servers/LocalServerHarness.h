@@ -190,6 +190,7 @@ public:
     }
 
     bool ready() const { return http_ > 0 && game_ > 0; }
+    pid_t pid() const { return pid_; }
     const std::string& readyLine() const { return readyLine_; }
     int httpPort() const { return http_; }
     int gamePort() const { return game_; }

@@ -31,9 +31,13 @@ std::vector<std::string> drainList(const char* global) {
 
 }  // namespace
 
-ScriptCommands::ScriptCommands() {
+ScriptCommands::ScriptCommands() : previousHandler_(LuaBridge::sharedManager()->getCommandHandler()) {
     run("__commands = {}\n"
         "LuaBridge:registerBridgeMessageHandler(function(text) table.insert(__commands, text) end)");
+}
+
+ScriptCommands::~ScriptCommands() {
+    LuaBridge::registerBridgeMessageHandler(previousHandler_);
 }
 
 std::vector<std::string> ScriptCommands::take() {

@@ -8,6 +8,9 @@
 class ScriptCommands {
 public:
     ScriptCommands();  // registers the command handler
+    ~ScriptCommands();  // gives the bridge back the handler it had before
+    ScriptCommands(const ScriptCommands&) = delete;
+    ScriptCommands& operator=(const ScriptCommands&) = delete;
 
     // The texts received since the last call, in order.
     std::vector<std::string> take();
@@ -17,4 +20,7 @@ public:
     // Runs `code` in the scripts' state; false when it fails.
     static bool run(const std::string& code);
     static int stackTop();
+
+private:
+    int previousHandler_;
 };

@@ -63,4 +63,44 @@ TEST(HandOffQueueTest, PostsFromThreadsThatHaveEndedStillRunInOrder) {
     for (int i = 0; i < 50; ++i) EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
 }
 
+// A call that hands off more work, as a command that answers with another does: the new work
+// waits for the next drain, and the blocks the first batch used serve the posts after it.
+class Reposting : public engine::Ref {
+public:
+    Reposting(engine::HandOffQueue* queue, std::vector<int>* ran, Numbered* follower)
+        : queue_(queue), ran_(ran), follower_(follower) {}
+    void run(float) {
+        ran_->push_back(-1);
+        queue_->post(follower_, schedule_selector(Numbered::run));
+    }
+
+private:
+    engine::HandOffQueue* queue_;
+    std::vector<int>* ran_;
+    Numbered* follower_;
+};
+
+TEST(HandOffQueueTest, WorkHandedOffWhileADrainRunsWaitsForTheNextOne) {
+    engine::HandOffQueue queue;
+    std::vector<int> ran;
+    auto follower = engine::RefPtr<Numbered>::adopt(new Numbered(&ran, 7));
+    auto reposting = engine::RefPtr<Reposting>::adopt(new Reposting(&queue, &ran, follower.get()));
+    for (int round = 0; round < 3; ++round) {
+        ran.clear();
+        // More than one block's worth from this thread, then the call that posts again.
+        std::vector<engine::RefPtr<Numbered>> calls;
+        for (int i = 0; i < 600; ++i) calls.push_back(engine::RefPtr<Numbered>::adopt(new Numbered(&ran, i)));
+        for (auto& call : calls) queue.post(call.get(), schedule_selector(Numbered::run));
+        queue.post(reposting.get(), schedule_selector(Reposting::run));
+        EXPECT_EQ(queue.drain(0.016f), 601u);
+        ASSERT_EQ(ran.size(), 601u);
+        for (int i = 0; i < 600; ++i) EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
+        EXPECT_EQ(ran.back(), -1);
+        EXPECT_EQ(queue.pending(), 1u);
+        EXPECT_EQ(queue.drain(0.016f), 1u);
+        EXPECT_EQ(ran.back(), 7);
+        EXPECT_EQ(queue.drain(0.016f), 0u);
+    }
+}
+
 }  // namespace

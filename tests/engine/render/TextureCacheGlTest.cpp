@@ -85,6 +85,24 @@ TEST_F(TextureCacheGlTest, AnUndecodableFileCallsBackWithNull) {
     EXPECT_EQ(engine::TextureCache::getInstance()->textureForKey(path), nullptr);
 }
 
+TEST_F(TextureCacheGlTest, StoppingTheLoaderJoinsItAndKeepsWhatItDecoded) {
+    auto* cache = engine::TextureCache::getInstance();
+    const std::string broken = ::testing::TempDir() + "broken.png";
+    std::ofstream(broken) << "not an image";
+    auto a = receiver(1);
+    auto b = receiver(2);
+    cache->addImageAsync(broken, a.get(), callfuncO_selector(Receiver::loaded));
+    const std::string image = writePng("after_the_broken_one.png", 2, 2, 0xff00ff00);
+    cache->addImageAsync(image, b.get(), callfuncO_selector(Receiver::loaded));
+    cache->stopLoader();
+    EXPECT_FALSE(cache->isLoaderRunning());
+    framesUntilDelivered();
+    ASSERT_EQ(journal_.size(), 2u);
+    EXPECT_EQ(journal_[0], (std::pair<int, engine::Texture2D*>{1, nullptr}));
+    EXPECT_NE(journal_[1].second, nullptr);
+    cache->removeTextureForKey(image);
+}
+
 TEST_F(TextureCacheGlTest, UnusedTexturesArePurgedAndUsedOnesKept) {
     auto* cache = engine::TextureCache::getInstance();
     const std::string kept = writePng("kept.png", 2, 2, 0x00ff00ff);

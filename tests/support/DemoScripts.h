@@ -1,0 +1,20 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "LuaBridge.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
+
+// A test that ran lua/init.lua leaves the process's one Lua state as a first start finds it:
+// no command handler, none of the demo scripts' globals, and their modules not loaded, so that
+// the next start loads them again. Their listeners would otherwise outlive the scene they drew
+// into.
+inline void unloadDemoScripts() {
+    lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    engine::LuaStackGuard guard(L);
+    LuaBridge::registerBridgeMessageHandler(0);
+    ASSERT_EQ(luaL_dostring(L, "App, FirstScreen, SessionFlow, getConstantValue = nil, nil, nil, nil "
+                               "package.loaded['lua.session_flow'], package.loaded['lua.first_screen'] = nil, nil"),
+              0);
+}
