@@ -5,6 +5,8 @@
 
 #include "LuaBridge.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "mflib/MFAnnouncementManager.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
 
@@ -55,11 +57,26 @@ for className, class in pairs(_G) do
 end
 )";
 
+// Calls made for later (a purchase reaches the store a tenth of a second after it is asked
+// for) run here, not in whichever test steps the clock next; banners the calls put up are taken
+// down, so none is left on top of every touch of the tests that follow.
+void runWhatTheSweepScheduled() {
+    MFAnnouncementManager* banners = MFAnnouncementManager::sharedManager();
+    if (engine::Array* queued = banners->getAnnouncements()) queued->removeAllObjects();
+    banners->hideNotificationScheduler(0);
+    engine::Director* director = engine::Director::getInstance();
+    const bool paused = director->isPaused();
+    director->resume();
+    for (int frame = 0; frame < 4; ++frame) director->mainLoop(0.5f);
+    if (paused) director->pause();
+}
+
 TEST(BindingsSweepTest, EveryBoundFunctionSurvivesWrongArguments) {
     LuaBridge::initializeLua();
     const int height = lua_gettop(luaState());
     testing::internal::CaptureStderr();  // functions that reach a missing Java side log it
     EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(kSweep), 0);
+    runWhatTheSweepScheduled();
     testing::internal::GetCapturedStderr();
     engine::AutoreleasePool::shared().drain();
     EXPECT_EQ(lua_gettop(luaState()), height);
@@ -101,6 +118,7 @@ TEST(BindingsSweepTest, WidgetBindingsNameTheFunctionOfAWrongCall) {
             EXPECT_EQ(global("outcome"), "ok") << code;
         }
     }
+    runWhatTheSweepScheduled();
     testing::internal::GetCapturedStderr();
     engine::AutoreleasePool::shared().drain();
 }

@@ -132,8 +132,14 @@ void TouchDispatcher::dispatchOne(Phase phase, Touch* touch,
 
 void TouchDispatcher::touches(Phase phase, const std::vector<Touch*>& touchList) {
     if (!dispatchEvents_ || touchList.empty()) return;
-    ++dispatching_;
     {
+        // Left even when a handler throws: a depth that stayed raised would hold every later
+        // registration back for good.
+        struct DispatchDepth {
+            explicit DispatchDepth(int& depth) : depth_(depth) { ++depth_; }
+            ~DispatchDepth() { --depth_; }
+            int& depth_;
+        } depth(dispatching_);
         // A snapshot: handlers registered meanwhile wait for the next touch.
         const auto order = handlers_;
         for (Touch* touch : touchList) {
@@ -141,7 +147,6 @@ void TouchDispatcher::touches(Phase phase, const std::vector<Touch*>& touchList)
             dispatchOne(phase, touch, order);
         }
     }
-    --dispatching_;
     if (!dispatching_) applyPendingChanges();
 }
 

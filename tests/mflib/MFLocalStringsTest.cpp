@@ -15,7 +15,11 @@ protected:
         char pattern[] = "/tmp/localstringsXXXXXX";
         dir = mkdtemp(pattern);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        // Back to no strings loaded, as a process starts, so no other test sees these documents.
+        load("");
+        std::filesystem::remove_all(dir);
+    }
 
     // Loads `xml` as the strings file and returns what was logged while loading.
     std::string load(const std::string& xml) {

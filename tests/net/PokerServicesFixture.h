@@ -90,6 +90,7 @@ class PokerServicesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        previousStoreFile_ = store()->getFilePath();
         store()->setFilePath(::testing::TempDir() + "services_" + info->test_suite_name() + "_" + info->name() + ".xml");
         std::remove(store()->getFilePath().c_str());
         store()->reload();
@@ -106,6 +107,10 @@ protected:
         services()->setAlertPresenter(nullptr);
         services()->setDeviceInfo(nullptr);
         RecordedHttpRequests::runFrames();
+        // The settings go back to the file they came from, so what this test stored stays here.
+        std::remove(store()->getFilePath().c_str());
+        store()->setFilePath(previousStoreFile_);
+        store()->reload();
     }
 
     static PokerServices* services() { return PokerServices::sharedManager(); }
@@ -145,6 +150,7 @@ protected:
     nettest::RecordingSocket socket_;
     ScriptCommands scripts_;
     std::vector<Alert> alerts_;
+    std::string previousStoreFile_;
 };
 
 }  // namespace servicestest

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -50,20 +48,21 @@ TEST_F(TextAtlasTest, SmallTextsShareAPageWithoutOverlapping) {
 TEST_F(TextAtlasTest, TooLargeTextsAreNotPlacedAndFreedPlacesAreUsedAgain) {
     EXPECT_FALSE(place(solid(TextAtlas::kMaxTextWidth + 1, 10, 1)).isValid());
     EXPECT_FALSE(place(solid(10, TextAtlas::kMaxTextHeight + 1, 1)).isValid());
-    // A text that keeps changing (a timer, a chat line) must not fill the pages up.
+    // A text that keeps changing (a timer, a chat line) must not fill the pages up. The pages
+    // are shared with whatever other labels the process made, so freed places elsewhere may be
+    // taken too; what matters is that the texts, together many times the area of all the pages
+    // there can be, fit in the pages there were.
     slots_.reserve(8);
     const TextAtlas::Slot& keep = place(solid(50, 30, 1));
     const int pages = TextAtlas::getInstance()->pageCount();
-    std::set<std::pair<float, float>> origins;
-    for (int i = 0; i < 500; ++i) {
+    const int changes = 8 * TextAtlas::kMaxPages * TextAtlas::kPageSize * TextAtlas::kPageSize / (50 * 30);
+    for (int i = 0; i < changes; ++i) {
         TextAtlas::Slot changing = TextAtlas::getInstance()->place(solid(48 + i % 3, 28, 2));
-        ASSERT_TRUE(changing.isValid());
-        origins.insert({changing.rect.origin.x, changing.rect.origin.y});
+        ASSERT_TRUE(changing.isValid()) << "change " << i;
         TextAtlas::getInstance()->release(changing);
         EXPECT_FALSE(changing.isValid());
     }
-    EXPECT_EQ(TextAtlas::getInstance()->pageCount(), pages);
-    EXPECT_LE(origins.size(), 3u) << "freed places are used again";
+    EXPECT_EQ(TextAtlas::getInstance()->pageCount(), pages) << "freed places are used again";
     EXPECT_TRUE(keep.isValid());
 }
 
