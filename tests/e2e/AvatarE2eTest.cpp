@@ -28,12 +28,13 @@
 #include "mflib/MFFileUtils.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
+#include "support/EngineScripts.h"
 
 namespace {
 
 using localserver::testing::ServerProcess;
-
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+using scripttest::luaState;
+using scripttest::runFramesUntil;
 
 class AvatarE2eTest : public ::testing::Test {
 protected:
@@ -89,17 +90,6 @@ protected:
             lua_pop(L, 3);
         }
         return shown;
-    }
-
-    // Runs engine frames (about 60 a second) until `done` or the time is up.
-    static bool runFramesUntil(const std::function<bool()>& done, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            engine::Director::getInstance()->mainLoop(0.016f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-        return false;
     }
 
     std::string cachedHead(int id) const {

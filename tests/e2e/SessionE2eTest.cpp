@@ -21,25 +21,16 @@
 #include "net/NetTestSupport.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
+#include "support/EngineScripts.h"
 
 namespace {
 
 using localserver::testing::ServerProcess;
-
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
-
-void runLua(const std::string& code) {
-    ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
-}
-
-// The value of a Lua expression as text ("" for nil).
-std::string luaValue(const std::string& expression) {
-    runLua("__probe = tostring(" + expression + ")");
-    engine::LuaStackGuard guard(luaState());
-    lua_getglobal(luaState(), "__probe");
-    const char* text = lua_tostring(luaState(), -1);
-    return text && std::string(text) != "nil" ? text : "";
-}
+using scripttest::luaNumber;
+using scripttest::luaState;
+using scripttest::luaValue;
+using scripttest::runFramesUntil;
+using scripttest::runLua;
 
 int freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -55,8 +46,6 @@ int freeLoopbackPort() {
     ::close(fd);
     return port;
 }
-
-int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
 
 class SessionE2eTest : public ::testing::Test {
 protected:
@@ -97,17 +86,6 @@ protected:
                "  if command == 'POKER_MESSAGE' then __messages[data.name] = (__messages[data.name] or 0) + 1 end "
                "end)");
         bridge->fireAppReady();
-    }
-
-    // Runs engine frames (about 60 a second) until `done` or the time is up.
-    static bool runFramesUntil(const std::function<bool()>& done, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            engine::Director::getInstance()->mainLoop(0.016f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-        return false;
     }
 
     static std::string stored(const char* key) { return engine::UserDefaults::getInstance()->getStringForKey(key, ""); }

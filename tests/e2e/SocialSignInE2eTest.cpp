@@ -29,10 +29,15 @@
 #include "net/NetTestSupport.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
+#include "support/EngineScripts.h"
 
 namespace {
 
 using localserver::testing::ServerProcess;
+using scripttest::luaNumber;
+using scripttest::luaState;
+using scripttest::luaValue;
+using scripttest::runLua;
 
 struct Network {
     const char* kind;  // the demo scripts' debug key "signin"
@@ -55,22 +60,6 @@ const char* const kAppNotifications[] = {
     "notification.facebook.didnotlogin", "notification.guest.autologin", "notification.googleplus.autologin",
     "notification.googleplus.didnotlogin", "notification.navigatescene.lobby", "notification.facebook.autologin",
 };
-
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
-
-void runLua(const std::string& code) {
-    ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
-}
-
-std::string luaValue(const std::string& expression) {
-    runLua("__probe = tostring(" + expression + ")");
-    engine::LuaStackGuard guard(luaState());
-    lua_getglobal(luaState(), "__probe");
-    const char* text = lua_tostring(luaState(), -1);
-    return text && std::string(text) != "nil" ? text : "";
-}
-
-int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
 
 std::string stored(const char* key) { return engine::UserDefaults::getInstance()->getStringForKey(key, ""); }
 

@@ -1,0 +1,47 @@
+#pragma once
+
+// The scripts' state and the engine's frames as the end-to-end tests probe and drive them.
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Director.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
+
+namespace scripttest {
+
+inline lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+
+inline void runLua(const std::string& code) {
+    ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
+}
+
+// The value of a Lua expression as text ("" for nil).
+inline std::string luaValue(const std::string& expression) {
+    runLua("__probe = tostring(" + expression + ")");
+    engine::LuaStackGuard guard(luaState());
+    lua_getglobal(luaState(), "__probe");
+    const char* text = lua_tostring(luaState(), -1);
+    return text && std::string(text) != "nil" ? text : "";
+}
+
+inline int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
+
+// Runs engine frames (about 60 a second) until `done` or the time is up.
+inline bool runFramesUntil(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        engine::Director::getInstance()->mainLoop(0.016f);
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    return false;
+}
+
+}  // namespace scripttest
