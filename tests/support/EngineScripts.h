@@ -8,19 +8,14 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/Director.h"
-#include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
+#include "support/LuaProbe.h"
 
 namespace scripttest {
 
-inline lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
-
-inline void runLua(const std::string& code) {
-    ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
-}
+using luaprobe::luaState;
+using luaprobe::runLua;
 
 // The value of a Lua expression as text ("" for nil).
 inline std::string luaValue(const std::string& expression) {
