@@ -19,7 +19,9 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Layer.h"
 #include "mflib/MFAnnouncementDesign.h"
+#include "support/GameLayer.h"
 #include "support/LuaProbe.h"
+#include "support/ScopedScreenSize.h"
 
 namespace {
 
@@ -66,27 +68,11 @@ struct NativeDelegate : MFAnnouncementManagerDelegate {
     std::function<void()> onTouch;
 };
 
-// The game under the banner: sees the touches the banner lets through.
-struct GameLayer : engine::Layer {
-    bool onTouchBegan(engine::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
-
 class MFAnnouncementManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { LuaBridge::initializeLua(); }
 
     void SetUp() override {
-        engine::GLView* view = engine::GLView::getInstance();
-        savedView = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        savedDesign = view->getDesignResolutionSize();
-        view->setFrameSize(kWidth, kHeight);
-        view->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::NoBorder);
-        engine::Director::getInstance()->setOpenGLView(view);
         banner = RecordingBanner::create();
         manager = new TestManager(banner);
         manager->setDelegate(&delegate);
@@ -105,10 +91,6 @@ protected:
         manager->release();
         game->release();
         engine::AutoreleasePool::shared().drain();
-        engine::GLView* view = engine::GLView::getInstance();
-        view->setFrameSize(savedFrame.width, savedFrame.height);
-        view->setDesignResolutionSize(savedDesign.width, savedDesign.height, engine::ResolutionPolicy::NoBorder);
-        engine::Director::getInstance()->setOpenGLView(savedView);
     }
 
     // A script function recording what it is called with under `name`.
@@ -143,13 +125,12 @@ protected:
         return manager->addWithTitleAndImage(title, "message", "", tag, animated, append, duration);
     }
 
+    // First of the members, so the view is set before the others and put back after them.
+    ScopedScreenSize screen{kWidth, kHeight};
     RecordingBanner* banner = nullptr;
     TestManager* manager = nullptr;
     GameLayer* game = nullptr;
     NativeDelegate delegate;
-    engine::GLView* savedView = nullptr;
-    engine::Size savedFrame;
-    engine::Size savedDesign;
     int luaHeight = 0;
 };
 

@@ -16,7 +16,9 @@
 #include "engine/render/GLView.h"
 #include "engine/text/IMEDispatcher.h"
 #include "mflib/MFLayoutManager.h"
+#include "support/GameLayer.h"
 #include "support/LuaProbe.h"
+#include "support/ScopedScreenSize.h"
 
 namespace {
 
@@ -28,27 +30,11 @@ constexpr float kWidth = 1136.0f;
 constexpr float kHeight = 640.0f;
 constexpr float kStep = 0.05f;
 
-// The game under the field: sees the touches the field lets through.
-struct GameLayer : engine::Layer {
-    bool onTouchBegan(engine::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
-
 class MFEditFieldTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { LuaBridge::initializeLua(); }
 
     void SetUp() override {
-        engine::GLView* view = engine::GLView::getInstance();
-        savedView = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        savedDesign = view->getDesignResolutionSize();
-        view->setFrameSize(kWidth, kHeight);
-        view->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::NoBorder);
-        engine::Director::getInstance()->setOpenGLView(view);
         engine::IMEDispatcher::getInstance()->setKeyboardHandler([this](bool open) { keyboard.push_back(open); });
         luaHeight = lua_gettop(luaState());
         runLua("received = {}");
@@ -81,10 +67,6 @@ protected:
         engine::IMEDispatcher::getInstance()->setKeyboardHandler(nullptr);
         runLua("received = nil field = nil");
         EXPECT_EQ(lua_gettop(luaState()), luaHeight);
-        engine::GLView* view = engine::GLView::getInstance();
-        view->setFrameSize(savedFrame.width, savedFrame.height);
-        view->setDesignResolutionSize(savedDesign.width, savedDesign.height, engine::ResolutionPolicy::NoBorder);
-        engine::Director::getInstance()->setOpenGLView(savedView);
     }
 
     // The script function the field hands its text to: keeps every text it gets.
@@ -121,15 +103,14 @@ protected:
                engine::TouchDispatcher::getInstance()->findHandler(field) != nullptr;
     }
 
+    // First of the members, so the view is set before the others and put back after them.
+    ScopedScreenSize screen{kWidth, kHeight};
     engine::Sprite* background = nullptr;
     engine::MenuItem* cancelItem = nullptr;
     engine::Sprite* cursor = nullptr;
     MFEditField* field = nullptr;
     GameLayer* game = nullptr;
     std::vector<bool> keyboard;
-    engine::GLView* savedView = nullptr;
-    engine::Size savedFrame;
-    engine::Size savedDesign;
     int luaHeight = 0;
 };
 
