@@ -33,6 +33,8 @@
 namespace {
 
 using localserver::testing::ServerProcess;
+using scripttest::runInitScript;
+using scripttest::useDataDir;
 using scripttest::luaState;
 using scripttest::runFramesUntil;
 
@@ -41,11 +43,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(EmbeddedJvm::start(), nullptr);
         dataDir_ = localserver::testing::tempDir();
-        engine::UserDefaults* store = engine::UserDefaults::getInstance();
-        store->setFilePath(dataDir_ + "/settings.xml");
-        store->reload();
-        engine::FileUtils::getInstance()->setResourceRoot(TAMARACK_SOURCE_DIR "/assets/");
-        engine::FileUtils::getInstance()->setWritablePath(dataDir_ + "/");
+        useDataDir(dataDir_);
         servers_ = std::make_unique<ServerProcess>(
             std::vector<std::string>{"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
         ASSERT_TRUE(servers_->ready()) << servers_->readyLine() << servers_->log();
@@ -60,15 +58,11 @@ protected:
     // The start-up's script part: the bridge, "lua/init.lua" (the session flow, the table screen
     // and its avatars), then "APP_CONTEXT_READY".
     static void startScripts() {
-        PokerServices::sharedManager();
-        LuaBridge* bridge = LuaBridge::sharedManager();
-        bridge->initLuaBridge();
-        LuaBridge::initializeLua();
-        bridge->runScript("lua/init.lua");
+        runInitScript();
         engine::LuaStackGuard guard(luaState());
         lua_getglobal(luaState(), "TableAvatars");
         ASSERT_TRUE(lua_istable(luaState(), -1)) << "lua/table_avatars.lua was not loaded";
-        bridge->fireAppReady();
+        LuaBridge::sharedManager()->fireAppReady();
     }
 
     // The avatar sprites the table screen shows, by avatar id.

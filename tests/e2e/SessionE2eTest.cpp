@@ -26,6 +26,8 @@
 namespace {
 
 using localserver::testing::ServerProcess;
+using scripttest::runInitScript;
+using scripttest::useDataDir;
 using scripttest::luaNumber;
 using scripttest::luaState;
 using scripttest::luaValue;
@@ -53,11 +55,7 @@ protected:
         JNIEnv* env = EmbeddedJvm::start();
         ASSERT_NE(env, nullptr);
         dataDir_ = localserver::testing::tempDir();
-        engine::UserDefaults* store = engine::UserDefaults::getInstance();
-        store->setFilePath(dataDir_ + "/settings.xml");
-        store->reload();
-        engine::FileUtils::getInstance()->setResourceRoot(TAMARACK_SOURCE_DIR "/assets/");
-        engine::FileUtils::getInstance()->setWritablePath(dataDir_ + "/");
+        useDataDir(dataDir_);
     }
 
     void startServers() {
@@ -74,18 +72,14 @@ protected:
     // The start-up's script part: the bridge, "lua/init.lua" (which loads the session flow),
     // a listener that keeps every command, then "APP_CONTEXT_READY".
     static void startScripts() {
-        PokerServices::sharedManager();
-        LuaBridge* bridge = LuaBridge::sharedManager();
-        bridge->initLuaBridge();
-        LuaBridge::initializeLua();
-        bridge->runScript("lua/init.lua");
+        runInitScript();
         ASSERT_EQ(luaValue("SessionFlow ~= nil"), "true") << "lua/session_flow.lua was not loaded";
         runLua("__seen = {} __messages = {} "
                "App.addListener(function(command, data) "
                "  __seen[command] = (__seen[command] or 0) + 1 "
                "  if command == 'POKER_MESSAGE' then __messages[data.name] = (__messages[data.name] or 0) + 1 end "
                "end)");
-        bridge->fireAppReady();
+        LuaBridge::sharedManager()->fireAppReady();
     }
 
     static std::string stored(const char* key) { return engine::UserDefaults::getInstance()->getStringForKey(key, ""); }

@@ -34,6 +34,8 @@
 namespace {
 
 using localserver::testing::ServerProcess;
+using scripttest::runInitScript;
+using scripttest::useDataDir;
 using scripttest::luaNumber;
 using scripttest::luaState;
 using scripttest::luaValue;
@@ -88,11 +90,7 @@ protected:
         root_ = localserver::testing::tempDir();
         savedWebService_ = DeploymentSettings::sharedManager()->webServiceHost();
         savedEventLog_ = DeploymentSettings::sharedManager()->eventLogUrl();
-        engine::UserDefaults* store = engine::UserDefaults::getInstance();
-        store->setFilePath(root_ + "/settings.xml");
-        store->reload();
-        engine::FileUtils::getInstance()->setResourceRoot(TAMARACK_SOURCE_DIR "/assets/");
-        engine::FileUtils::getInstance()->setWritablePath(root_ + "/");
+        useDataDir(root_);
         engine::Director::getInstance()->resume();
         app_ = std::make_unique<AppDelegate>();
         app_->registerObservers();
@@ -136,11 +134,7 @@ protected:
 
     // The scripts as the start-up runs them, with a listener that counts every command.
     static void startScripts() {
-        PokerServices::sharedManager();
-        LuaBridge* bridge = LuaBridge::sharedManager();
-        bridge->initLuaBridge();
-        LuaBridge::initializeLua();
-        bridge->runScript("lua/init.lua");
+        runInitScript();
         ASSERT_EQ(luaValue("SessionFlow ~= nil"), "true");
         runLua("__seen = {} App.addListener(function(command) __seen[command] = (__seen[command] or 0) + 1 end)");
     }

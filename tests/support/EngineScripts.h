@@ -8,8 +8,12 @@
 #include <string>
 #include <thread>
 
+#include "LuaBridge.h"
 #include "engine/core/Director.h"
 #include "engine/lua/LuaStackGuard.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefaults.h"
+#include "net/PokerServices.h"
 #include "support/LuaProbe.h"
 
 namespace scripttest {
@@ -37,6 +41,24 @@ inline bool runFramesUntil(const std::function<bool()>& done, int seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     return false;
+}
+
+// The stored settings and writable files in `dir`, the resources from the demo assets.
+inline void useDataDir(const std::string& dir) {
+    engine::UserDefaults* store = engine::UserDefaults::getInstance();
+    store->setFilePath(dir + "/settings.xml");
+    store->reload();
+    engine::FileUtils::getInstance()->setResourceRoot(TAMARACK_SOURCE_DIR "/assets/");
+    engine::FileUtils::getInstance()->setWritablePath(dir + "/");
+}
+
+// The start-up's script part up to "lua/init.lua": the services, the bridge and the scripts.
+inline void runInitScript() {
+    PokerServices::sharedManager();
+    LuaBridge* bridge = LuaBridge::sharedManager();
+    bridge->initLuaBridge();
+    LuaBridge::initializeLua();
+    bridge->runScript("lua/init.lua");
 }
 
 }  // namespace scripttest
