@@ -12,10 +12,13 @@
 #include "engine/lua/LuaStackGuard.h"
 #include "net/PokerServicesFixture.h"
 #include "support/RecordedHttpRequests.h"
+#include "support/LuaProbe.h"
 
 namespace {
 
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+using luaprobe::global;
+using luaprobe::luaState;
+using luaprobe::outcomeOf;
 
 // The script tables AvatarManager and MFAsyncLoadSprite, called as the scripts call them. The
 // scripts reach a manager of the test's own as the global `avatars`, so the shared one keeps
@@ -35,26 +38,11 @@ protected:
     }
 
     void TearDown() override {
-        run("avatars = nil");
+        outcomeOf("avatars = nil");
         EXPECT_EQ(lua_gettop(luaState()), height_);
         manager_.reset();
         RecordedHttpRequests::runFrames();
         PokerServices::sharedManager()->setDeviceInfo(nullptr);
-    }
-
-    // Runs `code` inside pcall and answers "ok" or the script error.
-    static std::string run(const std::string& code) {
-        const std::string wrapped = "local ok, err = pcall(function() " + code +
-                                    " end) outcome__ = ok and 'ok' or tostring(err)";
-        EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(wrapped.c_str()), 0) << wrapped;
-        return global("outcome__");
-    }
-
-    static std::string global(const char* name) {
-        engine::LuaStackGuard guard(luaState());
-        lua_getglobal(luaState(), name);
-        const char* text = lua_tostring(luaState(), -1);
-        return text ? text : "<nil>";
     }
 
     avatartest::AvatarDirectories dirs_;
@@ -65,7 +53,7 @@ protected:
 };
 
 TEST_F(AvatarBindingsTest, ManagerFromScripts) {
-    EXPECT_EQ(run("local sprite, name = avatars:loadAvatar(2, 'Avatar2_head', true, false, "
+    EXPECT_EQ(outcomeOf("local sprite, name = avatars:loadAvatar(2, 'Avatar2_head', true, false, "
                   "  function(text) loaded = text end)\n"
                   "kind, echoed = tolua.type(sprite), name"),
               "ok");
@@ -74,7 +62,7 @@ TEST_F(AvatarBindingsTest, ManagerFromScripts) {
     avatartest::finishImageLoads();
     EXPECT_EQ(global("loaded"), "{\"result\":\"success\"}");
 
-    EXPECT_EQ(run("stored = avatars:updateStoreData('{\"avatars\":{\"9\":{\"themes\":[3]}},\"environments\":{\"1\":{}}}')\n"
+    EXPECT_EQ(outcomeOf("stored = avatars:updateStoreData('{\"avatars\":{\"9\":{\"themes\":[3]}},\"environments\":{\"1\":{}}}')\n"
                   "theme = avatars:themeIdForAvatar(9)\n"
                   "ready, notReady = tostring(avatars:avatarReady(2)), tostring(avatars:avatarReady(77))\n"
                   "avatars:clearQueue()"),
@@ -83,20 +71,20 @@ TEST_F(AvatarBindingsTest, ManagerFromScripts) {
     EXPECT_EQ(global("theme"), "3");
     EXPECT_EQ(global("ready"), "true");
     EXPECT_EQ(global("notReady"), "false");
-    EXPECT_EQ(run("shared = tolua.type(AvatarManager:sharedManager())"), "ok");
+    EXPECT_EQ(outcomeOf("shared = tolua.type(AvatarManager:sharedManager())"), "ok");
     EXPECT_EQ(global("shared"), "AvatarManager");
 }
 
 // A script that asks for the avatar again when it hears of the failure gets a fresh download.
 TEST_F(AvatarBindingsTest, FailureCallbackMayAskForTheAvatarAgain) {
     manager_->updateBaseURL("http://assets.test");
-    EXPECT_EQ(run("retried = false\n"
+    EXPECT_EQ(outcomeOf("retried = false\n"
                   "avatars:loadAvatar(50, 'Avatar50_head', false, false, function(text)\n"
                   "  if not retried then retried = true; avatars:loadAvatar(50, 'Avatar50_head', false, false) end\n"
                   "end)"),
               "ok");
     for (int attempt = 0; attempt < 3; ++attempt) RecordedHttpRequests::complete(http_.last().requestID, 0, 503, "busy");
-    run("retriedText = tostring(retried)");
+    outcomeOf("retriedText = tostring(retried)");
     EXPECT_EQ(global("retriedText"), "true");
     EXPECT_EQ(manager_->statusForAvatar(50)->state, FETCH_LIBRARY_JSON);
     EXPECT_EQ(manager_->inFlightCount(), 1u);
@@ -122,7 +110,7 @@ TEST_F(AvatarBindingsTest, AsyncSpriteFormsFromScripts) {
         {"MFAsyncLoadSprite:initAsyncWithFileAndRect(file, Rect(0, 0, 5, 5), texture, Rect(0, 0, 0.5, 1), note)",
          "0.5x1"},
     };
-    run("notes = 0; note = function(text) notes = notes + 1 end");
+    outcomeOf("notes = 0; note = function(text) notes = notes + 1 end");
     int n = 0;
     for (const auto& c : cases) {
         // A file of its own for each form, so none is cached yet.
@@ -130,14 +118,14 @@ TEST_F(AvatarBindingsTest, AsyncSpriteFormsFromScripts) {
         avatartest::writeFile(path, avatartest::pngBytes(9, 20, 10));
         const std::string setup = "local file = '" + path + "'\n"
                                   "local texture = TextureCache:getInstance():addImage('images/transparentPixel.png')\n";
-        EXPECT_EQ(run(setup + "local s = " + c.call + "\nkind = tolua.type(s)\n"
+        EXPECT_EQ(outcomeOf(setup + "local s = " + c.call + "\nkind = tolua.type(s)\n"
                       "local size = s:getContentSize()\nshown = size.width .. 'x' .. size.height\nkeep = s"),
                   "ok")
             << c.call;
         EXPECT_EQ(global("kind"), "MFAsyncLoadSprite") << c.call;
         EXPECT_EQ(global("shown"), c.size) << c.call;
         avatartest::finishImageLoads();
-        run("keep = nil");
+        outcomeOf("keep = nil");
     }
     EXPECT_EQ(global("notes"), "3") << "the three forms with a function call it";
 }
@@ -149,12 +137,12 @@ TEST_F(AvatarBindingsTest, WrongObjectsAreScriptErrors) {
         "MFAsyncLoadSprite:initAsyncWithFile({}, {})",
         "MFAsyncLoadSprite:initAsyncWithFileAndRect('a', 'b', 'c')",
     };
-    for (const char* call : calls) EXPECT_NE(run(call), "ok") << call;
+    for (const char* call : calls) EXPECT_NE(outcomeOf(call), "ok") << call;
     // Numbers of the wrong kind are converted, as for every bound function: no id is id 0.
     for (const char* call : {"avatars:themeIdForAvatar({})", "avatars:avatarReady('one')"}) {
-        EXPECT_EQ(run(call), "ok") << call;
+        EXPECT_EQ(outcomeOf(call), "ok") << call;
     }
-    EXPECT_NE(run("AvatarManager.loadAvatar({}, 1, 'a', true, false, nil)").find("loadAvatar"), std::string::npos);
+    EXPECT_NE(outcomeOf("AvatarManager.loadAvatar({}, 1, 'a', true, false, nil)").find("loadAvatar"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "DecimalText.h"
+#include "JsonResponse.h"
 #include "ServerLog.h"
 
 namespace localserver {
@@ -16,25 +17,6 @@ namespace {
 
 constexpr uint64_t kMaxCount = 1000000;
 constexpr uint64_t kMaxSlowMs = 60000;
-
-std::string compactJson(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value) + "\n";
-}
-
-void sendJson(httplib::Response& response, int status, const Json::Value& value) {
-    response.status = status;
-    response.set_content(compactJson(value), "application/json");
-}
-
-void sendError(httplib::Response& response, int status, const std::string& error, const std::string& message) {
-    Json::Value body(Json::objectValue);
-    body["result"] = "err";
-    body["error"] = error;
-    body["message"] = message;
-    sendJson(response, status, body);
-}
 
 bool readWholeFile(const std::string& path, std::string& contents) {
     std::ifstream in(path, std::ios::binary);

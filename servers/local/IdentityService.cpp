@@ -28,28 +28,10 @@ Sha256Digest digestOf(const std::string& text) {
     return digest;
 }
 
-int nibble(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 std::optional<Sha256Digest> digestFromHex(const std::string& text) {
-    if (text.size() != 64) {
-        return std::nullopt;
-    }
     Sha256Digest digest{};
-    for (size_t i = 0; i < digest.size(); ++i) {
-        const int high = nibble(text[2 * i]);
-        const int low = nibble(text[2 * i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        digest[i] = static_cast<unsigned char>(high << 4 | low);
+    if (!bytesFromHex(text, digest.data(), digest.size())) {
+        return std::nullopt;
     }
     return digest;
 }

@@ -1,10 +1,9 @@
 #include "PlayerStore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -13,6 +12,7 @@
 #include <json/json.h>
 
 #include "HexText.h"
+#include "PrivateStateFile.h"
 
 namespace localserver {
 
@@ -20,77 +20,16 @@ namespace {
 
 constexpr int kFormat = 1;
 
-int nibble(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 std::optional<Sha256Digest> digestFromHex(const Json::Value& value) {
-    if (!value.isString() || value.asString().size() != 64) {
-        return std::nullopt;
-    }
-    const std::string text = value.asString();
     Sha256Digest digest{};
-    for (size_t i = 0; i < digest.size(); ++i) {
-        const int high = nibble(text[2 * i]);
-        const int low = nibble(text[2 * i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        digest[i] = static_cast<unsigned char>(high << 4 | low);
+    if (!value.isString() || !bytesFromHex(value.asString(), digest.data(), digest.size())) {
+        return std::nullopt;
     }
     return digest;
 }
 
 std::string systemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
-}
-
-bool readWholeFile(const std::string& path, std::string& text, bool& missing, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        error = systemError("cannot open", path);
-        return false;
-    }
-    char buffer[8192];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            error = systemError("cannot read", path);
-            ::close(fd);
-            return false;
-        }
-        if (count == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    ::close(fd);
-    return true;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        written += static_cast<size_t>(count);
-    }
-    return true;
 }
 
 // A name beside the file that no earlier corrupt copy holds, so none of them is overwritten.
@@ -216,13 +155,15 @@ std::optional<PlayerSnapshot> PlayerStore::parse(const std::string& text, std::s
 PlayerStore::LoadResult PlayerStore::load() const {
     LoadResult result;
     std::string text;
-    bool missing = false;
-    if (!readWholeFile(path_, text, missing, result.message)) {
-        result.status = missing ? LoadStatus::Missing : LoadStatus::Failed;
-        if (missing) {
-            result.message.clear();
-        }
-        return result;
+    switch (PrivateStateFile::read(path_, text, result.message)) {
+        case PrivateStateFile::ReadStatus::Missing:
+            result.status = LoadStatus::Missing;
+            return result;
+        case PrivateStateFile::ReadStatus::Failed:
+            result.status = LoadStatus::Failed;
+            return result;
+        case PrivateStateFile::ReadStatus::Read:
+            break;
     }
     std::string reason;
     if (auto snapshot = parse(text, reason)) {
@@ -243,42 +184,7 @@ PlayerStore::LoadResult PlayerStore::load() const {
 }
 
 bool PlayerStore::save(const PlayerSnapshot& snapshot, std::string& error) const {
-    if (::mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = systemError("cannot create", directory_);
-        return false;
-    }
-    std::string temporary = path_ + ".XXXXXX";
-    // mkstemp creates the file for its owner only.
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = systemError("cannot create a file in", directory_);
-        return false;
-    }
-    const bool written = writeAll(fd, serialize(snapshot)) && ::fsync(fd) == 0;
-    if (!written) {
-        error = systemError("cannot write", temporary);
-    }
-    if (::close(fd) != 0 && written) {
-        error = systemError("cannot write", temporary);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-        error = systemError("cannot replace", path_);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk only with its directory.
-    const int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return PrivateStateFile::writeAtomically(directory_, path_, serialize(snapshot), error);
 }
 
 }  // namespace localserver

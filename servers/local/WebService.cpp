@@ -9,30 +9,12 @@
 
 #include "DecimalText.h"
 #include "FrameCodec.h"
+#include "JsonResponse.h"
 #include "ServerLog.h"
 
 namespace localserver {
 
 namespace {
-
-std::string compactJson(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value) + "\n";
-}
-
-void sendJson(httplib::Response& response, int status, const Json::Value& value) {
-    response.status = status;
-    response.set_content(compactJson(value), "application/json");
-}
-
-void sendError(httplib::Response& response, int status, const std::string& error, const std::string& message) {
-    Json::Value body(Json::objectValue);
-    body["result"] = "err";
-    body["error"] = error;
-    body["message"] = message;
-    sendJson(response, status, body);
-}
 
 bool parseId(const std::string& text, uint64_t& value) {
     return parseDecimal(text, UINT64_MAX, value);

@@ -28,23 +28,22 @@
 #include "mflib/MFFileUtils.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
+#include "support/EngineScripts.h"
 
 namespace {
 
 using localserver::testing::ServerProcess;
-
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+using scripttest::runInitScript;
+using scripttest::useDataDir;
+using scripttest::luaState;
+using scripttest::runFramesUntil;
 
 class AvatarE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(EmbeddedJvm::start(), nullptr);
         dataDir_ = localserver::testing::tempDir();
-        engine::UserDefaults* store = engine::UserDefaults::getInstance();
-        store->setFilePath(dataDir_ + "/settings.xml");
-        store->reload();
-        engine::FileUtils::getInstance()->setResourceRoot(TAMARACK_SOURCE_DIR "/assets/");
-        engine::FileUtils::getInstance()->setWritablePath(dataDir_ + "/");
+        useDataDir(dataDir_);
         servers_ = std::make_unique<ServerProcess>(
             std::vector<std::string>{"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
         ASSERT_TRUE(servers_->ready()) << servers_->readyLine() << servers_->log();
@@ -59,15 +58,11 @@ protected:
     // The start-up's script part: the bridge, "lua/init.lua" (the session flow, the table screen
     // and its avatars), then "APP_CONTEXT_READY".
     static void startScripts() {
-        PokerServices::sharedManager();
-        LuaBridge* bridge = LuaBridge::sharedManager();
-        bridge->initLuaBridge();
-        LuaBridge::initializeLua();
-        bridge->runScript("lua/init.lua");
+        runInitScript();
         engine::LuaStackGuard guard(luaState());
         lua_getglobal(luaState(), "TableAvatars");
         ASSERT_TRUE(lua_istable(luaState(), -1)) << "lua/table_avatars.lua was not loaded";
-        bridge->fireAppReady();
+        LuaBridge::sharedManager()->fireAppReady();
     }
 
     // The avatar sprites the table screen shows, by avatar id.
@@ -89,17 +84,6 @@ protected:
             lua_pop(L, 3);
         }
         return shown;
-    }
-
-    // Runs engine frames (about 60 a second) until `done` or the time is up.
-    static bool runFramesUntil(const std::function<bool()>& done, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            engine::Director::getInstance()->mainLoop(0.016f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-        return false;
     }
 
     std::string cachedHead(int id) const {

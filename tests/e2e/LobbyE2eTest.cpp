@@ -5,31 +5,17 @@
 // pressed nothing, and the lobby closes once the player is seated.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "servers/LocalServerHarness.h"
-
-extern char** environ;
+#include "support/DesktopHostProcess.h"
 
 namespace {
 
 using localserver::testing::ServerProcess;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Frame pixels of the 1136 x 640 window, origin top-left. The table screen's "Lobby" button
 // is in the bottom-left corner; the lobby's first table row is at y 220 and its second at 340,
@@ -58,58 +44,15 @@ protected:
         const std::string events = workDir_ + "/events.txt";
         std::ofstream(events) << kSwipeAndTap;
         outputFile_ = workDir_ + "/host.log";
-        std::vector<std::string> args = {TAMARACK_JAVA,
-                                         "-Dtamarack.truststore=" + certFile,
-                                         "-cp",
-                                         TAMARACK_JAR,
-                                         "com.moorfield.tamarack.DesktopHost",
-                                         "--library",
-                                         TAMARACK_LIB_DIR "/libtamarack.so",
-                                         "--assets",
-                                         TAMARACK_SOURCE_DIR "/assets",
-                                         "--data-dir",
-                                         workDir_ + "/data",
-                                         "--web-service",
-                                         webService,
-                                         "--size",
-                                         "1136x640",
-                                         "--frames",
-                                         std::to_string(frames),
-                                         "--events",
-                                         events};
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment = {"LD_PRELOAD=" TAMARACK_JSIG};
-        for (char** e = environ; *e; ++e) {
-            if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0) environment.emplace_back(*e);
-        }
-        std::vector<char*> envp;
-        for (auto& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        pid_t pid = -1;
-        const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const hosttest::HostRun run = hosttest::runDesktopHost(
+            {"-Dtamarack.truststore=" + certFile},
+            {"--data-dir", workDir_ + "/data", "--web-service", webService, "--size", "1136x640", "--frames",
+             std::to_string(frames), "--events", events},
+            outputFile_, std::chrono::seconds(120));
+        return run.status == 0;
     }
 
-    std::string output() const { return readFile(outputFile_); }
+    std::string output() const { return localserver::testing::readText(outputFile_); }
 
     std::string workDir_;
     std::string outputFile_;

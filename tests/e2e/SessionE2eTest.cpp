@@ -21,25 +21,18 @@
 #include "net/NetTestSupport.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
+#include "support/EngineScripts.h"
 
 namespace {
 
 using localserver::testing::ServerProcess;
-
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
-
-void runLua(const std::string& code) {
-    ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
-}
-
-// The value of a Lua expression as text ("" for nil).
-std::string luaValue(const std::string& expression) {
-    runLua("__probe = tostring(" + expression + ")");
-    engine::LuaStackGuard guard(luaState());
-    lua_getglobal(luaState(), "__probe");
-    const char* text = lua_tostring(luaState(), -1);
-    return text && std::string(text) != "nil" ? text : "";
-}
+using scripttest::runInitScript;
+using scripttest::useDataDir;
+using scripttest::luaNumber;
+using scripttest::luaState;
+using scripttest::luaValue;
+using scripttest::runFramesUntil;
+using scripttest::runLua;
 
 int freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -56,19 +49,13 @@ int freeLoopbackPort() {
     return port;
 }
 
-int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
-
 class SessionE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
         JNIEnv* env = EmbeddedJvm::start();
         ASSERT_NE(env, nullptr);
         dataDir_ = localserver::testing::tempDir();
-        engine::UserDefaults* store = engine::UserDefaults::getInstance();
-        store->setFilePath(dataDir_ + "/settings.xml");
-        store->reload();
-        engine::FileUtils::getInstance()->setResourceRoot(TAMARACK_SOURCE_DIR "/assets/");
-        engine::FileUtils::getInstance()->setWritablePath(dataDir_ + "/");
+        useDataDir(dataDir_);
     }
 
     void startServers() {
@@ -85,29 +72,14 @@ protected:
     // The start-up's script part: the bridge, "lua/init.lua" (which loads the session flow),
     // a listener that keeps every command, then "APP_CONTEXT_READY".
     static void startScripts() {
-        PokerServices::sharedManager();
-        LuaBridge* bridge = LuaBridge::sharedManager();
-        bridge->initLuaBridge();
-        LuaBridge::initializeLua();
-        bridge->runScript("lua/init.lua");
+        runInitScript();
         ASSERT_EQ(luaValue("SessionFlow ~= nil"), "true") << "lua/session_flow.lua was not loaded";
         runLua("__seen = {} __messages = {} "
                "App.addListener(function(command, data) "
                "  __seen[command] = (__seen[command] or 0) + 1 "
                "  if command == 'POKER_MESSAGE' then __messages[data.name] = (__messages[data.name] or 0) + 1 end "
                "end)");
-        bridge->fireAppReady();
-    }
-
-    // Runs engine frames (about 60 a second) until `done` or the time is up.
-    static bool runFramesUntil(const std::function<bool()>& done, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            engine::Director::getInstance()->mainLoop(0.016f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-        return false;
+        LuaBridge::sharedManager()->fireAppReady();
     }
 
     static std::string stored(const char* key) { return engine::UserDefaults::getInstance()->getStringForKey(key, ""); }

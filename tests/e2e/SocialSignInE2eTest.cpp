@@ -29,10 +29,17 @@
 #include "net/NetTestSupport.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
+#include "support/EngineScripts.h"
 
 namespace {
 
 using localserver::testing::ServerProcess;
+using scripttest::runInitScript;
+using scripttest::useDataDir;
+using scripttest::luaNumber;
+using scripttest::luaState;
+using scripttest::luaValue;
+using scripttest::runLua;
 
 struct Network {
     const char* kind;  // the demo scripts' debug key "signin"
@@ -55,22 +62,6 @@ const char* const kAppNotifications[] = {
     "notification.facebook.didnotlogin", "notification.guest.autologin", "notification.googleplus.autologin",
     "notification.googleplus.didnotlogin", "notification.navigatescene.lobby", "notification.facebook.autologin",
 };
-
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
-
-void runLua(const std::string& code) {
-    ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
-}
-
-std::string luaValue(const std::string& expression) {
-    runLua("__probe = tostring(" + expression + ")");
-    engine::LuaStackGuard guard(luaState());
-    lua_getglobal(luaState(), "__probe");
-    const char* text = lua_tostring(luaState(), -1);
-    return text && std::string(text) != "nil" ? text : "";
-}
-
-int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
 
 std::string stored(const char* key) { return engine::UserDefaults::getInstance()->getStringForKey(key, ""); }
 
@@ -99,11 +90,7 @@ protected:
         root_ = localserver::testing::tempDir();
         savedWebService_ = DeploymentSettings::sharedManager()->webServiceHost();
         savedEventLog_ = DeploymentSettings::sharedManager()->eventLogUrl();
-        engine::UserDefaults* store = engine::UserDefaults::getInstance();
-        store->setFilePath(root_ + "/settings.xml");
-        store->reload();
-        engine::FileUtils::getInstance()->setResourceRoot(TAMARACK_SOURCE_DIR "/assets/");
-        engine::FileUtils::getInstance()->setWritablePath(root_ + "/");
+        useDataDir(root_);
         engine::Director::getInstance()->resume();
         app_ = std::make_unique<AppDelegate>();
         app_->registerObservers();
@@ -147,11 +134,7 @@ protected:
 
     // The scripts as the start-up runs them, with a listener that counts every command.
     static void startScripts() {
-        PokerServices::sharedManager();
-        LuaBridge* bridge = LuaBridge::sharedManager();
-        bridge->initLuaBridge();
-        LuaBridge::initializeLua();
-        bridge->runScript("lua/init.lua");
+        runInitScript();
         ASSERT_EQ(luaValue("SessionFlow ~= nil"), "true");
         runLua("__seen = {} App.addListener(function(command) __seen[command] = (__seen[command] or 0) + 1 end)");
     }

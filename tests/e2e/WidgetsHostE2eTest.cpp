@@ -4,20 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "engine/render/Image.h"
 #include "servers/LocalServerHarness.h"
+#include "support/DesktopHostProcess.h"
 
 namespace {
 
+using hosttest::HostRun;
+using hosttest::runDesktopHost;
 using localserver::testing::ServerProcess;
 
 constexpr int kFrames = 270;
@@ -26,55 +24,6 @@ constexpr int kHostSeconds = 90;
 constexpr int kChatButtonX = 1000;
 constexpr int kChatButtonY = 590;
 constexpr int kBannerHeight = 76;
-
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the host to its frame limit as ./run does, its output kept in a file.
-HostRun runHost(const std::vector<std::string>& hostArgs, const std::string& dir) {
-    std::vector<std::string> args = {TAMARACK_JAVA, "-cp", TAMARACK_JAR, "com.moorfield.tamarack.DesktopHost",
-                                     "--library", TAMARACK_LIB_DIR "/libtamarack.so", "--assets",
-                                     TAMARACK_SOURCE_DIR "/assets"};
-    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = ::environ; *entry; ++entry) {
-        if (std::string(*entry).rfind("LD_PRELOAD=", 0) != 0) environment.emplace_back(*entry);
-    }
-    environment.emplace_back("LD_PRELOAD=" TAMARACK_JSIG);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    const std::string outputFile = dir + "/host.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    HostRun run;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHostSeconds);
-        pid_t ended = 0;
-        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (ended == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        run.status = ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.output = localserver::testing::readText(outputFile);
-    return run;
-}
 
 bool isWhite(std::uint32_t rgba) {
     const auto channel = [&](int shift) { return (rgba >> shift) & 0xffu; };
@@ -96,10 +45,11 @@ TEST(WidgetsHostE2eTest, AChatLineTypedIntoTheFieldReachesTheTableAndTheWelcomeB
                           << "190 text good gamx\n192 backspace\n194 text e, all!\n200 return\n"
                           << "# the keyboard is closed again: this goes nowhere\n210 text lost\n";
     const std::string screenshot = dir + "/last-frame.png";
-    const HostRun run = runHost({"--data-dir", dir + "/data", "--web-service",
-                                 "http://127.0.0.1:" + std::to_string(servers.httpPort()), "--frames",
-                                 std::to_string(kFrames), "--events", events, "--screenshot", screenshot},
-                                dir);
+    const HostRun run = runDesktopHost({},
+                                       {"--data-dir", dir + "/data", "--web-service",
+                                        "http://127.0.0.1:" + std::to_string(servers.httpPort()), "--frames",
+                                        std::to_string(kFrames), "--events", events, "--screenshot", screenshot},
+                                       dir + "/host.log", std::chrono::seconds(kHostSeconds));
     ASSERT_EQ(run.status, 0) << run.output;
 
     const auto logged = [&](const std::string& line) { return run.output.find(line) != std::string::npos; };

@@ -19,8 +19,15 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Layer.h"
 #include "mflib/MFAnnouncementDesign.h"
+#include "support/GameLayer.h"
+#include "support/LuaProbe.h"
+#include "support/ScopedScreenSize.h"
 
 namespace {
+
+using luaprobe::global;
+using luaprobe::luaState;
+using luaprobe::runLua;
 
 using engine::Point;
 
@@ -28,10 +35,6 @@ constexpr float kWidth = 1136.0f;
 constexpr float kHeight = 640.0f;
 constexpr float kBannerHeight = 76.0f;
 constexpr float kStep = 0.05f;
-
-lua_State* luaState() {
-    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-}
 
 // A plain bar that remembers what it was asked to show.
 class RecordingBanner : public MFAnnouncementNode {
@@ -65,27 +68,11 @@ struct NativeDelegate : MFAnnouncementManagerDelegate {
     std::function<void()> onTouch;
 };
 
-// The game under the banner: sees the touches the banner lets through.
-struct GameLayer : engine::Layer {
-    bool onTouchBegan(engine::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
-
 class MFAnnouncementManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { LuaBridge::initializeLua(); }
 
     void SetUp() override {
-        engine::GLView* view = engine::GLView::getInstance();
-        savedView = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        savedDesign = view->getDesignResolutionSize();
-        view->setFrameSize(kWidth, kHeight);
-        view->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::NoBorder);
-        engine::Director::getInstance()->setOpenGLView(view);
         banner = RecordingBanner::create();
         manager = new TestManager(banner);
         manager->setDelegate(&delegate);
@@ -93,38 +80,23 @@ protected:
         game->init();
         engine::TouchDispatcher::getInstance()->addTargetedDelegate(game, 0, true);
         luaHeight = lua_gettop(luaState());
-        run("taps = {}");
+        runLua("taps = {}");
     }
 
     void TearDown() override {
         EXPECT_EQ(lua_gettop(luaState()), luaHeight);
-        run("taps = nil manager = nil");
+        runLua("taps = nil manager = nil");
         engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(manager);
         engine::TouchDispatcher::getInstance()->removeDelegate(game);
         manager->release();
         game->release();
         engine::AutoreleasePool::shared().drain();
-        engine::GLView* view = engine::GLView::getInstance();
-        view->setFrameSize(savedFrame.width, savedFrame.height);
-        view->setDesignResolutionSize(savedDesign.width, savedDesign.height, engine::ResolutionPolicy::NoBorder);
-        engine::Director::getInstance()->setOpenGLView(savedView);
-    }
-
-    static void run(const std::string& code) {
-        ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
-    }
-
-    static std::string global(const char* name) {
-        engine::LuaStackGuard guard(luaState());
-        lua_getglobal(luaState(), name);
-        const char* text = lua_tostring(luaState(), -1);
-        return text ? text : "<nil>";
     }
 
     // A script function recording what it is called with under `name`.
     static int recorder(const std::string& name) {
         engine::LuaStackGuard guard(luaState());
-        run("recorder__ = function(tag) taps[#taps + 1] = '" + name + ":' .. tostring(tag) end");
+        runLua("recorder__ = function(tag) taps[#taps + 1] = '" + name + ":' .. tostring(tag) end");
         lua_getglobal(luaState(), "recorder__");
         return engine::LuaFunctionRegistry::store(luaState(), -1);
     }
@@ -153,13 +125,12 @@ protected:
         return manager->addWithTitleAndImage(title, "message", "", tag, animated, append, duration);
     }
 
+    // First of the members, so the view is set before the others and put back after them.
+    ScopedScreenSize screen{kWidth, kHeight};
     RecordingBanner* banner = nullptr;
     TestManager* manager = nullptr;
     GameLayer* game = nullptr;
     NativeDelegate delegate;
-    engine::GLView* savedView = nullptr;
-    engine::Size savedFrame;
-    engine::Size savedDesign;
     int luaHeight = 0;
 };
 
@@ -282,7 +253,7 @@ TEST_F(MFAnnouncementManagerTest, ATapOnTheBannerIsSwallowedAndReportedWithTheTa
     tap(300, 20);  // on the banner along the top edge
     EXPECT_EQ(game->began, 0) << "swallowed";
     EXPECT_EQ(delegate.touchedTags, std::vector<int>{42});
-    run("result = table.concat(taps, ',')");
+    runLua("result = table.concat(taps, ',')");
     EXPECT_EQ(global("result"), "delegate:42,handler:42");
     EXPECT_EQ(manager->getState(), MFAnnouncementStateShowing) << "a tap alone does not hide it";
 
@@ -330,17 +301,17 @@ TEST_F(MFAnnouncementManagerTest, AScriptDelegateThatHidesOrQueuesReadsOnlyTheTa
     };
     for (const char* code : delegates) {
         SCOPED_TRACE(code);
-        run("taps = {}");
+        runLua("taps = {}");
         {
             engine::LuaStackGuard guard(luaState());
-            run(std::string("scriptDelegate__ = ") + code);
+            runLua(std::string("scriptDelegate__ = ") + code);
             lua_getglobal(luaState(), "scriptDelegate__");
             manager->setLuaDelegate(engine::LuaFunctionRegistry::store(luaState(), -1));
         }
         add("A", false, true, 3.0f, 1)->setLuaHandler(recorder("A"));
         add("B", false, true, 3.0f, 2)->setLuaHandler(recorder("B"));
         tap(300, 20);
-        run("result = table.concat(taps, ',')");
+        runLua("result = table.concat(taps, ',')");
         EXPECT_EQ(global("result"), "delegate:1,A:1") << "the tapped banner's tag and handler, no other";
         step(0.2f);
         ASSERT_NE(manager->getCurrentNotification(), nullptr);
@@ -353,7 +324,7 @@ TEST_F(MFAnnouncementManagerTest, AScriptDelegateThatHidesOrQueuesReadsOnlyTheTa
 
 TEST_F(MFAnnouncementManagerTest, ScriptsQueueWithOrWithoutAFunctionAndReadTheData) {
     exposeManager();
-    run("data = manager:addWithTitleAndImage('Title', 'Message', '', 9, false, true, 2, "
+    runLua("data = manager:addWithTitleAndImage('Title', 'Message', '', 9, false, true, 2, "
         "  function(tag) taps[#taps + 1] = 'f:' .. tag end) "
         "read = data:getTitle() .. '/' .. data:getMessage() .. '/' .. data:getTag() "
         "plain = manager:addWithTitleAndImage('Next', 'one', '', 3, false, true, 1) "
@@ -367,7 +338,7 @@ TEST_F(MFAnnouncementManagerTest, ScriptsQueueWithOrWithoutAFunctionAndReadTheDa
     EXPECT_EQ(without->getLuaHandler(), 0);
     EXPECT_FLOAT_EQ(without->getDuration(), 1.0f);
     tap(300, 20);
-    run("result = table.concat(taps, ',') data = nil plain = nil");
+    runLua("result = table.concat(taps, ',') data = nil plain = nil");
     EXPECT_EQ(global("result"), "f:9");
 }
 

@@ -6,7 +6,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/LayerColor.h"
 #include "mflib/MFBlurScene.h"
-#include "tests/engine/GlTestContext.h"
+#include "support/ShippedAssetsGlTest.h"
 
 namespace {
 
@@ -15,18 +15,8 @@ using engine::Point;
 
 // A snapshot of a scene with one white rectangle on black, taken with the shipped blur shader
 // and shown in place of the scene.
-class MFBlurSceneGlTest : public enginetest::GlTest {
+class MFBlurSceneGlTest : public ShippedAssetsGlTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        savedRoot_ = engine::FileUtils::getInstance()->getResourceRoot();
-        engine::FileUtils::getInstance()->setResourceRoot(std::string(TAMARACK_SOURCE_DIR) + "/assets");
-    }
-    void TearDown() override {
-        engine::FileUtils::getInstance()->setResourceRoot(savedRoot_);
-        GlTest::TearDown();
-    }
-
     // The scene holds only the blurred snapshot of what it showed, centred on the window.
     void replaceByItsBlur() {
         engine::RefPtr<MFBlurScene> blur = MFBlurScene::create();
@@ -43,8 +33,6 @@ protected:
         for (int i = 0; i < kWidth; ++i) out.push_back(static_cast<int>(pixel(x0 + i * dx, y0 + i * dy) >> 24));
         return out;
     }
-
-    std::string savedRoot_;
 };
 
 TEST_F(MFBlurSceneGlTest, ASharpEdgeBecomesAGradientAndTheImageKeepsItsOrientation) {

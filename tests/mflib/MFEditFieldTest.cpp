@@ -16,41 +16,28 @@
 #include "engine/render/GLView.h"
 #include "engine/text/IMEDispatcher.h"
 #include "mflib/MFLayoutManager.h"
+#include "support/GameLayer.h"
+#include "support/LuaProbe.h"
+#include "support/ScopedScreenSize.h"
 
 namespace {
+
+using luaprobe::global;
+using luaprobe::luaState;
+using luaprobe::runLua;
 
 constexpr float kWidth = 1136.0f;
 constexpr float kHeight = 640.0f;
 constexpr float kStep = 0.05f;
-
-lua_State* luaState() {
-    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-}
-
-// The game under the field: sees the touches the field lets through.
-struct GameLayer : engine::Layer {
-    bool onTouchBegan(engine::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
 
 class MFEditFieldTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { LuaBridge::initializeLua(); }
 
     void SetUp() override {
-        engine::GLView* view = engine::GLView::getInstance();
-        savedView = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        savedDesign = view->getDesignResolutionSize();
-        view->setFrameSize(kWidth, kHeight);
-        view->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::NoBorder);
-        engine::Director::getInstance()->setOpenGLView(view);
         engine::IMEDispatcher::getInstance()->setKeyboardHandler([this](bool open) { keyboard.push_back(open); });
         luaHeight = lua_gettop(luaState());
-        run("received = {}");
+        runLua("received = {}");
 
         background = engine::Sprite::create();
         background->setContentSize(engine::Size(600, 60));
@@ -78,35 +65,20 @@ protected:
         game->release();
         engine::AutoreleasePool::shared().drain();
         engine::IMEDispatcher::getInstance()->setKeyboardHandler(nullptr);
-        run("received = nil field = nil");
+        runLua("received = nil field = nil");
         EXPECT_EQ(lua_gettop(luaState()), luaHeight);
-        engine::GLView* view = engine::GLView::getInstance();
-        view->setFrameSize(savedFrame.width, savedFrame.height);
-        view->setDesignResolutionSize(savedDesign.width, savedDesign.height, engine::ResolutionPolicy::NoBorder);
-        engine::Director::getInstance()->setOpenGLView(savedView);
-    }
-
-    static void run(const std::string& code) {
-        ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
-    }
-
-    static std::string global(const char* name) {
-        engine::LuaStackGuard guard(luaState());
-        lua_getglobal(luaState(), name);
-        const char* text = lua_tostring(luaState(), -1);
-        return text ? text : "<nil>";
     }
 
     // The script function the field hands its text to: keeps every text it gets.
     static int recorder() {
         engine::LuaStackGuard guard(luaState());
-        run("recorder__ = function(text) received[#received + 1] = '[' .. text .. ']' end");
+        runLua("recorder__ = function(text) received[#received + 1] = '[' .. text .. ']' end");
         lua_getglobal(luaState(), "recorder__");
         return engine::LuaFunctionRegistry::store(luaState(), -1);
     }
 
     static std::string receivedTexts() {
-        run("result__ = table.concat(received, ',')");
+        runLua("result__ = table.concat(received, ',')");
         return global("result__");
     }
 
@@ -131,15 +103,14 @@ protected:
                engine::TouchDispatcher::getInstance()->findHandler(field) != nullptr;
     }
 
+    // First of the members, so the view is set before the others and put back after them.
+    ScopedScreenSize screen{kWidth, kHeight};
     engine::Sprite* background = nullptr;
     engine::MenuItem* cancelItem = nullptr;
     engine::Sprite* cursor = nullptr;
     MFEditField* field = nullptr;
     GameLayer* game = nullptr;
     std::vector<bool> keyboard;
-    engine::GLView* savedView = nullptr;
-    engine::Size savedFrame;
-    engine::Size savedDesign;
     int luaHeight = 0;
 };
 
@@ -209,7 +180,7 @@ TEST_F(MFEditFieldTest, CancelClosesTheFieldAndHandsAnEmptyText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        run("received = {}");
+        runLua("received = {}");
         field->setIsActive(true);
         type("abc");
         if (c.x < 0) {
@@ -298,11 +269,11 @@ TEST_F(MFEditFieldTest, TheFieldSitsOnTheKeyboardAndClosesWhenTheKeyboardGoes) {
 
 TEST_F(MFEditFieldTest, AScriptThatRemovesTheFieldWhenItGetsTheTextIsSafe) {
     engine::RefPtr<engine::Node> parent(engine::Node::create());
-    run("received = {}");
+    runLua("received = {}");
     // The handler sees a closed field, takes it away, and the test lets go of it too.
     const int handler = [] {
         engine::LuaStackGuard guard(luaState());
-        run("remover__ = function(text) received[#received + 1] = text .. ':' .. tostring(field:isVisible()) "
+        runLua("remover__ = function(text) received[#received + 1] = text .. ':' .. tostring(field:isVisible()) "
             "field:removeFromParentAndCleanup(true) field = nil end");
         lua_getglobal(luaState(), "remover__");
         return engine::LuaFunctionRegistry::store(luaState(), -1);

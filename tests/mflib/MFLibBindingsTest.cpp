@@ -9,12 +9,13 @@
 #include "mflib/MFAlertViewManager.h"
 #include "mflib/MFInvocation.h"
 #include "mflib/MFLayoutManager.h"
+#include "support/LuaProbe.h"
 
 namespace {
 
-lua_State* luaState() {
-    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-}
+using luaprobe::global;
+using luaprobe::luaState;
+using luaprobe::outcomeOf;
 
 // The script tables of the alert manager, the layout manager and the GL constants.
 class MFLibBindingsTest : public ::testing::Test {
@@ -33,21 +34,6 @@ protected:
         engine::AutoreleasePool::shared().drain();
     }
 
-    // Runs `code` inside pcall and answers "ok" or the script error.
-    static std::string run(const std::string& code) {
-        const std::string wrapped = "local ok, err = pcall(function() " + code +
-                                    " end) outcome__ = ok and 'ok' or tostring(err)";
-        EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(wrapped.c_str()), 0) << wrapped;
-        return global("outcome__");
-    }
-
-    static std::string global(const char* name) {
-        engine::LuaStackGuard guard(luaState());
-        lua_getglobal(luaState(), name);
-        const char* text = lua_tostring(luaState(), -1);
-        return text ? text : "<nil>";
-    }
-
     // The id the shared manager gives the next dialog with a callback.
     static int nextCallbackId() {
         MFAlertViewManager* manager = MFAlertViewManager::sharedManager();
@@ -64,11 +50,11 @@ TEST_F(MFLibBindingsTest, AlertViewFormsFromScripts) {
     MFAlertViewManager* manager = MFAlertViewManager::sharedManager();
     const std::size_t pending = manager->pendingCount();
     const int id = nextCallbackId();
-    EXPECT_EQ(run("MFAlertViewManager:alertView('Update?', 'A new version', 'No', 'Update', "
+    EXPECT_EQ(outcomeOf("MFAlertViewManager:alertView('Update?', 'A new version', 'No', 'Update', "
                   "function(button) answers = (answers or '') .. type(button) .. button end)"),
               "ok");
     EXPECT_EQ(manager->pendingCount(), pending + 1) << "the five-argument form waits for its answer";
-    EXPECT_EQ(run("MFAlertViewManager:alertView('Note', 'Saved', 'OK')"), "ok");
+    EXPECT_EQ(outcomeOf("MFAlertViewManager:alertView('Note', 'Saved', 'OK')"), "ok");
     EXPECT_EQ(manager->pendingCount(), pending + 1) << "the three-argument form expects no answer";
     manager->onAlertViewDidDismiss(1, static_cast<unsigned>(id));
     manager->onAlertViewDidDismiss(0, static_cast<unsigned>(id));
@@ -98,7 +84,7 @@ TEST_F(MFLibBindingsTest, WrongArgumentsAreScriptErrors) {
         {"MFLayoutManager.isIPad({})", "isIPad"},
     };
     for (const auto& c : cases) {
-        const std::string outcome = run(c.call);
+        const std::string outcome = outcomeOf(c.call);
         if (c.error) {
             EXPECT_NE(outcome.find(c.error), std::string::npos) << c.call << ": " << outcome;
         } else {
@@ -108,13 +94,13 @@ TEST_F(MFLibBindingsTest, WrongArgumentsAreScriptErrors) {
 }
 
 TEST_F(MFLibBindingsTest, LayoutFlagAndGlConstant) {
-    EXPECT_EQ(run("tablet = tostring(MFLayoutManager:sharedManager():isIPad())"), "ok");
+    EXPECT_EQ(outcomeOf("tablet = tostring(MFLayoutManager:sharedManager():isIPad())"), "ok");
     EXPECT_EQ(global("tablet"), "false");
     MFLayoutManager::sharedManager()->setIsIPad(true);
-    EXPECT_EQ(run("tablet = tostring(MFLayoutManager:sharedManager():isIPad())"), "ok");
+    EXPECT_EQ(outcomeOf("tablet = tostring(MFLayoutManager:sharedManager():isIPad())"), "ok");
     EXPECT_EQ(global("tablet"), "true");
     MFLayoutManager::sharedManager()->setIsIPad(false);
-    EXPECT_EQ(run("one = MFGLConst:glOne() assert(type(one) == 'number')"), "ok");
+    EXPECT_EQ(outcomeOf("one = MFGLConst:glOne() assert(type(one) == 'number')"), "ok");
     EXPECT_EQ(global("one"), "1");
 }
 

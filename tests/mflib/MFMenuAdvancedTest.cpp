@@ -7,6 +7,7 @@
 
 #include "engine/input/TargetedTouchDelegate.h"
 #include "engine/scene/MenuItem.h"
+#include "support/LowerTouchHandler.h"
 #include "tests/mflib/WidgetStage.h"
 
 namespace {
@@ -15,15 +16,6 @@ using engine::MenuItem;
 using engine::Point;
 using engine::Rect;
 using engine::Size;
-
-// Catches what the menu refuses.
-class LowerHandler : public engine::TargetedTouchDelegate {
-public:
-    LowerHandler() { engine::TouchDispatcher::getInstance()->addTargetedDelegate(this, 0, true); }
-    ~LowerHandler() override { engine::TouchDispatcher::getInstance()->removeDelegate(this); }
-    bool onTouchBegan(engine::Touch*) override { return ++began, true; }
-    int began = 0;
-};
 
 class MFMenuAdvancedTest : public WidgetStage {
 protected:
@@ -91,7 +83,7 @@ TEST_F(MFMenuAdvancedTest, TapsActivateItemsAndDragsScrollTheMenu) {
         MFMenuAdvanced* menu = scrollingRow();
         if (!c.boundary) menu->setBoundaryRect(Rect());
         menu->setIsDisabled(c.disabled);
-        LowerHandler lower;
+        LowerTouchHandler lower;
         Point at = c.down;
         press(at.x, at.y);
         for (float dx : c.moves) {

@@ -11,6 +11,7 @@
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaFunctionRegistry.h"
 #include "engine/lua/LuaStackGuard.h"
+#include "support/LowerTouchHandler.h"
 #include "tests/mflib/WidgetStage.h"
 
 namespace {
@@ -24,15 +25,6 @@ enum { kCentre, kTop, kLeft, kRight, kBottom, kTopRight, kTopLeft, kBottomRight,
 lua_State* luaState() {
     return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
 }
-
-// Catches what the nine-slice node lets through.
-class LowerHandler : public engine::TargetedTouchDelegate {
-public:
-    LowerHandler() { engine::TouchDispatcher::getInstance()->addTargetedDelegate(this, 0, true); }
-    ~LowerHandler() override { engine::TouchDispatcher::getInstance()->removeDelegate(this); }
-    bool onTouchBegan(engine::Touch*) override { return ++began, true; }
-    int began = 0;
-};
 
 class MFScale9SpriteTest : public WidgetStage {
 protected:
@@ -185,7 +177,7 @@ TEST_F(MFScale9SpriteTest, TapsCallTheScriptOnReleaseInsideOnly) {
         sprite->setTouchEnabled(c.touchEnabled);
         sprite->registerScriptHandler(countingHandler());
         scene_->addChild(sprite);
-        LowerHandler lower;
+        LowerTouchHandler lower;
         press(c.down.x, c.down.y);
         if (c.cancelled) {
             cancel(c.up.x, c.up.y);

@@ -8,7 +8,7 @@
 #include "engine/render/ShaderCache.h"
 #include "engine/scene/Sprite.h"
 #include "mflib/MFShaderUtils.h"
-#include "tests/engine/GlTestContext.h"
+#include "support/ShippedAssetsGlTest.h"
 
 namespace {
 
@@ -20,20 +20,13 @@ engine::ShaderCache* cache() {
 
 // The application's shaders from the shipped assets; the cache and the resource root are put
 // back afterwards.
-class MFShaderUtilsGlTest : public enginetest::GlTest {
+class MFShaderUtilsGlTest : public ShippedAssetsGlTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        savedRoot_ = engine::FileUtils::getInstance()->getResourceRoot();
-        engine::FileUtils::getInstance()->setResourceRoot(std::string(TAMARACK_SOURCE_DIR) + "/assets");
-    }
-
     void TearDown() override {
         for (const char* key : {MFShaderUtils::kBlurSlowKey, MFShaderUtils::kDimmedKey, "Broken", "Missing"}) {
             cache()->removeProgramForKey(key);
         }
-        engine::FileUtils::getInstance()->setResourceRoot(savedRoot_);
-        GlTest::TearDown();
+        ShippedAssetsGlTest::TearDown();
     }
 
     static std::string writeText(const std::string& name, const std::string& text) {
@@ -41,8 +34,6 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-
-    std::string savedRoot_;
 };
 
 TEST_F(MFShaderUtilsGlTest, TheApplicationShadersAreCachedLinked) {

@@ -1,0 +1,78 @@
+#pragma once
+
+// Starts the desktop host as ./run does (its JVM with signal chaining, the built library and the
+// demo assets) and waits for it to exit by itself. Used by the tests that drive the host as a
+// player would.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace hosttest {
+
+struct HostRun {
+    int status = -1;     // the exit code; -1 when it could not start, was killed or ran out of time
+    std::string output;  // standard output and error together
+};
+
+// jvmOptions go before the class path, hostArgs after the host's own --library and --assets.
+// The output is kept in outputFile as well.
+inline HostRun runDesktopHost(const std::vector<std::string>& jvmOptions, const std::vector<std::string>& hostArgs,
+                              const std::string& outputFile, std::chrono::seconds limit) {
+    std::vector<std::string> args = {TAMARACK_JAVA};
+    args.insert(args.end(), jvmOptions.begin(), jvmOptions.end());
+    args.insert(args.end(), {"-cp", TAMARACK_JAR, "com.moorfield.tamarack.DesktopHost", "--library",
+                             TAMARACK_LIB_DIR "/libtamarack.so", "--assets", TAMARACK_SOURCE_DIR "/assets"});
+    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = ::environ; *entry; ++entry) {
+        if (std::string(*entry).rfind("LD_PRELOAD=", 0) != 0) environment.emplace_back(*entry);
+    }
+    environment.emplace_back("LD_PRELOAD=" TAMARACK_JSIG);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    HostRun run;
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        run.status = ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(outputFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+}  // namespace hosttest
