@@ -1,0 +1,401 @@
+package com.moorfield.tamarack;
+
+import java.io.ByteArrayOutputStream;
+import java.nio.ByteBuffer;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+import java.util.zip.CRC32;
+
+/**
+ * The session recording file: a header (the 16 ASCII bytes "TAMARACK-SESSION", then the format
+ * version as a 4-byte big-endian number), then records, each [frame, 4 bytes][kind, 1 byte]
+ * [payload length, 4 bytes][payload], numbers big-endian. The last record is the end record:
+ * its frame is the number of frames run, its payload the number of records before it and the
+ * CRC-32 of every byte before it, so a truncated or altered file is told from a whole one.
+ * Texts inside payloads are [length, 4 bytes][UTF-8 bytes].
+ */
+final class RecordingFormat {
+    static final byte[] MAGIC = "TAMARACK-SESSION".getBytes(StandardCharsets.US_ASCII);
+    static final int VERSION = 1;
+    static final int HEADER_SIZE = MAGIC.length + 4;
+    static final int RECORD_HEADER_SIZE = 4 + 1 + 4;
+    // One payload holds at most a socket read or one HTTP answer with its downloaded file.
+    static final int MAX_PAYLOAD = 64 * 1024 * 1024;
+    static final long MAX_FILE = 1L << 30;
+
+    /** What a record stands for; the number is its kind byte in the file. */
+    enum Kind {
+        SESSION(1), DATA_FILE(2), SOCKET_BYTES(3), SOCKET_STATE(4), SOCKET_ERROR(5), SOCKET_RECONNECTED(6),
+        HTTP_COMPLETE(7), ALERT_ANSWER(8), HOST_EVENT(9), WINDOW_TOUCH(10), WINDOW_KEY(11), END(12);
+
+        final int code;
+
+        Kind(int code) {
+            this.code = code;
+        }
+
+        static Kind of(int code) {
+            for (Kind kind : values()) {
+                if (kind.code == code) return kind;
+            }
+            return null;
+        }
+
+        String wireName() {
+            return name().toLowerCase(java.util.Locale.ROOT);
+        }
+    }
+
+    /** One record: the frame at whose start it reached the core, its kind and payload. */
+    static final class Record {
+        final long frame;
+        final Kind kind;
+        final byte[] payload;
+
+        Record(long frame, Kind kind, byte[] payload) {
+            this.frame = frame;
+            this.kind = kind;
+            this.payload = payload;
+        }
+    }
+
+    /** A recording that cannot be played, with what is wrong and where. */
+    static final class RecordingException extends Exception {
+        private static final long serialVersionUID = 1L;
+
+        RecordingException(String message) {
+            super(message);
+        }
+    }
+
+    /** A whole, checked recording. */
+    static final class Recording {
+        final List<Record> records;
+        final long frames;
+
+        Recording(List<Record> records, long frames) {
+            this.records = Collections.unmodifiableList(records);
+            this.frames = frames;
+        }
+    }
+
+    private RecordingFormat() {}
+
+    static byte[] header() {
+        return ByteBuffer.allocate(HEADER_SIZE).put(MAGIC).putInt(VERSION).array();
+    }
+
+    static byte[] recordHeader(long frame, Kind kind, int payloadLength) {
+        return ByteBuffer.allocate(RECORD_HEADER_SIZE).putInt((int) frame).put((byte) kind.code)
+                .putInt(payloadLength).array();
+    }
+
+    static byte[] endPayload(int recordCount, CRC32 checksum) {
+        return ByteBuffer.allocate(8).putInt(recordCount).putInt((int) checksum.getValue()).array();
+    }
+
+    /**
+     * Checks the whole file before anything of it is played: header and version, every record's
+     * bounds, kind, frame order and payload, and the end record's count and checksum.
+     */
+    static Recording parse(byte[] file, String source) throws RecordingException {
+        checkHeader(file, source);
+        List<Record> records = new ArrayList<>();
+        CRC32 checksum = new CRC32();
+        checksum.update(file, 0, HEADER_SIZE);
+        int at = HEADER_SIZE;
+        long lastFrame = 0;
+        while (true) {
+            int number = records.size() + 1;
+            if (at == file.length) {
+                throw new RecordingException(source + ": truncated: no end record after record " + records.size()
+                        + " (byte " + at + ")");
+            }
+            if (file.length - at < RECORD_HEADER_SIZE) {
+                throw new RecordingException(source + ": truncated inside the header of record " + number
+                        + " at byte " + at);
+            }
+            ByteBuffer head = ByteBuffer.wrap(file, at, RECORD_HEADER_SIZE);
+            long frame = head.getInt() & 0xffffffffL;
+            int code = head.get() & 0xff;
+            long length = head.getInt() & 0xffffffffL;
+            Kind kind = Kind.of(code);
+            String where = "record " + number + " at byte " + at;
+            if (kind == null) throw new RecordingException(source + ": " + where + " has the unknown kind " + code);
+            if (length > MAX_PAYLOAD) {
+                throw new RecordingException(source + ": " + where + " (" + kind.wireName() + ") claims a payload of "
+                        + length + " bytes, more than " + MAX_PAYLOAD);
+            }
+            if (file.length - at - RECORD_HEADER_SIZE < length) {
+                throw new RecordingException(source + ": truncated inside " + where + " (" + kind.wireName()
+                        + "): its payload of " + length + " bytes runs past the end of the file");
+            }
+            if (frame < lastFrame) {
+                throw new RecordingException(source + ": " + where + " (" + kind.wireName() + ") is stamped frame "
+                        + frame + ", before frame " + lastFrame + " of the record before it");
+            }
+            byte[] payload = new byte[(int) length];
+            System.arraycopy(file, at + RECORD_HEADER_SIZE, payload, 0, payload.length);
+            if (kind == Kind.END) {
+                checkEnd(payload, records.size(), checksum, source, where);
+                int after = at + RECORD_HEADER_SIZE + payload.length;
+                if (after != file.length) {
+                    throw new RecordingException(source + ": " + (file.length - after)
+                            + " bytes follow the end record at byte " + after);
+                }
+                return new Recording(records, frame);
+            }
+            try {
+                Payloads.check(kind, payload);
+            } catch (IllegalArgumentException e) {
+                throw new RecordingException(source + ": " + where + " (" + kind.wireName() + ") is damaged: "
+                        + e.getMessage());
+            }
+            checksum.update(file, at, RECORD_HEADER_SIZE + payload.length);
+            records.add(new Record(frame, kind, payload));
+            lastFrame = frame;
+            at += RECORD_HEADER_SIZE + payload.length;
+        }
+    }
+
+    private static void checkHeader(byte[] file, String source) throws RecordingException {
+        if (file.length < MAGIC.length || !java.util.Arrays.equals(MAGIC, 0, MAGIC.length, file, 0, MAGIC.length)) {
+            throw new RecordingException(source + ": not a session recording (it does not start with \""
+                    + new String(MAGIC, StandardCharsets.US_ASCII) + "\")");
+        }
+        if (file.length < HEADER_SIZE) throw new RecordingException(source + ": truncated inside the header");
+        int version = ByteBuffer.wrap(file, MAGIC.length, 4).getInt();
+        if (version != VERSION) {
+            throw new RecordingException(source + ": recorded in format version " + Integer.toUnsignedString(version)
+                    + "; this host reads version " + VERSION);
+        }
+    }
+
+    private static void checkEnd(byte[] payload, int recordCount, CRC32 checksum, String source, String where)
+            throws RecordingException {
+        if (payload.length != 8) {
+            throw new RecordingException(source + ": the end " + where + " is damaged: " + payload.length
+                    + " bytes instead of 8");
+        }
+        ByteBuffer end = ByteBuffer.wrap(payload);
+        int count = end.getInt();
+        int crc = end.getInt();
+        if (count != recordCount) {
+            throw new RecordingException(source + ": the end " + where + " counts " + Integer.toUnsignedString(count)
+                    + " records, but " + recordCount + " precede it");
+        }
+        if (crc != (int) checksum.getValue()) {
+            throw new RecordingException(source + ": altered: the checksum of the records does not match the end "
+                    + where);
+        }
+    }
+
+    /** Encodes and decodes the payloads of the record kinds. */
+    static final class Payloads {
+        private Payloads() {}
+
+        /** Decodes the payload as its kind's reader does; throws IllegalArgumentException when it is malformed. */
+        static void check(Kind kind, byte[] payload) {
+            Reader reader = new Reader(payload);
+            switch (kind) {
+                case SESSION:
+                    reader.integer();
+                    reader.integer();
+                    for (int count = reader.count(); count > 0; count--) {
+                        reader.text();
+                        reader.text();
+                    }
+                    break;
+                case DATA_FILE:
+                    reader.text();
+                    reader.bytes();
+                    break;
+                case SOCKET_BYTES:
+                    reader.rest();
+                    break;
+                case SOCKET_STATE:
+                case SOCKET_ERROR:
+                    reader.integer();
+                    break;
+                case SOCKET_RECONNECTED:
+                    break;
+                case HTTP_COMPLETE:
+                    HttpAnswer.read(reader);
+                    break;
+                case ALERT_ANSWER:
+                    reader.integer();
+                    reader.integer();
+                    break;
+                case HOST_EVENT:
+                    reader.text();
+                    break;
+                case WINDOW_TOUCH:
+                    reader.text();
+                    reader.real();
+                    reader.real();
+                    break;
+                case WINDOW_KEY:
+                    reader.text();
+                    reader.text();
+                    break;
+                default:
+                    throw new IllegalArgumentException("unexpected kind");
+            }
+            reader.finish();
+        }
+    }
+
+    /** An HTTP completion as the core is told of it, with the bytes of a download to a file. */
+    static final class HttpAnswer {
+        final int requestId;
+        final int error;
+        final int status;
+        final int length;
+        final String body;
+        final String[] headers;  // null: none
+        final byte[] file;       // null: no file was written
+
+        HttpAnswer(int requestId, int error, int status, int length, String body, String[] headers, byte[] file) {
+            this.requestId = requestId;
+            this.error = error;
+            this.status = status;
+            this.length = length;
+            this.body = body;
+            this.headers = headers;
+            this.file = file;
+        }
+
+        byte[] encode() {
+            Writer writer = new Writer().integer(requestId).integer(error).integer(status).integer(length)
+                    .text(body == null ? "" : body);
+            writer.integer(headers == null ? -1 : headers.length);
+            if (headers != null) {
+                for (String header : headers) writer.text(header == null ? "" : header);
+            }
+            writer.integer(file == null ? -1 : file.length);
+            if (file != null) writer.raw(file);
+            return writer.toBytes();
+        }
+
+        static HttpAnswer read(Reader reader) {
+            int requestId = reader.integer();
+            int error = reader.integer();
+            int status = reader.integer();
+            int length = reader.integer();
+            String body = reader.text();
+            int headerCount = reader.integer();
+            String[] headers = null;
+            if (headerCount >= 0) {
+                headers = new String[reader.bounded(headerCount, 4)];
+                for (int i = 0; i < headers.length; i++) headers[i] = reader.text();
+            } else if (headerCount != -1) {
+                throw new IllegalArgumentException("negative header count " + headerCount);
+            }
+            int fileLength = reader.integer();
+            byte[] file = null;
+            if (fileLength >= 0) {
+                file = reader.raw(reader.bounded(fileLength, 1));
+            } else if (fileLength != -1) {
+                throw new IllegalArgumentException("negative file length " + fileLength);
+            }
+            return new HttpAnswer(requestId, error, status, length, body, headers, file);
+        }
+    }
+
+    /** Builds a payload. */
+    static final class Writer {
+        private final ByteArrayOutputStream out = new ByteArrayOutputStream();
+
+        Writer integer(int value) {
+            out.writeBytes(ByteBuffer.allocate(4).putInt(value).array());
+            return this;
+        }
+
+        Writer real(float value) {
+            return integer(Float.floatToRawIntBits(value));
+        }
+
+        Writer text(String value) {
+            return bytes(value.getBytes(StandardCharsets.UTF_8));
+        }
+
+        Writer bytes(byte[] value) {
+            integer(value.length);
+            return raw(value);
+        }
+
+        Writer raw(byte[] value) {
+            out.writeBytes(value);
+            return this;
+        }
+
+        byte[] toBytes() {
+            return out.toByteArray();
+        }
+    }
+
+    /** Reads a payload; every read checks that the bytes are there. */
+    static final class Reader {
+        private final ByteBuffer in;
+
+        Reader(byte[] payload) {
+            in = ByteBuffer.wrap(payload);
+        }
+
+        int integer() {
+            if (in.remaining() < 4) throw new IllegalArgumentException("it ends inside a number");
+            return in.getInt();
+        }
+
+        float real() {
+            return Float.intBitsToFloat(integer());
+        }
+
+        /** A count of items each at least `minimumSize` bytes long, checked against what is left. */
+        int count() {
+            return bounded(integer(), 4);
+        }
+
+        int bounded(int count, int minimumSize) {
+            if (count < 0 || (long) count * minimumSize > in.remaining()) {
+                throw new IllegalArgumentException("a count of " + count + " does not fit in the "
+                        + in.remaining() + " bytes left");
+            }
+            return count;
+        }
+
+        byte[] bytes() {
+            int length = integer();
+            if (length < 0 || length > in.remaining()) {
+                throw new IllegalArgumentException("a length of " + length + " does not fit in the "
+                        + in.remaining() + " bytes left");
+            }
+            return raw(length);
+        }
+
+        byte[] raw(int length) {
+            byte[] value = new byte[length];
+            in.get(value);
+            return value;
+        }
+
+        String text() {
+            byte[] bytes = bytes();
+            try {
+                return StandardCharsets.UTF_8.newDecoder().decode(ByteBuffer.wrap(bytes)).toString();
+            } catch (java.nio.charset.CharacterCodingException e) {
+                throw new IllegalArgumentException("a text is not UTF-8");
+            }
+        }
+
+        byte[] rest() {
+            return raw(in.remaining());
+        }
+
+        void finish() {
+            if (in.hasRemaining()) throw new IllegalArgumentException(in.remaining() + " bytes too many");
+        }
+    }
+}

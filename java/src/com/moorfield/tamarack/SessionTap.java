@@ -1,0 +1,65 @@
+package com.moorfield.tamarack;
+
+import java.io.IOException;
+import java.nio.file.Path;
+
+/**
+ * Where the inputs of a session meet the core: passed straight on in a live session, written
+ * down on their way by a SessionRecorder, or played from a recording by a SessionReplayer. The
+ * host calls it on the engine thread.
+ */
+class SessionTap {
+    static final SessionTap LIVE = new SessionTap();
+    private static volatile SessionTap current = LIVE;
+
+    static SessionTap current() {
+        return current;
+    }
+
+    static void install(SessionTap tap) {
+        current = tap == null ? LIVE : tap;
+    }
+
+    /** Before the core is configured: the data directory is ready and the host's options are final. */
+    void sessionStarts(Path dataDirectory, HostOptions options) throws IOException {}
+
+    /** At the start of each frame the director runs, before the Java side's engine-thread work. */
+    void frameStarts(long frame) {}
+
+    /** A scripted event, or a pause or resume asked for by a signal or the console, as it is handled. */
+    void hostEvent(long frame, EventScript.Event event) {}
+
+    /** Whether signals and the console may pause and resume the host (a replay plays the recorded ones). */
+    boolean takesPauseRequests() {
+        return true;
+    }
+
+    /** Engine thread: a touch of the window's mouse. */
+    void windowTouch(String phase, float x, float y) {
+        TamarackRenderer.touchFromWindow(phase, x, y);
+    }
+
+    /** Engine thread: a key of the window. */
+    void windowKey(String kind, String text) {
+        DesktopKeyboard.windowKey(kind, text);
+    }
+
+    /** Whether the window's own mouse and keys reach the core. */
+    boolean takesWindowInput() {
+        return true;
+    }
+
+    /**
+     * Engine thread: sets the engine's clock to the host's frame clock, which a recorded session
+     * uses so that its replay sees the same time steps (it starts well above 0, which the core
+     * reads as "no time yet").
+     */
+    static void useFrameClock(long frame) {
+        TamarackRenderer.nativeSetFrameClock(FRAME_CLOCK_START + frame / (double) DesktopHost.FRAMES_PER_SECOND);
+    }
+
+    static final double FRAME_CLOCK_START = 1000.0;
+
+    /** The host has run its last frame. */
+    void sessionEnds(long frames) {}
+}
