@@ -1,0 +1,89 @@
+package com.moorfield.tamarack;
+
+import java.nio.file.Files;
+import java.nio.file.Path;
+
+public final class SessionReplayerTest {
+    private SessionReplayerTest() {}
+
+    public static void testEventsRecordedAsLinesReadBackAsTheSameEvents() {
+        EventScript.Event[] events = {
+            new EventScript.Event(7, EventScript.Kind.TOUCH_BEGAN, 3, 1000.5f, 0.1f),
+            new EventScript.Event(7, EventScript.Kind.TEXT, 0, 0, 0, "good  game, all!"),
+            new EventScript.Event(8, EventScript.Kind.BACK, 0, 0, 0),
+            new EventScript.Event(9, EventScript.Kind.PAUSE, 0, 0, 0),
+        };
+        StringBuilder lines = new StringBuilder();
+        for (EventScript.Event event : events) lines.append(event.frame).append(' ').append(SessionRecorder.lineOf(event)).append('\n');
+        EventScript script = EventScript.parse(lines.toString(), "recorded");
+        java.util.List<EventScript.Event> read = script.eventsFor(9);
+        Check.equal(events.length, read.size(), "events read back");
+        for (int i = 0; i < events.length; i++) {
+            Check.equal(events[i].frame, read.get(i).frame, "frame of event " + i);
+            Check.equal(events[i].kind, read.get(i).kind, "kind of event " + i);
+            Check.equal(events[i].id, read.get(i).id, "id of event " + i);
+            Check.equal(events[i].x, read.get(i).x, "x of event " + i);
+            Check.equal(events[i].y, read.get(i).y, "y of event " + i);
+            Check.equal(events[i].text, read.get(i).text, "text of event " + i);
+        }
+    }
+
+    public static void testStoredFileNamesMayNotLeaveTheDataDirectory() {
+        Object[][] cases = {
+            {"UserDefaults.txt", true}, {"Avatars/Avatar12/library.json", true}, {"", false}, {"/etc/passwd", false},
+            {"../outside", false}, {"Avatars/../../outside", false}, {"a//b", false}, {"./x", false},
+            {"a\\..\\b", false}, {"a\u0000b", false},
+        };
+        for (Object[] c : cases) Check.equal(c[1], SessionReplayer.isSafeName((String) c[0]), "name \"" + c[0] + "\"");
+    }
+
+    public static void testAReplayTakesNoOptionThatTheRecordingFixes() {
+        String[][] bad = {
+            {"--replay", "a.rec", "--record", "b.rec"}, {"--replay", "a.rec", "--events", "e.txt"},
+            {"--replay", "a.rec", "--web-service", "http://127.0.0.1:1"}, {"--replay", "a.rec", "--debug-key", "a=b"},
+            {"--replay", "a.rec", "--size", "800x600"},
+        };
+        for (String[] args : bad) {
+            try {
+                HostOptions.parse(args);
+                throw new AssertionError("accepted " + String.join(" ", args));
+            } catch (IllegalArgumentException expected) {
+                Check.isTrue(expected.getMessage().contains("--replay"), "names the conflict: " + expected.getMessage());
+            }
+        }
+        HostOptions replay = HostOptions.parse(new String[] {"--replay", "a.rec", "--frames", "10", "--log-level", "7"});
+        Check.equal(Path.of("a.rec"), replay.replay, "the recording to replay");
+    }
+
+    public static void testARecordingWithoutItsSessionRecordOrWithAnEscapingFileIsRefused() throws Exception {
+        Path directory = Check.temporaryDirectory("replayer-start");
+        Object[][] cases = {
+            {new RecordingFormat.Record[] {new RecordingFormat.Record(1, RecordingFormat.Kind.SOCKET_STATE,
+                new RecordingFormat.Writer().integer(3).toBytes())}, "the first record is not the session record"},
+            {new RecordingFormat.Record[] {session(), new RecordingFormat.Record(0, RecordingFormat.Kind.DATA_FILE,
+                new RecordingFormat.Writer().text("../stolen").bytes(new byte[1]).toBytes())},
+                "record 2 (data_file) names a file outside the data directory: ../stolen"},
+        };
+        for (Object[] c : cases) {
+            Path file = directory.resolve("start.rec");
+            try (RecordingWriter writer = new RecordingWriter(file)) {
+                for (RecordingFormat.Record record : (RecordingFormat.Record[]) c[0]) {
+                    writer.append(record.frame, record.kind, record.payload);
+                }
+                writer.finish(2);
+            }
+            try {
+                SessionReplayer.load(file);
+                throw new AssertionError("accepted: " + c[1]);
+            } catch (RecordingFormat.RecordingException e) {
+                Check.isTrue(e.getMessage().contains((String) c[1]), "expected \"" + c[1] + "\" in: " + e.getMessage());
+            }
+            Files.delete(file);
+        }
+    }
+
+    private static RecordingFormat.Record session() {
+        return new RecordingFormat.Record(0, RecordingFormat.Kind.SESSION,
+                new RecordingFormat.Writer().integer(1136).integer(640).integer(0).toBytes());
+    }
+}
