@@ -262,4 +262,29 @@ TEST_F(SessionReplayE2eTest, ATruncatedAlteredOrForeignRecordingIsRefusedBeforeA
     }
 }
 
+// A social sign-in's dialog answer and the identity service's answer are part of the recording.
+TEST(SessionReplaySignInE2eTest, AFacebookSignInReplaysWithoutTheIdentityService) {
+    const std::string dir = localserver::testing::tempDir();
+    const std::string assets = probedAssets(dir);
+    HostRun recorded;
+    {
+        ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
+        ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
+        recorded = runHost({"--data-dir", dir + "/data", "--web-service",
+                            "http://127.0.0.1:" + std::to_string(servers.httpPort()), "--frames", "400", "--debug-key",
+                            "signin=facebook", "--record", dir + "/facebook.rec"},
+                           assets, dir + "/recorded-commands.txt", dir + "/record.log");
+    }
+    ASSERT_EQ(recorded.status, 0) << recorded.output;
+    ASSERT_NE(recorded.output.find("Facebook: signed in as "), std::string::npos) << recorded.output;
+    const std::string commands = readBytes(dir + "/recorded-commands.txt");
+    ASSERT_NE(commands.find("\"message\":\"AUTHENTICATION_COMPLETE\""), std::string::npos) << commands.substr(0, 2000);
+
+    const HostRun replayed = runHost({"--replay", dir + "/facebook.rec"}, assets, dir + "/replayed-commands.txt",
+                                     dir + "/replay.log");
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    EXPECT_NE(replayed.output.find("Facebook: signed in as "), std::string::npos) << replayed.output;
+    EXPECT_TRUE(readBytes(dir + "/replayed-commands.txt") == commands) << "the replay's commands differ";
+}
+
 }  // namespace

@@ -28,7 +28,8 @@ final class RecordingFormat {
     /** What a record stands for; the number is its kind byte in the file. */
     enum Kind {
         SESSION(1), DATA_FILE(2), SOCKET_BYTES(3), SOCKET_STATE(4), SOCKET_ERROR(5), SOCKET_RECONNECTED(6),
-        HTTP_COMPLETE(7), ALERT_ANSWER(8), HOST_EVENT(9), WINDOW_TOUCH(10), WINDOW_KEY(11), END(12);
+        HTTP_COMPLETE(7), ALERT_ANSWER(8), HOST_EVENT(9), WINDOW_TOUCH(10), WINDOW_KEY(11), END(12),
+        IDENTITY_ANSWER(13);
 
         final int code;
 
@@ -240,6 +241,9 @@ final class RecordingFormat {
                     reader.text();
                     reader.text();
                     break;
+                case IDENTITY_ANSWER:
+                    IdentityAnswer.read(reader);
+                    break;
                 default:
                     throw new IllegalArgumentException("unexpected kind");
             }
@@ -301,6 +305,32 @@ final class RecordingFormat {
                 throw new IllegalArgumentException("negative file length " + fileLength);
             }
             return new HttpAnswer(requestId, error, status, length, body, headers, file);
+        }
+    }
+
+    /** What the identity service answered a social sign-in: an identity, or the failure's text. */
+    static final class IdentityAnswer {
+        final SocialSignIn.Identity identity;  // null: failed
+        final String failure;
+
+        IdentityAnswer(SocialSignIn.Identity identity, String failure) {
+            this.identity = identity;
+            this.failure = failure;
+        }
+
+        byte[] encode() {
+            Writer writer = new Writer().integer(identity == null ? 0 : 1);
+            if (identity == null) return writer.text(failure == null ? "" : failure).toBytes();
+            return writer.text(identity.userId).text(identity.displayName).text(identity.avatarUrl).text(identity.token)
+                    .toBytes();
+        }
+
+        static IdentityAnswer read(Reader reader) {
+            int signedIn = reader.integer();
+            if (signedIn == 0) return new IdentityAnswer(null, reader.text());
+            if (signedIn != 1) throw new IllegalArgumentException("the sign-in flag is " + signedIn);
+            return new IdentityAnswer(new SocialSignIn.Identity(reader.text(), reader.text(), reader.text(), reader.text()),
+                    null);
         }
     }
 

@@ -51,6 +51,7 @@ final class SessionRecorder extends SessionTap {
         HttpManager.setRequestTap(recorder::noteRequest);
         HttpManager.setCompletions(recorder::httpCompleted);
         AlertPresenter.setSink(recorder::alertAnswered);
+        SocialSignIn.setIdentityService(recorder::identityAsked);
         SessionTap.install(recorder);
         MFLog.info("SessionRecorder: recording to " + file);
         return recorder;
@@ -92,7 +93,6 @@ final class SessionRecorder extends SessionTap {
         useFrameClock(frame);
         List<Pending> due;
         synchronized (pending) {
-            if (pending.isEmpty()) return;
             due = new ArrayList<>(pending);
             pending.clear();
         }
@@ -104,6 +104,7 @@ final class SessionRecorder extends SessionTap {
                 MFLog.error("SessionRecorder cannot reach the core: " + e);
             }
         }
+        super.frameStarts(frame);
     }
 
     @Override
@@ -222,6 +223,25 @@ final class SessionRecorder extends SessionTap {
         byte[] payload = new RecordingFormat.HttpAnswer(requestId, error, status, length, body, headers, file).encode();
         enqueue(RecordingFormat.Kind.HTTP_COMPLETE, payload,
                 () -> HttpManager.onHttpComplete(requestId, error, status, length, body, headers));
+    }
+
+    /** The local identity service's answer, written when it is given (on the frame the dialog was answered). */
+    private SocialSignIn.Identity identityAsked(String webService, SocialSignIn.Network network, String user)
+            throws IOException {
+        try {
+            SocialSignIn.Identity identity = SocialSignIn.LOCAL_SERVICE.request(webService, network, user);
+            writeIdentity(new RecordingFormat.IdentityAnswer(identity, null));
+            return identity;
+        } catch (IOException e) {
+            writeIdentity(new RecordingFormat.IdentityAnswer(null, e.getMessage()));
+            throw e;
+        }
+    }
+
+    private void writeIdentity(RecordingFormat.IdentityAnswer answer) {
+        synchronized (pending) {
+            write(currentFrame, RecordingFormat.Kind.IDENTITY_ANSWER, answer.encode());
+        }
     }
 
     private void alertAnswered(int callbackId, int buttonIndex) {

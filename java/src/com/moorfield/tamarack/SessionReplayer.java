@@ -20,6 +20,7 @@ final class SessionReplayer extends SessionTap {
     private final String source;
     private final Map<Integer, String> downloadPaths = new ConcurrentHashMap<>();
     private int next;
+    private int nextIdentity;
     private int played;
 
     private SessionReplayer(RecordingFormat.Recording recording, String source) {
@@ -163,6 +164,7 @@ final class SessionReplayer extends SessionTap {
         HttpManager.setRequestTap(this::noteRequest);
         AlertPresenter.setPolicy(AlertPresenter.Policy.FIRST);
         AlertPresenter.setSink((callbackId, buttonIndex) -> { });  // the recorded answer is played instead
+        SocialSignIn.setIdentityService(this::recordedIdentity);
         SessionTap.install(this);
         MFLog.info("SessionReplayer: replaying " + source + " (" + recording.records.size() + " records, "
                 + recording.frames + " frames)");
@@ -194,6 +196,7 @@ final class SessionReplayer extends SessionTap {
                 MFLog.error("SessionReplayer: record " + next + " (" + record.kind.wireName() + "): " + e.getMessage());
             }
         }
+        super.frameStarts(frame);
     }
 
     private boolean deliver(RecordingFormat.Record record) throws IOException {
@@ -250,6 +253,20 @@ final class SessionReplayer extends SessionTap {
                 answer.headers);
     }
 
+    /** The identity service's answers, in the order they were given. */
+    private synchronized SocialSignIn.Identity recordedIdentity(String webService, SocialSignIn.Network network,
+                                                                 String user) throws IOException {
+        while (nextIdentity < recording.records.size()
+                && recording.records.get(nextIdentity).kind != RecordingFormat.Kind.IDENTITY_ANSWER) {
+            nextIdentity++;
+        }
+        if (nextIdentity == recording.records.size()) throw new IOException("the recording holds no further answer");
+        RecordingFormat.IdentityAnswer answer = RecordingFormat.IdentityAnswer.read(
+                new RecordingFormat.Reader(recording.records.get(nextIdentity++).payload));
+        if (answer.identity == null) throw new IOException(answer.failure);
+        return answer.identity;
+    }
+
     /** The core's request goes nowhere: its recorded answer comes on its recorded frame. */
     private boolean noteRequest(int requestId, String path, boolean toFile) {
         if (toFile) downloadPaths.put(requestId, path);
@@ -271,7 +288,7 @@ final class SessionReplayer extends SessionTap {
         int left = 0;
         for (int i = next; i < recording.records.size(); i++) {
             RecordingFormat.Kind kind = recording.records.get(i).kind;
-            if (kind != RecordingFormat.Kind.HOST_EVENT) left++;
+            if (kind != RecordingFormat.Kind.HOST_EVENT && kind != RecordingFormat.Kind.IDENTITY_ANSWER) left++;
         }
         if (left > 0) {
             MFLog.warn("SessionReplayer: stopped at frame " + frames + " with " + left + " recorded inputs not played");

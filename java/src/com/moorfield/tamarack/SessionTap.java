@@ -12,6 +12,19 @@ class SessionTap {
     static final SessionTap LIVE = new SessionTap();
     private static volatile SessionTap current = LIVE;
 
+    private final java.util.List<Delayed> delayed = new java.util.ArrayList<>();
+    private volatile long frame;
+
+    private static final class Delayed {
+        final long dueFrame;
+        final Runnable task;
+
+        Delayed(long dueFrame, Runnable task) {
+            this.dueFrame = dueFrame;
+            this.task = task;
+        }
+    }
+
     static SessionTap current() {
         return current;
     }
@@ -24,7 +37,37 @@ class SessionTap {
     void sessionStarts(Path dataDirectory, HostOptions options) throws IOException {}
 
     /** At the start of each frame the director runs, before the Java side's engine-thread work. */
-    void frameStarts(long frame) {}
+    void frameStarts(long frame) {
+        this.frame = frame;
+        runDelayed(frame);
+    }
+
+    /**
+     * Runs the stand-in screens' delayed answers on a frame counted from the frame they were
+     * asked on, rather than on a timer; false when this session keeps the timer.
+     */
+    boolean runsLater(Runnable task, long delayMillis) {
+        if (this == LIVE) return false;
+        long frames = Math.max(1, (delayMillis * DesktopHost.FRAMES_PER_SECOND + 999) / 1000);
+        synchronized (delayed) {
+            delayed.add(new Delayed(frame + frames, task));
+        }
+        return true;
+    }
+
+    private void runDelayed(long frame) {
+        java.util.List<Runnable> due = new java.util.ArrayList<>();
+        synchronized (delayed) {
+            for (java.util.Iterator<Delayed> it = delayed.iterator(); it.hasNext(); ) {
+                Delayed next = it.next();
+                if (next.dueFrame <= frame) {
+                    due.add(next.task);
+                    it.remove();
+                }
+            }
+        }
+        for (Runnable task : due) task.run();
+    }
 
     /** A scripted event, or a pause or resume asked for by a signal or the console, as it is handled. */
     void hostEvent(long frame, EventScript.Event event) {}
