@@ -29,7 +29,7 @@ final class RecordingFormat {
     enum Kind {
         SESSION(1), DATA_FILE(2), SOCKET_BYTES(3), SOCKET_STATE(4), SOCKET_ERROR(5), SOCKET_RECONNECTED(6),
         HTTP_COMPLETE(7), ALERT_ANSWER(8), HOST_EVENT(9), WINDOW_TOUCH(10), WINDOW_KEY(11), END(12),
-        IDENTITY_ANSWER(13);
+        IDENTITY_ANSWER(13), SIGN_IN_CHOICE(14);
 
         final int code;
 
@@ -42,6 +42,16 @@ final class RecordingFormat {
                 if (kind.code == code) return kind;
             }
             return null;
+        }
+
+        /** Handed to the core at its frame in a replay; the others are start data, host events or answers asked for. */
+        boolean isPushed() {
+            switch (this) {
+                case SESSION: case DATA_FILE: case HOST_EVENT: case IDENTITY_ANSWER: case SIGN_IN_CHOICE: case END:
+                    return false;
+                default:
+                    return true;
+            }
         }
 
         String wireName() {
@@ -243,6 +253,9 @@ final class RecordingFormat {
                     break;
                 case IDENTITY_ANSWER:
                     IdentityAnswer.read(reader);
+                    break;
+                case SIGN_IN_CHOICE:
+                    reader.integer();
                     break;
                 default:
                     throw new IllegalArgumentException("unexpected kind");

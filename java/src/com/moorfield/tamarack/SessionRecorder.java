@@ -160,7 +160,7 @@ final class SessionRecorder extends SessionTap {
         }
     }
 
-    private void write(long frame, RecordingFormat.Kind kind, byte[] payload) {
+    private synchronized void write(long frame, RecordingFormat.Kind kind, byte[] payload) {
         if (failed) return;
         try {
             writer.append(frame, kind, payload);
@@ -238,10 +238,15 @@ final class SessionRecorder extends SessionTap {
         }
     }
 
+    // Asked for by the Java side itself and answered in order in a replay: written with the next frame's inputs.
     private void writeIdentity(RecordingFormat.IdentityAnswer answer) {
-        synchronized (pending) {
-            write(currentFrame, RecordingFormat.Kind.IDENTITY_ANSWER, answer.encode());
-        }
+        enqueue(RecordingFormat.Kind.IDENTITY_ANSWER, answer.encode(), () -> { });
+    }
+
+    @Override
+    int signInChoice(int index) {
+        enqueue(RecordingFormat.Kind.SIGN_IN_CHOICE, new RecordingFormat.Writer().integer(index).toBytes(), () -> { });
+        return index;
     }
 
     private void alertAnswered(int callbackId, int buttonIndex) {

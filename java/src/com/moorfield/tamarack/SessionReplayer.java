@@ -20,7 +20,7 @@ final class SessionReplayer extends SessionTap {
     private final String source;
     private final Map<Integer, String> downloadPaths = new ConcurrentHashMap<>();
     private int next;
-    private int nextIdentity;
+    private final Map<RecordingFormat.Kind, Integer> nextAsked = new java.util.EnumMap<>(RecordingFormat.Kind.class);
     private int played;
 
     private SessionReplayer(RecordingFormat.Recording recording, String source) {
@@ -57,6 +57,7 @@ final class SessionReplayer extends SessionTap {
         options.debugKeys.putAll(replayer.debugKeys());
         if (options.frames < 0) options.frames = Math.max(1, replayer.frames());
         options.dataDir = replayDataDirectory(options);
+        options.alertPolicy = AlertPresenter.Policy.FIRST;  // every answer comes from the recording
         EventScript events = replayer.events();
         replayer.install();
         return events;
@@ -254,17 +255,36 @@ final class SessionReplayer extends SessionTap {
     }
 
     /** The identity service's answers, in the order they were given. */
-    private synchronized SocialSignIn.Identity recordedIdentity(String webService, SocialSignIn.Network network,
-                                                                 String user) throws IOException {
-        while (nextIdentity < recording.records.size()
-                && recording.records.get(nextIdentity).kind != RecordingFormat.Kind.IDENTITY_ANSWER) {
-            nextIdentity++;
-        }
-        if (nextIdentity == recording.records.size()) throw new IOException("the recording holds no further answer");
-        RecordingFormat.IdentityAnswer answer = RecordingFormat.IdentityAnswer.read(
-                new RecordingFormat.Reader(recording.records.get(nextIdentity++).payload));
+    private SocialSignIn.Identity recordedIdentity(String webService, SocialSignIn.Network network, String user)
+            throws IOException {
+        RecordingFormat.Record record = nextAsked(RecordingFormat.Kind.IDENTITY_ANSWER);
+        if (record == null) throw new IOException("the recording holds no further answer");
+        RecordingFormat.IdentityAnswer answer = RecordingFormat.IdentityAnswer.read(new RecordingFormat.Reader(record.payload));
         if (answer.identity == null) throw new IOException(answer.failure);
         return answer.identity;
+    }
+
+    @Override
+    int signInChoice(int index) {
+        RecordingFormat.Record record = nextAsked(RecordingFormat.Kind.SIGN_IN_CHOICE);
+        if (record == null) {
+            MFLog.warn("SessionReplayer: the recording holds no further sign-in answer; the dialog keeps button " + (index + 1));
+            return index;
+        }
+        return new RecordingFormat.Reader(record.payload).integer();
+    }
+
+    /** The next record of a kind the Java side asks for itself, in recorded order. */
+    private synchronized RecordingFormat.Record nextAsked(RecordingFormat.Kind kind) {
+        int from = nextAsked.getOrDefault(kind, 0);
+        for (int i = from; i < recording.records.size(); i++) {
+            if (recording.records.get(i).kind == kind) {
+                nextAsked.put(kind, i + 1);
+                return recording.records.get(i);
+            }
+        }
+        nextAsked.put(kind, recording.records.size());
+        return null;
     }
 
     /** The core's request goes nowhere: its recorded answer comes on its recorded frame. */
@@ -288,7 +308,7 @@ final class SessionReplayer extends SessionTap {
         int left = 0;
         for (int i = next; i < recording.records.size(); i++) {
             RecordingFormat.Kind kind = recording.records.get(i).kind;
-            if (kind != RecordingFormat.Kind.HOST_EVENT && kind != RecordingFormat.Kind.IDENTITY_ANSWER) left++;
+            if (kind.isPushed()) left++;
         }
         if (left > 0) {
             MFLog.warn("SessionReplayer: stopped at frame " + frames + " with " + left + " recorded inputs not played");

@@ -87,6 +87,11 @@ class SessionTap {
         DesktopKeyboard.windowKey(kind, text);
     }
 
+    /** The button chosen in a social sign-in's dialog (a replay answers with the recorded one). */
+    int signInChoice(int index) {
+        return index;
+    }
+
     /** Whether the window's own mouse and keys reach the core. */
     boolean takesWindowInput() {
         return true;

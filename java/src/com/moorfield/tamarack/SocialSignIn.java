@@ -99,7 +99,8 @@ final class SocialSignIn {
         String webService = JNIUtils.getAppConstHTTPServerAddress();
         String user = userName;
         AlertPresenter.ask(network.title, "Sign in to " + network.title + " as the test user \"" + user
-                + "\" of the local identity service?", "Sign in", "Cancel", forcedAnswer, index -> {
+                + "\" of the local identity service?", "Sign in", "Cancel", forcedAnswer, answered -> {
+                    int index = SessionTap.current().signInChoice(answered);
                     if (index != 0) {
                         DesktopUi.show(network.title + ": sign-in cancelled");
                         EngineThreadQueue.post(() -> outcome.failed(CANCELLED));
