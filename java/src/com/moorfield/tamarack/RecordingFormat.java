@@ -29,7 +29,7 @@ final class RecordingFormat {
     enum Kind {
         SESSION(1), DATA_FILE(2), SOCKET_BYTES(3), SOCKET_STATE(4), SOCKET_ERROR(5), SOCKET_RECONNECTED(6),
         HTTP_COMPLETE(7), ALERT_ANSWER(8), HOST_EVENT(9), WINDOW_TOUCH(10), WINDOW_KEY(11), END(12),
-        IDENTITY_ANSWER(13), SIGN_IN_CHOICE(14);
+        IDENTITY_ANSWER(13), SIGN_IN_CHOICE(14), DEVICE_FACT(15);
 
         final int code;
 
@@ -47,7 +47,8 @@ final class RecordingFormat {
         /** Handed to the core at its frame in a replay; the others are start data, host events or answers asked for. */
         boolean isPushed() {
             switch (this) {
-                case SESSION: case DATA_FILE: case HOST_EVENT: case IDENTITY_ANSWER: case SIGN_IN_CHOICE: case END:
+                case SESSION: case DATA_FILE: case HOST_EVENT: case IDENTITY_ANSWER: case SIGN_IN_CHOICE:
+                case DEVICE_FACT: case END:
                     return false;
                 default:
                     return true;
@@ -256,6 +257,10 @@ final class RecordingFormat {
                     break;
                 case SIGN_IN_CHOICE:
                     reader.integer();
+                    break;
+                case DEVICE_FACT:
+                    reader.text();
+                    reader.text();
                     break;
                 default:
                     throw new IllegalArgumentException("unexpected kind");

@@ -25,6 +25,7 @@ final class SessionRecorder extends SessionTap {
     private final RecordingWriter writer;
     private final List<Pending> pending = new ArrayList<>();
     private final Map<Integer, String> downloadPaths = new ConcurrentHashMap<>();
+    private final java.util.Set<String> recordedFacts = ConcurrentHashMap.newKeySet();
     private boolean failed;
     private long currentFrame;  // window input is stamped with the frame it is handled in
 
@@ -241,6 +242,14 @@ final class SessionRecorder extends SessionTap {
     // Asked for by the Java side itself and answered in order in a replay: written with the next frame's inputs.
     private void writeIdentity(RecordingFormat.IdentityAnswer answer) {
         enqueue(RecordingFormat.Kind.IDENTITY_ANSWER, answer.encode(), () -> { });
+    }
+
+    @Override
+    String deviceFact(String name, String live) {
+        if (recordedFacts.add(name)) {
+            enqueue(RecordingFormat.Kind.DEVICE_FACT, new RecordingFormat.Writer().text(name).text(live).toBytes(), () -> { });
+        }
+        return live;
     }
 
     @Override

@@ -23,9 +23,16 @@ final class SessionReplayer extends SessionTap {
     private final Map<RecordingFormat.Kind, Integer> nextAsked = new java.util.EnumMap<>(RecordingFormat.Kind.class);
     private int played;
 
+    private final Map<String, String> deviceFacts = new java.util.HashMap<>();
+
     private SessionReplayer(RecordingFormat.Recording recording, String source) {
         this.recording = recording;
         this.source = source;
+        for (RecordingFormat.Record record : recording.records) {
+            if (record.kind != RecordingFormat.Kind.DEVICE_FACT) continue;
+            RecordingFormat.Reader reader = new RecordingFormat.Reader(record.payload);
+            deviceFacts.put(reader.text(), reader.text());
+        }
     }
 
     /** Reads and checks the whole recording; nothing is played from a file that fails a check. */
@@ -262,6 +269,11 @@ final class SessionReplayer extends SessionTap {
         RecordingFormat.IdentityAnswer answer = RecordingFormat.IdentityAnswer.read(new RecordingFormat.Reader(record.payload));
         if (answer.identity == null) throw new IOException(answer.failure);
         return answer.identity;
+    }
+
+    @Override
+    String deviceFact(String name, String live) {
+        return deviceFacts.getOrDefault(name, live);
     }
 
     @Override

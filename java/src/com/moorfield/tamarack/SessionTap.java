@@ -87,6 +87,11 @@ class SessionTap {
         DesktopKeyboard.windowKey(kind, text);
     }
 
+    /** A fact of the machine the core asks the Java side for (a replay answers the recorded one). */
+    String deviceFact(String name, String live) {
+        return live;
+    }
+
     /** The button chosen in a social sign-in's dialog (a replay answers with the recorded one). */
     int signInChoice(int index) {
         return index;

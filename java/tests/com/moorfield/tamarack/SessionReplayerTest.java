@@ -82,6 +82,22 @@ public final class SessionReplayerTest {
         }
     }
 
+    public static void testAReplayAnswersTheRecordedMachineFactsAndThoseNotRecordedLive() throws Exception {
+        Path file = Check.temporaryDirectory("replayer-facts").resolve("facts.rec");
+        try (RecordingWriter writer = new RecordingWriter(file)) {
+            RecordingFormat.Record session = session();
+            writer.append(0, session.kind, session.payload);
+            writer.append(2, RecordingFormat.Kind.DEVICE_FACT,
+                    new RecordingFormat.Writer().text("os_version").text("6.1.0-recorded").toBytes());
+            writer.finish(3);
+        }
+        SessionReplayer replayer = SessionReplayer.load(file);
+        Check.equal("6.1.0-recorded", replayer.deviceFact("os_version", "live"), "a recorded fact");
+        Check.equal("en", replayer.deviceFact("language", "en"), "a fact not recorded is the machine's own");
+        Check.equal(3L, replayer.frames(), "frames to replay");
+        Check.equal(System.getProperty("os.version", ""), JNIUtils.getOSVersion(), "a live session answers the machine's");
+    }
+
     private static RecordingFormat.Record session() {
         return new RecordingFormat.Record(0, RecordingFormat.Kind.SESSION,
                 new RecordingFormat.Writer().integer(1136).integer(640).integer(0).toBytes());
