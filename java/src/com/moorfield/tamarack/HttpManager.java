@@ -56,7 +56,8 @@ public final class HttpManager {
     }
 
     private static volatile Completions completions = HttpManager::onHttpComplete;
-    private static volatile RequestTap requestTap = (requestId, path, toFile) -> false;
+    static final RequestTap NETWORK = (requestId, path, toFile) -> false;
+    private static volatile RequestTap requestTap = NETWORK;
     private static final ExecutorService workers = Executors.newCachedThreadPool(task -> {
         Thread thread = new Thread(task, "tamarack-http");
         thread.setDaemon(true);

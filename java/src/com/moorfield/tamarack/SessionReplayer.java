@@ -190,9 +190,24 @@ final class SessionReplayer extends SessionTap {
         }
     }
 
+    /** Gives the Java side its network and dialogs back (a replay in a test's JVM). */
+    void uninstall() {
+        SocketTransport.setOffline(false);
+        HttpManager.setRequestTap(HttpManager.NETWORK);
+        AlertPresenter.setSink(tamarack::onAlertComplete);
+        SocialSignIn.setIdentityService(SocialSignIn.LOCAL_SERVICE);
+        SessionTap.install(null);
+    }
+
     @Override
     void frameStarts(long frame) {
         useFrameClock(frame);
+        playDue(frame);
+        super.frameStarts(frame);
+    }
+
+    /** Hands the core what reached it up to this frame of the recording. */
+    void playDue(long frame) {
         List<RecordingFormat.Record> records = recording.records;
         while (next < records.size() && records.get(next).frame <= frame) {
             RecordingFormat.Record record = records.get(next++);
@@ -204,7 +219,6 @@ final class SessionReplayer extends SessionTap {
                 MFLog.error("SessionReplayer: record " + next + " (" + record.kind.wireName() + "): " + e.getMessage());
             }
         }
-        super.frameStarts(frame);
     }
 
     private boolean deliver(RecordingFormat.Record record) throws IOException {

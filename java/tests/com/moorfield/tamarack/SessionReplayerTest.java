@@ -98,6 +98,38 @@ public final class SessionReplayerTest {
         Check.equal(System.getProperty("os.version", ""), JNIUtils.getOSVersion(), "a live session answers the machine's");
     }
 
+    // Without a core in this JVM the completion itself cannot be handed over; the file comes first.
+    public static void testARecordedDownloadIsWrittenWhereTheReplaysRequestAskedForIt() throws Exception {
+        Path directory = Check.temporaryDirectory("replayer-download");
+        Path file = directory.resolve("download.rec");
+        byte[] image = {(byte) 0x89, 'P', 'N', 'G', 0, 1, 2};
+        try (RecordingWriter writer = new RecordingWriter(file)) {
+            RecordingFormat.Record session = session();
+            writer.append(0, session.kind, session.payload);
+            writer.append(9, RecordingFormat.Kind.HTTP_COMPLETE,
+                    new RecordingFormat.HttpAnswer(7, 0, 200, image.length, "", null, image).encode());
+            writer.finish(10);
+        }
+        SessionReplayer replayer = SessionReplayer.load(file);
+        replayer.install();
+        try {
+            Path target = directory.resolve("Avatars").resolve("avatar.png");
+            Files.createDirectories(target.getParent());
+            Check.equal(7, HttpManager.requestURL(7, "http://127.0.0.1:1/avatar.png", "", target.toString(), true, true,
+                    false), "the request is taken");
+            replayer.playDue(8);
+            Check.isTrue(!Files.exists(target), "nothing is written before the recorded frame");
+            replayer.playDue(9);
+            Check.isTrue(java.util.Arrays.equals(image, Files.readAllBytes(target)), "the recorded bytes are in place");
+            try (java.util.stream.Stream<Path> left = Files.list(target.getParent())) {
+                Check.equal(1L, left.count(), "no temporary file is left");
+            }
+        } finally {
+            replayer.uninstall();
+        }
+        Check.isTrue(SessionTap.current() == SessionTap.LIVE, "the live session is back");
+    }
+
     private static RecordingFormat.Record session() {
         return new RecordingFormat.Record(0, RecordingFormat.Kind.SESSION,
                 new RecordingFormat.Writer().integer(1136).integer(640).integer(0).toBytes());
