@@ -47,7 +47,7 @@ final class SessionReplayer extends SessionTap {
         } catch (IOException e) {
             throw new RecordingFormat.RecordingException(file + ": cannot be read: " + e.getMessage());
         }
-        RecordingFormat.Recording recording = RecordingFormat.parse(bytes, file.toString());
+        RecordingFormat.Recording recording = RecordingReader.read(bytes, file.toString());
         checkStart(recording.records, file.toString());
         return new SessionReplayer(recording, file.toString());
     }

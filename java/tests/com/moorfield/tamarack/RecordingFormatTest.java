@@ -46,7 +46,7 @@ public final class RecordingFormatTest {
             Check.equal(List.of(directory.resolve("sample.rec")), left.collect(java.util.stream.Collectors.toList()),
                     "only the finished file is left");
         }
-        RecordingFormat.Recording recording = RecordingFormat.parse(file, "sample.rec");
+        RecordingFormat.Recording recording = RecordingReader.read(file, "sample.rec");
         Check.equal(120L, recording.frames, "frames run");
         Check.equal(10, recording.records.size(), "records");
         long[] frames = recording.records.stream().mapToLong(record -> record.frame).toArray();
@@ -124,7 +124,7 @@ public final class RecordingFormatTest {
 
     private static String refusal(byte[] file) {
         try {
-            RecordingFormat.parse(file, "cut.rec");
+            RecordingReader.read(file, "cut.rec");
         } catch (RecordingFormat.RecordingException e) {
             return e.getMessage();
         }
