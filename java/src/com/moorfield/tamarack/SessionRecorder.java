@@ -60,6 +60,15 @@ final class SessionRecorder extends SessionTap {
 
     @Override
     void sessionStarts(Path dataDirectory, HostOptions options) throws IOException {
+        try {
+            writeStart(dataDirectory, options);
+        } catch (IOException e) {
+            failed = true;  // a recording without its start could not be replayed
+            throw e;
+        }
+    }
+
+    private void writeStart(Path dataDirectory, HostOptions options) throws IOException {
         RecordingFormat.Writer session = new RecordingFormat.Writer().integer(options.width).integer(options.height)
                 .integer(options.debugKeys.size());
         for (Map.Entry<String, String> key : options.debugKeys.entrySet()) session.text(key.getKey()).text(key.getValue());
