@@ -44,6 +44,8 @@ final class SessionReplayer extends SessionTap {
                         + " bytes, not a recording this host plays");
             }
             bytes = Files.readAllBytes(file);
+        } catch (java.nio.file.NoSuchFileException e) {
+            throw new RecordingFormat.RecordingException(file + ": no such file");
         } catch (IOException e) {
             throw new RecordingFormat.RecordingException(file + ": cannot be read: " + e.getMessage());
         }
