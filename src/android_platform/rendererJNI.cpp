@@ -4,6 +4,7 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <string>
 
 #include "engine/base/ExceptionGuard.h"
@@ -12,6 +13,7 @@
 #include "android_platform/AndroidLog.h"
 #include "android_platform/DesktopSurface.h"
 #include "android_platform/JavaCall.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
@@ -138,6 +140,18 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeRender
             JavaCall::callVoid("com/moorfield/tamarack/tamarack", "finish", "()V", "Method finish() does not exist in JNI");
         }
     });
+}
+
+// Engine thread: the engine's clock reads the host's frame clock from now on, so that every run
+// of a recorded session steps time alike; the host sets it before each frame.
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeSetFrameClock(JNIEnv*, jclass,
+                                                                                        jdouble seconds) {
+    static std::atomic<double>* frameClock = nullptr;
+    if (!frameClock) {
+        frameClock = new std::atomic<double>(seconds);
+        engine::Clock::setSource([] { return frameClock->load(); });
+    }
+    frameClock->store(seconds);
 }
 
 // Engine thread.

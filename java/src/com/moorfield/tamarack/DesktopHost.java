@@ -12,7 +12,8 @@ import java.util.concurrent.locks.LockSupport;
  * entry point at the animation interval, forwards pause and resume, replays scripted input.
  */
 public final class DesktopHost {
-    static final long FRAME_NANOS = 1_000_000_000L / 60;
+    static final int FRAMES_PER_SECOND = 60;
+    static final long FRAME_NANOS = 1_000_000_000L / FRAMES_PER_SECOND;
     private static final int KEY_BACK = 4;
 
     private final HostOptions options;
@@ -45,6 +46,15 @@ public final class DesktopHost {
             System.exit(2);
             return;
         }
+        if (options.replay != null) {
+            try {
+                script = SessionReplayer.prepare(options);
+            } catch (RecordingFormat.RecordingException | IOException e) {
+                System.err.println("DesktopHost: cannot replay " + e.getMessage());
+                System.exit(2);
+                return;
+            }
+        }
         System.exit(new DesktopHost(options, script).run());
     }
 
@@ -54,6 +64,14 @@ public final class DesktopHost {
         } catch (IOException e) {
             System.err.println("DesktopHost: the data directory " + options.dataDir + " cannot be used: " + e.getMessage());
             return 1;
+        }
+        if (options.record != null) {
+            try {
+                SessionRecorder.start(options.record);
+            } catch (IOException e) {
+                System.err.println("DesktopHost: cannot record to " + options.record + ": " + e.getMessage());
+                return 1;
+            }
         }
         try {
             System.load(options.library.toAbsolutePath().toString());
@@ -78,6 +96,10 @@ public final class DesktopHost {
     }
 
     void requestPause(boolean pause) {
+        if (!SessionTap.current().takesPauseRequests()) {
+            MFLog.info("DesktopHost: the replay plays the recorded pauses; this request is ignored");
+            return;
+        }
         pauseRequested = pause;
     }
 
@@ -126,8 +148,9 @@ public final class DesktopHost {
             System.err.println("DesktopHost: the core lacks an entry point: " + e);
         } catch (IOException e) {
             engineFailed = true;
-            System.err.println("DesktopHost: cannot write the data directory's " + DeploymentFile.NAME + ": " + e);
+            System.err.println("DesktopHost: cannot prepare the data directory: " + e);
         } finally {
+            SessionTap.current().sessionEnds(frame);
             finished.countDown();
         }
     }
@@ -135,6 +158,7 @@ public final class DesktopHost {
     private void startCore() throws IOException {
         Path data = options.dataDir.toAbsolutePath();
         if (options.webService != null) DeploymentFile.setWebServiceHost(data, options.webService);
+        SessionTap.current().sessionStarts(data, options);
         TamarackRenderer.nativeConfigure(options.assets.toAbsolutePath().toString(), data.toString());
         for (Map.Entry<String, String> key : options.debugKeys.entrySet()) {
             JNIUtils.defaultsSetDebugKey(key.getKey(), key.getValue());
@@ -148,12 +172,18 @@ public final class DesktopHost {
     /** One frame: pause changes, scripted input, the Java side's engine work, then drawing. */
     private void tick() {
         Boolean change = pauseRequested;
+        SessionTap tap = SessionTap.current();
         if (change != null) {
             pauseRequested = null;
+            tap.hostEvent(frame, new EventScript.Event(frame, change ? EventScript.Kind.PAUSE : EventScript.Kind.RESUME, 0, 0, 0));
             setPaused(change);
         }
-        for (EventScript.Event event : script.eventsFor(frame)) dispatch(event);
+        for (EventScript.Event event : script.eventsFor(frame)) {
+            tap.hostEvent(frame, event);
+            dispatch(event);
+        }
         if (paused) return;
+        tap.frameStarts(frame);
         EngineThreadQueue.runPending();
         TamarackRenderer.nativeRender();
     }

@@ -25,6 +25,8 @@ final class DesktopUi {
 
     /** Runs the task on the UI stand-in after the screen delay. */
     static void later(Runnable task) {
+        // A recorded or replayed session counts the delay in frames, so the answer comes on the same frame each time.
+        if (SessionTap.current().runsLater(guarded(task), AppEnvironment.uiDelayMillis())) return;
         timer.schedule(guarded(task), AppEnvironment.uiDelayMillis(), TimeUnit.MILLISECONDS);
     }
 

@@ -23,12 +23,16 @@ final class HostOptions {
             "  --screenshot FILE       write the last frame as PNG",
             "  --events FILE           replay touches and keys stamped with frame numbers",
             "  --window                open a real window when a display exists",
+            "  --record FILE           record what reaches the core from outside to FILE",
+            "  --replay FILE           play a recorded session back with no servers",
             "  --help                  this text",
             "While running: SIGUSR1 or \"p\" on standard input pauses, SIGUSR2 or \"r\" resumes, \"q\" quits.");
 
     Path library;
     Path assets = Paths.get("assets");
     Path dataDir = Paths.get(System.getProperty("user.home"), ".local", "share", "tamarack");
+    boolean dataDirGiven;
+    private boolean sizeGiven;
     String webService;
     int width = 1136;
     int height = 640;
@@ -42,6 +46,8 @@ final class HostOptions {
     Path events;
     boolean window;
     boolean help;
+    Path record;
+    Path replay;
 
     static HostOptions parse(String[] args) {
         HostOptions options = new HostOptions();
@@ -62,7 +68,18 @@ final class HostOptions {
                     options.set(option, args[++i]);
             }
         }
+        options.checkSessionOptions();
         return options;
+    }
+
+    /** A replay takes its input, size and debug keys from the recording, and needs no web service. */
+    private void checkSessionOptions() {
+        if (replay == null) return;
+        if (record != null) throw new IllegalArgumentException("--record and --replay cannot be combined");
+        if (events != null) throw new IllegalArgumentException("--replay plays the recorded events; --events cannot be added");
+        if (webService != null) throw new IllegalArgumentException("--replay needs no web service");
+        if (!debugKeys.isEmpty()) throw new IllegalArgumentException("--replay sets the recorded debug keys; --debug-key cannot be added");
+        if (sizeGiven) throw new IllegalArgumentException("--replay draws at the recorded size; --size cannot be given");
     }
 
     private static String known(String option) {
@@ -70,6 +87,7 @@ final class HostOptions {
             case "--library": case "--assets": case "--data-dir": case "--web-service": case "--size":
             case "--frames": case "--debug-key": case "--log-level": case "--alert-policy":
             case "--screenshot": case "--events": case "--social-user": case "--sign-in-answer":
+            case "--record": case "--replay":
                 return option;
             default:
                 throw new IllegalArgumentException("unknown option " + option);
@@ -80,7 +98,7 @@ final class HostOptions {
         switch (known(option)) {
             case "--library": library = Paths.get(value); break;
             case "--assets": assets = Paths.get(value); break;
-            case "--data-dir": dataDir = Paths.get(value); break;
+            case "--data-dir": dataDir = Paths.get(value); dataDirGiven = true; break;
             case "--web-service": webService = parseWebService(value); break;
             case "--size": parseSize(value); break;
             case "--frames": frames = parseNumber(option, value, 1, Long.MAX_VALUE); break;
@@ -89,6 +107,8 @@ final class HostOptions {
             case "--alert-policy": alertPolicy = AlertPresenter.parsePolicy(value); break;
             case "--screenshot": screenshot = Paths.get(value); break;
             case "--events": events = Paths.get(value); break;
+            case "--record": record = Paths.get(value); break;
+            case "--replay": replay = Paths.get(value); break;
             case "--social-user": socialUser = value; break;
             case "--sign-in-answer": SocialSignIn.answerIndex(value); signInAnswer = value; break;
             default: throw new IllegalArgumentException("unknown option " + option);
@@ -106,6 +126,7 @@ final class HostOptions {
     private void parseSize(String value) {
         String[] parts = value.toLowerCase(java.util.Locale.ROOT).split("x", -1);
         if (parts.length != 2) throw new IllegalArgumentException("--size must be WIDTHxHEIGHT: " + value);
+        sizeGiven = true;
         width = (int) parseNumber("--size", parts[0], 1, 16384);
         height = (int) parseNumber("--size", parts[1], 1, 16384);
     }

@@ -50,7 +50,14 @@ public final class HttpManager {
         void complete(int requestId, int error, int status, int length, String body, String[] headers);
     }
 
+    /** Sees each request first: true when it answers the request itself (a replayed session). */
+    interface RequestTap {
+        boolean takes(int requestId, String path, boolean toFile);
+    }
+
     private static volatile Completions completions = HttpManager::onHttpComplete;
+    static final RequestTap NETWORK = (requestId, path, toFile) -> false;
+    private static volatile RequestTap requestTap = NETWORK;
     private static final ExecutorService workers = Executors.newCachedThreadPool(task -> {
         Thread thread = new Thread(task, "tamarack-http");
         thread.setDaemon(true);
@@ -65,9 +72,14 @@ public final class HttpManager {
         completions = newCompletions;
     }
 
+    static void setRequestTap(RequestTap tap) {
+        requestTap = tap;
+    }
+
     /** Starts the request and answers its id; the outcome comes later through onHttpComplete. */
     public static int requestURL(int requestId, String url, String params, String path, boolean useGet,
                                  boolean toFile, boolean preserveBody) {
+        if (requestTap.takes(requestId, path == null ? "" : path, toFile)) return requestId;
         Request request = new Request(requestId, url == null ? "" : url, params == null ? "" : params,
                 path == null ? "" : path, useGet, toFile, preserveBody);
         try {

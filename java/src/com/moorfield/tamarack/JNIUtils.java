@@ -19,12 +19,13 @@ public final class JNIUtils {
 
     // ---- Device and application information ----
 
+    // The machine's own facts go through the session tap, so a replay on another machine answers the recorded ones.
     public static String getOSVersion() {
-        return System.getProperty("os.version", "");
+        return SessionTap.current().deviceFact("os_version", System.getProperty("os.version", ""));
     }
 
     public static boolean isTablet() {
-        return Boolean.getBoolean("tamarack.tablet");
+        return Boolean.parseBoolean(SessionTap.current().deviceFact("tablet", String.valueOf(Boolean.getBoolean("tamarack.tablet"))));
     }
 
     public static String getAppVersionString() {
@@ -44,6 +45,10 @@ public final class JNIUtils {
     }
 
     public static String androidGetDeviceModel() {
+        return SessionTap.current().deviceFact("model", desktopModel());
+    }
+
+    private static String desktopModel() {
         String product = readSystemText(Paths.get("/sys/devices/virtual/dmi/id/product_name"));
         if (!product.isEmpty()) return product;
         return System.getProperty("os.name", "desktop") + " " + System.getProperty("os.arch", "");
@@ -51,7 +56,7 @@ public final class JNIUtils {
 
     public static String androidGetLanguage() {
         String language = Locale.getDefault().getLanguage();
-        return language.isEmpty() ? "en" : language;
+        return SessionTap.current().deviceFact("language", language.isEmpty() ? "en" : language);
     }
 
     public static String getWIFIMacAddress() {

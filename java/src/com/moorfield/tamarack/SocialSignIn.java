@@ -61,6 +61,18 @@ final class SocialSignIn {
     // -1: the alert policy answers; 0: sign in; 1: cancel.
     private static volatile int forcedAnswer = answerIndex(System.getProperty("tamarack.signInAnswer"));
 
+    /** Issues a test user's identity: the local identity service, or a recorded session's answers. */
+    interface IdentityService {
+        Identity request(String webService, Network network, String user) throws IOException;
+    }
+
+    static final IdentityService LOCAL_SERVICE = SocialSignIn::requestIdentity;
+    private static volatile IdentityService identityService = LOCAL_SERVICE;
+
+    static void setIdentityService(IdentityService service) {
+        identityService = service;
+    }
+
     private SocialSignIn() {}
 
     static void setUserName(String name) {
@@ -87,14 +99,15 @@ final class SocialSignIn {
         String webService = JNIUtils.getAppConstHTTPServerAddress();
         String user = userName;
         AlertPresenter.ask(network.title, "Sign in to " + network.title + " as the test user \"" + user
-                + "\" of the local identity service?", "Sign in", "Cancel", forcedAnswer, index -> {
+                + "\" of the local identity service?", "Sign in", "Cancel", forcedAnswer, answered -> {
+                    int index = SessionTap.current().signInChoice(answered);
                     if (index != 0) {
                         DesktopUi.show(network.title + ": sign-in cancelled");
                         EngineThreadQueue.post(() -> outcome.failed(CANCELLED));
                         return;
                     }
                     try {
-                        Identity identity = requestIdentity(webService, network, user);
+                        Identity identity = identityService.request(webService, network, user);
                         DesktopUi.show(network.title + ": signed in as " + identity.displayName + " (" + identity.userId + ")");
                         EngineThreadQueue.post(() -> outcome.signedIn(identity));
                     } catch (IOException e) {

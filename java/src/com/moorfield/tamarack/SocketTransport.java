@@ -53,6 +53,8 @@ public final class SocketTransport {
     // Explicitly disconnected and perhaps still writing its last frames; its reports belong to
     // the core's old connection, so a new connect silences them.
     private static SocketConnection closing;
+    // A replayed session: the recording answers for the server, so nothing is opened or sent.
+    private static volatile boolean offline;
 
     private SocketTransport() {}
 
@@ -60,7 +62,15 @@ public final class SocketTransport {
         events = newEvents;
     }
 
+    static void setOffline(boolean replaying) {
+        offline = replaying;
+    }
+
     public static void androidConnectSocket(String host, int port, boolean isSSL) {
+        if (offline) {
+            MFLog.info("SocketTransport replaying: no connection to " + host + ":" + port);
+            return;
+        }
         SocketConnection replaced;
         SocketConnection stillClosing;
         SocketConnection created;
@@ -79,6 +89,7 @@ public final class SocketTransport {
 
     /** Queues one frame; never blocks the calling (engine) thread. */
     public static void androidSendBytes(byte[] bytes) {
+        if (offline) return;
         SocketConnection connection;
         synchronized (SocketTransport.class) {
             connection = current;
@@ -92,6 +103,7 @@ public final class SocketTransport {
     }
 
     public static void androidDisconnectExplicitSocket() {
+        if (offline) return;
         SocketConnection connection;
         synchronized (SocketTransport.class) {
             connection = current;

@@ -24,6 +24,9 @@ public final class TamarackRenderer {
 
     public static native void nativeRender();
 
+    /** The engine's clock, in seconds, from now on set by the host before each frame. */
+    public static native void nativeSetFrameClock(double seconds);
+
     public static native void nativeOnPause();
 
     public static native void nativeOnResume();
@@ -62,18 +65,22 @@ public final class TamarackRenderer {
 
     /** Called by the core for the window's left mouse button ("began", "moved", "ended"), in frame pixels. */
     public static void onWindowTouch(String phase, float x, float y) {
-        EngineThreadQueue.post(() -> {
-            switch (phase) {
-                case "began": nativeTouchesBegin(0, x, y); break;
-                case "moved": nativeTouchesMove(0, x, y); break;
-                case "ended": nativeTouchesEnd(0, x, y); break;
-                default: break;
-            }
-        });
+        if (!SessionTap.current().takesWindowInput()) return;
+        EngineThreadQueue.post(() -> SessionTap.current().windowTouch(phase, x, y));
+    }
+
+    static void touchFromWindow(String phase, float x, float y) {
+        switch (phase) {
+            case "began": nativeTouchesBegin(0, x, y); break;
+            case "moved": nativeTouchesMove(0, x, y); break;
+            case "ended": nativeTouchesEnd(0, x, y); break;
+            default: break;
+        }
     }
 
     /** Called by the core for each key pressed in the window; typed at the next frame. */
     public static void onWindowKey(String kind, String text) {
-        EngineThreadQueue.post(() -> DesktopKeyboard.windowKey(kind, text));
+        if (!SessionTap.current().takesWindowInput()) return;
+        EngineThreadQueue.post(() -> SessionTap.current().windowKey(kind, text));
     }
 }
