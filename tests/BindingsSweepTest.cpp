@@ -35,6 +35,13 @@ local standard = { _G = true, string = true, table = true, math = true, io = tru
 local argumentSets = { {}, {nil}, {{}}, {42, 'x'}, {{}, {}, {}, {}, {}, {}} }
 swept, answered = 0, 0
 sweptFunctions = {}
+-- What a `new` makes belongs to the script, which deletes it, as a script that follows the rules
+-- would; the sweep does the same rather than leave it behind.
+local function deleteWhatNewMade(name, ok, made)
+  if name == 'new' and ok and type(made) == 'userdata' and type(made.delete) == 'function' then
+    pcall(made.delete, made)
+  end
+end
 for className, class in pairs(_G) do
   if type(class) == 'table' and not standard[className] then
     for name, fn in pairs(class) do
@@ -43,12 +50,14 @@ for className, class in pairs(_G) do
       if type(fn) == 'function' and not internal then
         sweptFunctions[className] = (sweptFunctions[className] or 0) + 1
         for _, args in ipairs(argumentSets) do
-          local ok = pcall(fn, unpack(args, 1, 6))
+          local ok, made = pcall(fn, unpack(args, 1, 6))
+          deleteWhatNewMade(name, ok, made)
           swept = swept + 1
           if ok then answered = answered + 1 end
         end
         -- With the class itself first, as `Class:name(...)` calls it, and tables for the rest.
-        local ok = pcall(fn, class, {}, {}, {}, {}, {}, {}, {}, {})
+        local ok, made = pcall(fn, class, {}, {}, {}, {}, {}, {}, {}, {})
+        deleteWhatNewMade(name, ok, made)
         swept = swept + 1
         if ok then answered = answered + 1 end
       end

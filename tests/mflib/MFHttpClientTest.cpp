@@ -183,7 +183,8 @@ TEST_F(MFHttpClientTest, CompletionsFromSeveralThreadsReachTheirDelegatesOnce) {
         RecordedHttpRequests::runFrames(1);
     }
     for (auto& thread : threads) thread.join();
-    RecordedHttpRequests::runFrames(1);
+    // Two frames for the last ones: the completion's hand-off, then the client's own call.
+    RecordedHttpRequests::runFrames(2);
     ASSERT_EQ(delegate_.completions.size(), clients.size());
     std::set<std::string> bodies;
     for (const Completion& completion : delegate_.completions) bodies.insert(completion.data);
