@@ -98,25 +98,35 @@ void TextureCache::loaderLoop() {
         result.ok = result.image.initWithFile(path);
         if (result.ok) result.image.premultiplyAlpha();
         bool post = false;
+        bool last = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             decoded_.push_back(std::move(result));
+            // Said before the delivery is posted, so the delivery that brings the last image
+            // finds the loader leaving and joins it: no finished thread is left behind idle.
+            last = toDecode_.empty();
+            if (last) loaderRunning_ = false;
             post = !deliveryPosted_;
             deliveryPosted_ = true;
         }
         if (post) {
             Director::getInstance()->getHandOffQueue()->post(this, schedule_selector(TextureCache::deliverLoadedImages));
         }
+        if (last) return;
     }
 }
 
 void TextureCache::deliverLoadedImages(float) {
     std::vector<Decoded> ready;
+    std::thread finished;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ready.swap(decoded_);
         deliveryPosted_ = false;
+        if (!loaderRunning_) finished = std::move(loader_);
     }
+    // A loader with nothing left is returning from its loop: joining it takes no time.
+    if (finished.joinable()) finished.join();
     for (Decoded& result : ready) {
         Texture2D* texture = textureForKey(result.path);
         if (!texture && result.ok) {
