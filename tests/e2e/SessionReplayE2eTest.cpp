@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,11 +13,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/render/Image.h"
 #include "servers/LocalServerHarness.h"
+#include "support/DesktopHostProcess.h"
 
 namespace {
 
@@ -45,10 +43,7 @@ if probePath then
 end
 )lua";
 
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
+using hosttest::HostRun;
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -64,48 +59,10 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 // Runs the host as ./run does, with the probe's file named in its environment.
 HostRun runHost(const std::vector<std::string>& hostArgs, const std::string& assets, const std::string& probe,
                 const std::string& outputFile) {
-    std::vector<std::string> args = {TAMARACK_JAVA, "-cp", TAMARACK_JAR, "com.moorfield.tamarack.DesktopHost",
-                                     "--library", TAMARACK_LIB_DIR "/libtamarack.so", "--assets", assets};
-    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = ::environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind(std::string(kProbeVariable) + "=", 0) != 0) {
-            environment.push_back(text);
-        }
-    }
-    environment.emplace_back("LD_PRELOAD=" TAMARACK_JSIG);
-    environment.emplace_back(std::string(kProbeVariable) + "=" + probe);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    HostRun run;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHostSeconds);
-        pid_t ended = 0;
-        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (ended == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        run.status = ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.output = localserver::testing::readText(outputFile);
-    return run;
+    hosttest::HostSetting setting;
+    setting.assets = assets;
+    setting.environment = {std::string(kProbeVariable) + "=" + probe};
+    return hosttest::runDesktopHost({}, hostArgs, outputFile, std::chrono::seconds(kHostSeconds), setting);
 }
 
 // The demo assets with the command probe at the end of the first script.

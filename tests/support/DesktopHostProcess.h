@@ -26,23 +26,39 @@ struct HostRun {
     std::string output;  // standard output and error together
 };
 
+// The host's surroundings beyond its arguments: the assets it runs (the demo's unless given)
+// and variables for its environment ("NAME=value", each replacing one of the test's own).
+struct HostSetting {
+    std::string assets = TAMARACK_SOURCE_DIR "/assets";
+    std::vector<std::string> environment;
+};
+
 // jvmOptions go before the class path, hostArgs after the host's own --library and --assets.
 // The output is kept in outputFile as well.
 inline HostRun runDesktopHost(const std::vector<std::string>& jvmOptions, const std::vector<std::string>& hostArgs,
-                              const std::string& outputFile, std::chrono::seconds limit) {
+                              const std::string& outputFile, std::chrono::seconds limit,
+                              const HostSetting& setting = HostSetting()) {
     std::vector<std::string> args = {TAMARACK_JAVA};
     args.insert(args.end(), jvmOptions.begin(), jvmOptions.end());
     args.insert(args.end(), {"-cp", TAMARACK_JAR, "com.moorfield.tamarack.DesktopHost", "--library",
-                             TAMARACK_LIB_DIR "/libtamarack.so", "--assets", TAMARACK_SOURCE_DIR "/assets"});
+                             TAMARACK_LIB_DIR "/libtamarack.so", "--assets", setting.assets});
     args.insert(args.end(), hostArgs.begin(), hostArgs.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    std::vector<std::string> given = setting.environment;
+    given.emplace_back("LD_PRELOAD=" TAMARACK_JSIG);
+    const auto replaced = [&given](const std::string& entry) {
+        for (const std::string& mine : given) {
+            if (entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0) return true;
+        }
+        return false;
+    };
     std::vector<std::string> environment;
     for (char** entry = ::environ; *entry; ++entry) {
-        if (std::string(*entry).rfind("LD_PRELOAD=", 0) != 0) environment.emplace_back(*entry);
+        if (!replaced(*entry)) environment.emplace_back(*entry);
     }
-    environment.emplace_back("LD_PRELOAD=" TAMARACK_JSIG);
+    environment.insert(environment.end(), given.begin(), given.end());
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
