@@ -36,9 +36,10 @@ protected:
     // whose own allocations would then be reported as leaks of an unknown module.
     static engine::GLContext* context() {
         static engine::GLContext* shared = [] {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
             // The leak checker stops every thread at exit, and the GL driver's worker threads
-            // sometimes crash its tracer; one rendering thread draws the same pixels.
+            // sometimes crash its tracer; the race checker cannot follow the driver's own
+            // locking, which it was not built with. One rendering thread draws the same pixels.
             setenv("LP_NUM_THREADS", "0", 0);
 #endif
             engine::GLContext::Options options;
