@@ -244,7 +244,10 @@ TEST_F(AvatarManagerTest, EachFileGetsThreeAttempts) {
             serveNext(id);
             EXPECT_EQ(stateOf(id), FETCH_STATUS_COMPLETE);
             EXPECT_EQ(downloads().size(), static_cast<std::size_t>(failed + 4));
-            EXPECT_TRUE(ScriptCommands::callbackArguments(name).empty());
+            // The script hears once, of success, when the texture has been loaded in the
+            // background (which may already have happened by now).
+            avatartest::finishImageLoads();
+            EXPECT_EQ(ScriptCommands::callbackArguments(name), std::vector<std::string>{"{\"result\":\"success\"}"});
         }
     }
 }
