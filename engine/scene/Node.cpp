@@ -248,7 +248,7 @@ void Node::visit() {
 void Node::visitChildrenBelow() {
     for (std::size_t i = 0; i < children_.size() && children_[i]->zOrder_ < 0; ++i) {
         RefPtr<Node> child = children_[i];
-        child->visit();
+        visitChild(child.get());
     }
 }
 
@@ -256,7 +256,7 @@ void Node::visitChildrenAbove() {
     for (std::size_t i = 0; i < children_.size(); ++i) {
         if (children_[i]->zOrder_ < 0) continue;
         RefPtr<Node> child = children_[i];
-        child->visit();
+        visitChild(child.get());
     }
 }
 

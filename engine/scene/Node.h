@@ -147,6 +147,9 @@ protected:
     void markTransformDirty() { transformDirty_ = true; }
     void visitChildrenBelow();  // children with z < 0
     void visitChildrenAbove();
+    // How one child is visited: a node that draws some children its own way, or leaves some
+    // out, says so here instead of writing its own visit.
+    virtual void visitChild(Node* child) { child->visit(); }
 
     Point position_;
     Point anchorPoint_;

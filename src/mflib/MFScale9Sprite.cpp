@@ -219,25 +219,12 @@ void MFScale9Sprite::onExit() {
     Node::onExit();
 }
 
-void MFScale9Sprite::visit() {
-    if (!isVisible()) return;
-    engine::Renderer* renderer = engine::Renderer::getInstance();
-    renderer->pushMatrix();
-    renderer->multiplyAffine(nodeToParentTransform());
-    sortAllChildren();
-    for (const auto& child : children()) {
-        if (child->getZOrder() < 0) engine::RefPtr<Node>(child)->visit();
+void MFScale9Sprite::visitChild(engine::Node* child) {
+    if (child == batchNode_.get()) {
+        drawSlices();
+    } else {
+        child->visit();
     }
-    draw();
-    for (const auto& child : children()) {
-        if (child->getZOrder() < 0) continue;
-        if (child.get() == batchNode_.get()) {
-            drawSlices();
-        } else {
-            engine::RefPtr<Node>(child)->visit();
-        }
-    }
-    renderer->popMatrix();
 }
 
 void MFScale9Sprite::collectSliceQuads() {

@@ -65,7 +65,7 @@ public:
     void onExit() override;
     // The slices go to the renderer as one run of quads, laid out once per change of size,
     // colour or opacity rather than visited as nine nodes every frame.
-    void visit() override;
+    void visitChild(engine::Node* child) override;
     void draw() override;
 
     bool containsTouch(const engine::Touch* touch) const;

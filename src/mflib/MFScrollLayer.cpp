@@ -293,19 +293,12 @@ void MFScrollLayer::onTouchCancelled(Touch* touch) {
 
 void MFScrollLayer::visit() {
     if (!isVisible()) return;
-    engine::Renderer* renderer = engine::Renderer::getInstance();
-    renderer->pushMatrix();
-    renderer->multiplyAffine(nodeToParentTransform());
-    sortAllChildren();
-    for (const auto& child : children()) {
-        if (child->getZOrder() < 0 && !isPageOffTarget(child.get())) engine::RefPtr<Node>(child)->visit();
-    }
-    draw();
-    for (const auto& child : children()) {
-        if (child->getZOrder() >= 0 && !isPageOffTarget(child.get())) engine::RefPtr<Node>(child)->visit();
-    }
-    renderer->popMatrix();
+    Layer::visit();
     if (showPagesIndicator_ && numPages() > 0) drawPagesIndicator();
+}
+
+void MFScrollLayer::visitChild(Node* child) {
+    if (!isPageOffTarget(child)) child->visit();
 }
 
 bool MFScrollLayer::isPageOffTarget(Node* child) const {

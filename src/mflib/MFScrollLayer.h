@@ -74,6 +74,7 @@ public:
     int getTouchState() const { return touchState_; }
 
     void visit() override;
+    void visitChild(engine::Node* child) override;
     void onExit() override;
     void registerWithTouchDispatcher() override;
     bool onTouchBegan(engine::Touch* touch) override;
