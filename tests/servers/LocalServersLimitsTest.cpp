@@ -135,6 +135,18 @@ long counter(const ServerProcess& server, const std::string& name) {
     return server.status()["counters"][name].asInt64();
 }
 
+// A client's connect() returns once the kernel has the connection, before the server's loop has
+// accepted it, so the count is waited for.
+Json::ArrayIndex waitForOpenConnections(const ServerProcess& server, Json::ArrayIndex wanted) {
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    Json::ArrayIndex open = server.status()["connections"].size();
+    while (open != wanted && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        open = server.status()["connections"].size();
+    }
+    return open;
+}
+
 TEST(LocalServersLimitsTest, AGameConnectionThatDoesNotJoinInTimeIsClosed) {
     ServerProcess server({"--join-timeout-ms", "300"});
     ASSERT_TRUE(server.ready()) << server.log();
@@ -161,8 +173,7 @@ TEST(LocalServersLimitsTest, ConnectionsBeyondTheCapAreToldSoAndClosed) {
     ASSERT_TRUE(server.ready()) << server.log();
     std::vector<std::unique_ptr<FrameClient>> held;
     for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<FrameClient>(server.gamePort()));
-    // The status request is answered once the server has accepted all three.
-    ASSERT_EQ(server.status()["connections"].size(), 3u);
+    ASSERT_EQ(waitForOpenConnections(server, 3), 3u);
 
     FrameClient refused(server.gamePort());
     auto answer = refused.waitForType<pb_sc_response>();
@@ -174,10 +185,7 @@ TEST(LocalServersLimitsTest, ConnectionsBeyondTheCapAreToldSoAndClosed) {
 
     // Once one of them goes, a client gets in again.
     held.pop_back();
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
-    while (server.status()["connections"].size() != 2u && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_EQ(waitForOpenConnections(server, 2), 2u);
     expectAWellFormedClientIsServed(server);
 }
 
