@@ -107,6 +107,12 @@ local function decodeCommand(text)
     return decoded
 end
 
+-- Script-side events between the demo's modules (lower-case names, so they never clash with
+-- the native commands): the listeners hear them like commands, with the given data.
+function App.post(event, data)
+    notifyListeners(event, data)
+end
+
 function App.handleCommand(text)
     local decoded = decodeCommand(text)
     if not decoded then return end

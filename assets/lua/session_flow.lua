@@ -24,6 +24,12 @@ local function log(level, text)
     LuaBridge:log(level, "session_flow: " .. text)
 end
 
+-- Headless runs sign in and play by themselves; the debug key "autoplay" set to "off" leaves
+-- both to the player (the desktop window does this).
+function Flow.autoplay()
+    return LuaBridge:getDebugKey("autoplay") ~= "off"
+end
+
 local function hasBit(value, bit)
     return value ~= nil and math.floor(value / bit) % 2 == 1
 end
