@@ -3,6 +3,9 @@ package com.moorfield.tamarack;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Map;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.locks.LockSupport;
@@ -178,7 +181,13 @@ public final class DesktopHost {
             tap.hostEvent(frame, new EventScript.Event(frame, change ? EventScript.Kind.PAUSE : EventScript.Kind.RESUME, 0, 0, 0));
             setPaused(change);
         }
+        List<String> screenshots = new ArrayList<>();
         for (EventScript.Event event : script.eventsFor(frame)) {
+            // A screenshot is output, not input: a recording leaves it out.
+            if (event.kind == EventScript.Kind.SCREENSHOT) {
+                screenshots.add(event.text);
+                continue;
+            }
             tap.hostEvent(frame, event);
             dispatch(event);
         }
@@ -186,6 +195,9 @@ public final class DesktopHost {
         tap.frameStarts(frame);
         EngineThreadQueue.runPending();
         TamarackRenderer.nativeRender();
+        for (String file : screenshots) {
+            TamarackRenderer.nativeScreenshot(Paths.get(file).toAbsolutePath().toString());
+        }
     }
 
     private void setPaused(boolean pause) {

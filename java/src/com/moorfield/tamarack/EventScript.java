@@ -12,11 +12,12 @@ import java.util.Locale;
 /**
  * Scripted input, one event a line: "FRAME touch_began|touch_moved|touch_ended|touch_cancelled
  * ID X Y", "FRAME back", "FRAME pause", "FRAME resume", "FRAME text WORDS" (the rest of the line,
- * typed on the keyboard), "FRAME backspace" or "FRAME return". Blank lines and lines starting
- * with "#" are skipped. Events of one frame keep their order in the file.
+ * typed on the keyboard), "FRAME backspace", "FRAME return" or "FRAME screenshot FILE" (that
+ * frame, once drawn, written as PNG to FILE). Blank lines and lines starting with "#" are
+ * skipped. Events of one frame keep their order in the file.
  */
 final class EventScript {
-    enum Kind { TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED, BACK, PAUSE, RESUME, TEXT, BACKSPACE, RETURN }
+    enum Kind { TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED, BACK, PAUSE, RESUME, TEXT, BACKSPACE, RETURN, SCREENSHOT }
 
     static final class Event {
         final long frame;
@@ -91,6 +92,7 @@ final class EventScript {
             case "backspace": return simple(fields, frame, Kind.BACKSPACE);
             case "return": return simple(fields, frame, Kind.RETURN);
             case "text": return text(line, frame);
+            case "screenshot": return screenshot(fields, frame);
             case "touch_began": return touch(fields, frame, Kind.TOUCH_BEGAN);
             case "touch_moved": return touch(fields, frame, Kind.TOUCH_MOVED);
             case "touch_ended": return touch(fields, frame, Kind.TOUCH_ENDED);
@@ -119,6 +121,11 @@ final class EventScript {
         String[] parts = line.split("\\s+", 3);
         if (parts.length < 3 || parts[2].isEmpty()) throw new IllegalArgumentException("expected the text to type");
         return new Event(frame, Kind.TEXT, 0, 0, 0, parts[2]);
+    }
+
+    private static Event screenshot(String[] fields, long frame) {
+        if (fields.length != 3) throw new IllegalArgumentException("expected the file to write");
+        return new Event(frame, Kind.SCREENSHOT, 0, 0, 0, fields[2]);
     }
 
     private static Event touch(String[] fields, long frame, Kind kind) {

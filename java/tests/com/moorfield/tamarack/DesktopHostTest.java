@@ -47,21 +47,24 @@ public final class DesktopHostTest {
     public static void testEventScriptOrdersByFrameAndNamesBadLines() {
         EventScript script = EventScript.parse(String.join("\n",
                 "# taps", "3 touch_began 0 10 20.5", "3 touch_ended 0 10 20.5", "", "1 pause", "2 resume",
-                "10 back", "5 touch_moved 1 -1 2", "6 text hello  table 1", "6 backspace", "6 return"), "events.txt");
+                "10 back", "5 touch_moved 1 -1 2", "6 text hello  table 1", "6 backspace", "6 return",
+                "7 screenshot shots/table.png"), "events.txt");
         List<String> seen = new ArrayList<>();
         for (long frame = 1; frame <= 10; frame++) {
             for (EventScript.Event event : script.eventsFor(frame)) {
                 seen.add(frame + ":" + event.kind + (event.kind.name().startsWith("TOUCH")
                         ? "(" + event.id + "," + event.x + "," + event.y + ")"
-                        : event.kind == EventScript.Kind.TEXT ? "(" + event.text + ")" : ""));
+                        : event.kind == EventScript.Kind.TEXT || event.kind == EventScript.Kind.SCREENSHOT
+                                ? "(" + event.text + ")" : ""));
             }
         }
         Check.equal(List.of("1:PAUSE", "2:RESUME", "3:TOUCH_BEGAN(0,10.0,20.5)", "3:TOUCH_ENDED(0,10.0,20.5)",
-                "5:TOUCH_MOVED(1,-1.0,2.0)", "6:TEXT(hello  table 1)", "6:BACKSPACE", "6:RETURN", "10:BACK"), seen, "events by frame, file order within one");
+                "5:TOUCH_MOVED(1,-1.0,2.0)", "6:TEXT(hello  table 1)", "6:BACKSPACE", "6:RETURN", "7:SCREENSHOT(shots/table.png)", "10:BACK"), seen, "events by frame, file order within one");
 
         String[][] bad = {{"x back", ":1:"}, {"1 jump", ":1:"}, {"1 back\n2 touch_began 0 1", ":2:"},
             {"1 back now", ":1:"}, {"1 touch_ended a 1 2", ":1:"}, {"-3 back", ":1:"}, {"1 touch_moved 0 NaN 1", ":1:"},
-            {"1 text", ":1:"}, {"1 return now", ":1:"}};
+            {"1 text", ":1:"}, {"1 return now", ":1:"}, {"1 screenshot", ":1:"},
+            {"1 screenshot a.png b.png", ":1:"}};
         for (String[] c : bad) {
             try {
                 EventScript.parse(c[0], "events.txt");
