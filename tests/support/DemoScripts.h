@@ -17,4 +17,7 @@ inline void unloadDemoScripts() {
     ASSERT_EQ(luaL_dostring(L, "App, FirstScreen, SessionFlow, getConstantValue = nil, nil, nil, nil "
                                "package.loaded['lua.session_flow'], package.loaded['lua.first_screen'] = nil, nil"),
               0);
+    ASSERT_EQ(luaL_dostring(L, "ActionBar = nil package.loaded['lua.screens.action_bar'] = nil "
+                               "package.loaded['lua.widgets.bet_slider'] = nil"),
+              0);
 }

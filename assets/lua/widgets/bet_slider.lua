@@ -1,0 +1,237 @@
+-- The bet slider: a track with a thumb, the selected amount beside it, step buttons (- and +)
+-- and presets (the minimum raise, half the pot, the pot, all in). The amount lives in the bet
+-- tracker, which the native side reads when an action is sent; the slider only moves it and
+-- shows where it is. A touch that starts on the track belongs to the slider to its end, so a
+-- drag never also presses a button or the table below it.
+--
+-- BetSlider.create{ onChange = fn() } returns a slider; slider.node goes into the scene,
+-- slider:reset() starts a turn at the minimum raise, slider:amount() is the selected amount and
+-- slider.used tells whether the player moved it since the reset; slider.buttons are its buttons by
+-- their labels ("-", "+", "Min", "1/2 Pot", "Pot", "All in").
+
+local BetSlider = {}
+BetSlider.__index = BetSlider
+
+local FONT = "Arial"
+local ROW_HEIGHT = 40
+local STEP_WIDTH = 32
+local TRACK_WIDTH = 180
+local TRACK_HEIGHT = 10
+local THUMB_SIZE = 30
+local AMOUNT_WIDTH = 64
+local AMOUNT_SIZE = 20
+local PRESET_WIDTH = 56
+local PRESET_LABEL_SIZE = 16
+local GAP = 6
+-- A touch this close above or below the track still takes hold of the thumb.
+local TRACK_REACH = ROW_HEIGHT / 2
+-- Ahead of the menus (-128) and the table, so a drag on the track reaches nothing else.
+local TOUCH_PRIORITY = -135
+
+local TRACK_COLOUR = Color3B(40, 28, 16)
+local AMOUNT_COLOUR = Color3B(250, 240, 220)
+local LABEL_COLOUR = Color3B(60, 36, 8)
+local PRESSED_TINT = Color3B(190, 160, 110)
+
+local BUTTON_RECT = Rect(0, 0, 240, 72)
+local BUTTON_CENTRE = Rect(28, 28, 184, 16)
+
+-- The one place that names the images; the table atlas's frames replace these files.
+local IMAGES = {
+    button = "images/button.png",
+    track = "images/white.png",
+    thumb = "images/chip.png",
+}
+
+local function imageSprite(name)
+    return Sprite:create(IMAGES[name])
+end
+
+local function nineSliceButton(size, text, onTap)
+    local function face(tint)
+        local sprite = MFScale9Sprite:createWithFile(IMAGES.button, BUTTON_RECT, BUTTON_CENTRE)
+        if sprite == nil then return nil end
+        sprite:setContentSize(size)
+        if tint then sprite:setColor(tint) end
+        return sprite
+    end
+    local normal, pressed = face(), face(PRESSED_TINT)
+    if normal == nil or pressed == nil then return nil end
+    local item = MenuItemSprite:create(normal, pressed)
+    local label = LabelTTF:create(text, FONT, PRESET_LABEL_SIZE)
+    label:setColor(LABEL_COLOUR)
+    label:setAnchorPoint(Point(0.5, 0.5))
+    label:setPosition(size.width / 2, size.height / 2)
+    item:addChild(label, 1)
+    item:registerScriptTapHandler(onTap)
+    return item
+end
+
+local function tracker()
+    return BetTracker:create()
+end
+
+-- The slider's ends as amounts: the minimum raise and everything the player has.
+local function lowest() return tracker():getSliderPercentage(0) end
+local function highest() return tracker():getSliderPercentage(1) end
+
+function BetSlider:amount()
+    return tonumber(tracker():currentBetAsString()) or 0
+end
+
+-- True when the selected amount is everything the player has.
+function BetSlider:isAtTop()
+    return self:amount() >= highest()
+end
+
+function BetSlider:refresh()
+    local position = tracker():getSliderPercentageBasedOnBet()
+    self.thumb:setPositionX(self.trackLeft + position * TRACK_WIDTH)
+    self.amountLabel:setString(tracker():currentBetAsString())
+end
+
+function BetSlider:changed()
+    self.used = true
+    self:refresh()
+    self.onChange()
+end
+
+function BetSlider:reset()
+    tracker():setMinRaise()
+    self.used = false
+    self:refresh()
+end
+
+-- A new table state may move the ends; the amount stays between them.
+function BetSlider:keepWithinEnds()
+    local amount = self:amount()
+    if amount < lowest() then
+        tracker():updateBetFromSliderFraction(0)
+    elseif amount > highest() then
+        tracker():updateBetFromSliderFraction(1)
+    end
+    self:refresh()
+end
+
+function BetSlider:moveThumbTo(x)
+    local fraction = (x - self.trackLeft) / TRACK_WIDTH
+    tracker():updateBetFromSliderFraction(math.max(0, math.min(1, fraction)))
+    self:changed()
+end
+
+-- The steps add or take one big blind; the tracker does not keep them within the slider's
+-- ends, so a step past an end lands on it (and one below nothing does not wrap round).
+function BetSlider:stepUp()
+    tracker():increment()
+    if self:amount() > highest() then tracker():updateBetFromSliderFraction(1) end
+    self:changed()
+end
+
+function BetSlider:stepDown()
+    local before = self:amount()
+    tracker():decrement()
+    local after = self:amount()
+    if after > before or after < lowest() then tracker():updateBetFromSliderFraction(0) end
+    self:changed()
+end
+
+function BetSlider:onTouch(event, x, y)
+    if event == "began" then
+        local here = self.node:convertToNodeSpace(Point(x, y))
+        local onTrack = here.x >= self.trackLeft and here.x <= self.trackLeft + TRACK_WIDTH and
+            math.abs(here.y - ROW_HEIGHT / 2) <= TRACK_REACH
+        if not onTrack or not self.node:isVisible() or not self:isShownInScene() then return false end
+        self:moveThumbTo(here.x)
+        return true
+    elseif event == "moved" then
+        self:moveThumbTo(self.node:convertToNodeSpace(Point(x, y)).x)
+    end
+    return true
+end
+
+-- A hidden parent hides the slider too; its touches must stop with it.
+function BetSlider:isShownInScene()
+    local node = self.node
+    while node ~= nil do
+        if not node:isVisible() then return false end
+        node = node:getParent()
+    end
+    return true
+end
+
+local function presets()
+    return {
+        { "Min", function() tracker():setMinRaise() end },
+        { "1/2 Pot", function() tracker():setPositionFromPot(0.5) end },
+        { "Pot", function() tracker():setPositionFromPot(1) end },
+        { "All in", function() tracker():updateBetFromSliderFraction(1) end },
+    }
+end
+
+-- The row, left to right: -, the track, +, the amount, the presets. Its origin is its
+-- bottom-left corner; BetSlider.WIDTH is its width.
+local function layOut(slider)
+    local node = Layer:create()
+    node:setContentSize(Size(BetSlider.WIDTH, ROW_HEIGHT))
+    local menu = Menu:create()
+    menu:setPosition(0, 0)
+    node:addChild(menu, 1)
+    local middle = ROW_HEIGHT / 2
+    local x = 0
+    local function addButton(width, text, onTap)
+        local item = nineSliceButton(Size(width, ROW_HEIGHT), text, onTap)
+        if item == nil then return false end
+        item:setPosition(x + width / 2, middle)
+        menu:addChild(item)
+        slider.buttons[text] = item
+        x = x + width + GAP
+        return true
+    end
+    local ok = addButton(STEP_WIDTH, "-", function() slider:stepDown() end)
+    slider.trackLeft = x
+    local track, thumb = imageSprite("track"), imageSprite("thumb")
+    if not ok or track == nil or thumb == nil then return nil end
+    local trackSize = track:getContentSize()
+    track:setScaleX(TRACK_WIDTH / trackSize.width)
+    track:setScaleY(TRACK_HEIGHT / trackSize.height)
+    track:setColor(TRACK_COLOUR)
+    track:setAnchorPoint(Point(0, 0.5))
+    track:setPosition(x, middle)
+    node:addChild(track)
+    thumb:setScale(THUMB_SIZE / thumb:getContentSize().width)
+    thumb:setPosition(x, middle)
+    node:addChild(thumb, 2)
+    x = x + TRACK_WIDTH + GAP
+    if not addButton(STEP_WIDTH, "+", function() slider:stepUp() end) then return nil end
+    local amount = LabelTTF:create("0", FONT, AMOUNT_SIZE)
+    amount:setColor(AMOUNT_COLOUR)
+    amount:setAnchorPoint(Point(0.5, 0.5))
+    amount:setPosition(x + AMOUNT_WIDTH / 2, middle)
+    node:addChild(amount)
+    x = x + AMOUNT_WIDTH + GAP
+    for _, preset in ipairs(presets()) do
+        local choose = preset[2]
+        if not addButton(PRESET_WIDTH, preset[1], function() choose() slider:changed() end) then return nil end
+    end
+    slider.thumb, slider.amountLabel = thumb, amount
+    node:registerScriptTouchHandler(function(event, tx, ty) return slider:onTouch(event, tx, ty) end,
+        false, TOUCH_PRIORITY, true)
+    node:setTouchEnabled(true)
+    return node
+end
+
+BetSlider.WIDTH = 2 * STEP_WIDTH + TRACK_WIDTH + AMOUNT_WIDTH + 4 * PRESET_WIDTH + 7 * GAP
+BetSlider.HEIGHT = ROW_HEIGHT
+BetSlider.TRACK_WIDTH = TRACK_WIDTH
+
+-- options.onChange() is called after each move of the amount by the player.
+function BetSlider.create(options)
+    local slider = setmetatable({ used = false, buttons = {}, onChange = options and options.onChange or function() end },
+        BetSlider)
+    slider.node = layOut(slider)
+    if slider.node == nil then return nil end
+    slider:refresh()
+    return slider
+end
+
+return BetSlider
