@@ -15,13 +15,13 @@ BetSlider.__index = BetSlider
 local FONT = "Arial"
 local ROW_HEIGHT = 40
 local STEP_WIDTH = 32
-local TRACK_WIDTH = 180
+local TRACK_WIDTH = 150
 local TRACK_HEIGHT = 10
 local THUMB_SIZE = 30
 local AMOUNT_WIDTH = 64
 local AMOUNT_SIZE = 20
-local PRESET_WIDTH = 56
-local PRESET_LABEL_SIZE = 16
+local PRESET_WIDTH = 62
+local PRESET_LABEL_SIZE = 15
 local GAP = 6
 -- A touch this close above or below the track still takes hold of the thumb.
 local TRACK_REACH = ROW_HEIGHT / 2
