@@ -83,6 +83,7 @@ protected:
         root = std::filesystem::temp_directory_path() / ("actionbar" + std::to_string(::getpid()));
         const std::filesystem::path assets = std::filesystem::path(TAMARACK_SOURCE_DIR) / "assets";
         for (const char* file : {"lua/init.lua", "lua/screens/action_bar.lua", "lua/widgets/bet_slider.lua",
+                                 "lua/widgets/nine_slice_button.lua",
                                  "images/button.png", "images/white.png", "images/chip.png"}) {
             std::filesystem::create_directories((root / file).parent_path());
             std::filesystem::copy_file(assets / file, root / file);

@@ -5,6 +5,7 @@
 -- second tap cannot send the action twice.
 
 local BetSlider = require("lua.widgets.bet_slider")
+local nineSliceButton = require("lua.widgets.nine_slice_button")
 
 local LOG_INFO = 6
 
@@ -12,13 +13,7 @@ local LOG_INFO = 6
 local CHECK, BET, CALL, RAISE, FOLD = 1, 2, 4, 8, 16
 local ACTION_NAMES = { [CHECK] = "check", [BET] = "bet", [CALL] = "call", [RAISE] = "raise", [FOLD] = "fold" }
 
-local FONT = "Arial"
 local LABEL_SIZE = 24
-local LABEL_COLOUR = Color3B(60, 36, 8)
-local PRESSED_TINT = Color3B(190, 160, 110)
-local BUTTON_IMAGE = "images/button.png"
-local BUTTON_RECT = Rect(0, 0, 240, 72)
-local BUTTON_CENTRE = Rect(28, 28, 184, 16)
 
 -- The bar's part of the bottom band: x 380..960, the buttons' row at y 40, the slider's at 100.
 local BAR_LEFT = 380
@@ -94,24 +89,9 @@ local function aggressiveLabel(action, slider)
     return "Raise to " .. amount
 end
 
-local function nineSlice(tint)
-    local sprite = MFScale9Sprite:createWithFile(BUTTON_IMAGE, BUTTON_RECT, BUTTON_CENTRE)
-    if sprite == nil then return nil end
-    sprite:setContentSize(BUTTON_SIZE)
-    if tint then sprite:setColor(tint) end
-    return sprite
-end
-
 local function actionButton(onTap)
-    local normal, pressed = nineSlice(), nineSlice(PRESSED_TINT)
-    if normal == nil or pressed == nil then return nil end
-    local item = MenuItemSprite:create(normal, pressed)
-    local label = LabelTTF:create("", FONT, LABEL_SIZE)
-    label:setColor(LABEL_COLOUR)
-    label:setAnchorPoint(Point(0.5, 0.5))
-    label:setPosition(BUTTON_SIZE.width / 2, BUTTON_SIZE.height / 2)
-    item:addChild(label, 1)
-    item:registerScriptTapHandler(onTap)
+    local item, label = nineSliceButton(BUTTON_SIZE, "", LABEL_SIZE, onTap)
+    if item == nil then return nil end
     return { item = item, label = label }
 end
 
@@ -129,7 +109,7 @@ local function send(button)
         log("bet " .. digits(Bar.slider:amount()) .. " through the slider")
     end
     log(ACTION_NAMES[action] .. " sent")
-    LuaBridge:sendBettingAction(state.round_id, digits(number(state.hand_id)), action, false, "")
+    LuaBridge:sendBettingAction(number(state.round_id), digits(number(state.hand_id)), action, false, "")
 end
 
 local function refreshAggressiveLabel()
@@ -174,6 +154,8 @@ local function offer(button, action, label)
 end
 
 local function show(state, choices)
+    -- A bar left on a scene that has gone is made again on the one that runs.
+    if Bar.root ~= nil and not Bar.root:isRunning() then Bar.root = nil end
     if Bar.root == nil and not build() then
         log("images are missing; the bar is left out")
         return

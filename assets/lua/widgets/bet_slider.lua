@@ -9,6 +9,8 @@
 -- slider.used tells whether the player moved it since the reset; slider.buttons are its buttons by
 -- their labels ("-", "+", "Min", "1/2 Pot", "Pot", "All in").
 
+local nineSliceButton = require("lua.widgets.nine_slice_button")
+
 local BetSlider = {}
 BetSlider.__index = BetSlider
 
@@ -30,41 +32,15 @@ local TOUCH_PRIORITY = -135
 
 local TRACK_COLOUR = Color3B(40, 28, 16)
 local AMOUNT_COLOUR = Color3B(250, 240, 220)
-local LABEL_COLOUR = Color3B(60, 36, 8)
-local PRESSED_TINT = Color3B(190, 160, 110)
 
-local BUTTON_RECT = Rect(0, 0, 240, 72)
-local BUTTON_CENTRE = Rect(28, 28, 184, 16)
-
--- The one place that names the images; the table atlas's frames replace these files.
+-- The one place that names the slider's images; the table atlas's frames replace these files.
 local IMAGES = {
-    button = "images/button.png",
     track = "images/white.png",
     thumb = "images/chip.png",
 }
 
 local function imageSprite(name)
     return Sprite:create(IMAGES[name])
-end
-
-local function nineSliceButton(size, text, onTap)
-    local function face(tint)
-        local sprite = MFScale9Sprite:createWithFile(IMAGES.button, BUTTON_RECT, BUTTON_CENTRE)
-        if sprite == nil then return nil end
-        sprite:setContentSize(size)
-        if tint then sprite:setColor(tint) end
-        return sprite
-    end
-    local normal, pressed = face(), face(PRESSED_TINT)
-    if normal == nil or pressed == nil then return nil end
-    local item = MenuItemSprite:create(normal, pressed)
-    local label = LabelTTF:create(text, FONT, PRESET_LABEL_SIZE)
-    label:setColor(LABEL_COLOUR)
-    label:setAnchorPoint(Point(0.5, 0.5))
-    label:setPosition(size.width / 2, size.height / 2)
-    item:addChild(label, 1)
-    item:registerScriptTapHandler(onTap)
-    return item
 end
 
 local function tracker()
@@ -179,7 +155,7 @@ local function layOut(slider)
     local middle = ROW_HEIGHT / 2
     local x = 0
     local function addButton(width, text, onTap)
-        local item = nineSliceButton(Size(width, ROW_HEIGHT), text, onTap)
+        local item = nineSliceButton(Size(width, ROW_HEIGHT), text, PRESET_LABEL_SIZE, onTap)
         if item == nil then return false end
         item:setPosition(x + width / 2, middle)
         menu:addChild(item)
