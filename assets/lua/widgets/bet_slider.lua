@@ -116,7 +116,7 @@ function BetSlider:onTouch(event, x, y)
         local here = self.node:convertToNodeSpace(Point(x, y))
         local onTrack = here.x >= self.trackLeft and here.x <= self.trackLeft + TRACK_WIDTH and
             math.abs(here.y - ROW_HEIGHT / 2) <= TRACK_REACH
-        if not onTrack or not self.node:isVisible() or not self:isShownInScene() then return false end
+        if not onTrack or not self:isShownInScene() then return false end
         self:moveThumbTo(here.x)
         return true
     elseif event == "moved" then
@@ -144,8 +144,34 @@ local function presets()
     }
 end
 
+-- The track from x along the row's middle, with the thumb on it; nil when an image is missing.
+local function addTrack(node, x, middle)
+    local track, thumb = imageSprite("track"), imageSprite("thumb")
+    if track == nil or thumb == nil then return nil end
+    local trackSize = track:getContentSize()
+    track:setScaleX(TRACK_WIDTH / trackSize.width)
+    track:setScaleY(TRACK_HEIGHT / trackSize.height)
+    track:setColor(TRACK_COLOUR)
+    track:setAnchorPoint(Point(0, 0.5))
+    track:setPosition(x, middle)
+    node:addChild(track)
+    thumb:setScale(THUMB_SIZE / thumb:getContentSize().width)
+    thumb:setPosition(x, middle)
+    node:addChild(thumb, 2)
+    return thumb
+end
+
+local function addAmountLabel(node, x, middle)
+    local amount = LabelTTF:create("0", FONT, AMOUNT_SIZE)
+    amount:setColor(AMOUNT_COLOUR)
+    amount:setAnchorPoint(Point(0.5, 0.5))
+    amount:setPosition(x + AMOUNT_WIDTH / 2, middle)
+    node:addChild(amount)
+    return amount
+end
+
 -- The row, left to right: -, the track, +, the amount, the presets. Its origin is its
--- bottom-left corner; BetSlider.WIDTH is its width.
+-- bottom-left corner; BetSlider.WIDTH is its width. nil when an image is missing.
 local function layOut(slider)
     local node = Layer:create()
     node:setContentSize(Size(BetSlider.WIDTH, ROW_HEIGHT))
@@ -163,33 +189,18 @@ local function layOut(slider)
         x = x + width + GAP
         return true
     end
-    local ok = addButton(STEP_WIDTH, "-", function() slider:stepDown() end)
+    if not addButton(STEP_WIDTH, "-", function() slider:stepDown() end) then return nil end
     slider.trackLeft = x
-    local track, thumb = imageSprite("track"), imageSprite("thumb")
-    if not ok or track == nil or thumb == nil then return nil end
-    local trackSize = track:getContentSize()
-    track:setScaleX(TRACK_WIDTH / trackSize.width)
-    track:setScaleY(TRACK_HEIGHT / trackSize.height)
-    track:setColor(TRACK_COLOUR)
-    track:setAnchorPoint(Point(0, 0.5))
-    track:setPosition(x, middle)
-    node:addChild(track)
-    thumb:setScale(THUMB_SIZE / thumb:getContentSize().width)
-    thumb:setPosition(x, middle)
-    node:addChild(thumb, 2)
+    slider.thumb = addTrack(node, x, middle)
+    if slider.thumb == nil then return nil end
     x = x + TRACK_WIDTH + GAP
     if not addButton(STEP_WIDTH, "+", function() slider:stepUp() end) then return nil end
-    local amount = LabelTTF:create("0", FONT, AMOUNT_SIZE)
-    amount:setColor(AMOUNT_COLOUR)
-    amount:setAnchorPoint(Point(0.5, 0.5))
-    amount:setPosition(x + AMOUNT_WIDTH / 2, middle)
-    node:addChild(amount)
+    slider.amountLabel = addAmountLabel(node, x, middle)
     x = x + AMOUNT_WIDTH + GAP
     for _, preset in ipairs(presets()) do
         local choose = preset[2]
         if not addButton(PRESET_WIDTH, preset[1], function() choose() slider:changed() end) then return nil end
     end
-    slider.thumb, slider.amountLabel = thumb, amount
     node:registerScriptTouchHandler(function(event, tx, ty) return slider:onTouch(event, tx, ty) end,
         false, TOUCH_PRIORITY, true)
     node:setTouchEnabled(true)
