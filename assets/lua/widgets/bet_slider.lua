@@ -24,6 +24,7 @@ local AMOUNT_WIDTH = 64
 local AMOUNT_SIZE = 20
 local PRESET_WIDTH = 62
 local PRESET_LABEL_SIZE = 15
+local STEP_LABEL_SIZE = 24
 local GAP = 6
 -- A touch this close above or below the track still takes hold of the thumb.
 local TRACK_REACH = ROW_HEIGHT / 2
@@ -180,8 +181,8 @@ local function layOut(slider)
     node:addChild(menu, 1)
     local middle = ROW_HEIGHT / 2
     local x = 0
-    local function addButton(width, text, onTap)
-        local item = nineSliceButton(Size(width, ROW_HEIGHT), text, PRESET_LABEL_SIZE, onTap)
+    local function addButton(width, text, labelSize, onTap)
+        local item = nineSliceButton(Size(width, ROW_HEIGHT), text, labelSize, onTap)
         if item == nil then return false end
         item:setPosition(x + width / 2, middle)
         menu:addChild(item)
@@ -189,17 +190,17 @@ local function layOut(slider)
         x = x + width + GAP
         return true
     end
-    if not addButton(STEP_WIDTH, "-", function() slider:stepDown() end) then return nil end
+    if not addButton(STEP_WIDTH, "-", STEP_LABEL_SIZE, function() slider:stepDown() end) then return nil end
     slider.trackLeft = x
     slider.thumb = addTrack(node, x, middle)
     if slider.thumb == nil then return nil end
     x = x + TRACK_WIDTH + GAP
-    if not addButton(STEP_WIDTH, "+", function() slider:stepUp() end) then return nil end
+    if not addButton(STEP_WIDTH, "+", STEP_LABEL_SIZE, function() slider:stepUp() end) then return nil end
     slider.amountLabel = addAmountLabel(node, x, middle)
     x = x + AMOUNT_WIDTH + GAP
     for _, preset in ipairs(presets()) do
         local choose = preset[2]
-        if not addButton(PRESET_WIDTH, preset[1], function() choose() slider:changed() end) then return nil end
+        if not addButton(PRESET_WIDTH, preset[1], PRESET_LABEL_SIZE, function() choose() slider:changed() end) then return nil end
     end
     node:registerScriptTouchHandler(function(event, tx, ty) return slider:onTouch(event, tx, ty) end,
         false, TOUCH_PRIORITY, true)
