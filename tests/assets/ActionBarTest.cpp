@@ -210,15 +210,16 @@ TEST_F(ActionBarTest, TheBarOffersWhatThePlayerMayDoOnTheirTurnOnly) {
         pb_table_state state;
         const char* labels;
     } cases[] = {
-        {"nothing to call: check, or bet the minimum", tableState({1000, 0, 10}, {980, 0, 20}, kCheck | kBet | kFold, 0, 20),
-         "Fold|Check|Bet 20"},
-        {"a bet to call: call the difference, or raise", tableState({960, 10, 10}, {920, 40, 20}, kCall | kRaise | kFold, 40, 80),
-         "Fold|Call 30|Raise to 80"},
-        {"a stack below the minimum raise raises all in", tableState({60, 0, 10}, {920, 40, 20}, kCall | kRaise | kFold, 40, 80),
-         "Fold|Call 40|All in 60"},
-        {"a call above the stack costs the stack", tableState({300, 0, 10}, {0, 500, 20}, kCall | kFold, 500, 1000),
-         "Fold|Call 300"},
-        {"another player's turn", tableState({1000, 0, 10}, {980, 0, 20}, kCheck | kBet | kFold, 0, 20, kOtherSeat), ""},
+        {"nothing to call: check, or bet the minimum",
+         tableState({1000, 0, 10}, {980, 0, 20}, kCheck | kBet | kFold, 0, 20), "Fold|Check|Bet 20"},
+        {"a bet to call: call the difference, or raise",
+         tableState({960, 10, 10}, {920, 40, 20}, kCall | kRaise | kFold, 40, 80), "Fold|Call 30|Raise to 80"},
+        {"a stack below the minimum raise raises all in",
+         tableState({60, 0, 10}, {920, 40, 20}, kCall | kRaise | kFold, 40, 80), "Fold|Call 40|All in 60"},
+        {"a call above the stack costs the stack",
+         tableState({300, 0, 10}, {0, 500, 20}, kCall | kFold, 500, 1000), "Fold|Call 300"},
+        {"another player's turn",
+         tableState({1000, 0, 10}, {980, 0, 20}, kCheck | kBet | kFold, 0, 20, kOtherSeat), ""},
         {"the player may do nothing", tableState({1000, 0, 10}, {980, 0, 20}, 0, 0, 20), ""},
     };
     for (const Case& c : cases) {

@@ -200,7 +200,8 @@ local function layOut(slider)
     x = x + AMOUNT_WIDTH + GAP
     for _, preset in ipairs(presets()) do
         local choose = preset[2]
-        if not addButton(PRESET_WIDTH, preset[1], PRESET_LABEL_SIZE, function() choose() slider:changed() end) then return nil end
+        local function onTap() choose() slider:changed() end
+        if not addButton(PRESET_WIDTH, preset[1], PRESET_LABEL_SIZE, onTap) then return nil end
     end
     node:registerScriptTouchHandler(function(event, tx, ty) return slider:onTouch(event, tx, ty) end,
         false, TOUCH_PRIORITY, true)
@@ -214,8 +215,8 @@ BetSlider.TRACK_WIDTH = TRACK_WIDTH
 
 -- options.onChange() is called after each move of the amount by the player.
 function BetSlider.create(options)
-    local slider = setmetatable({ used = false, buttons = {}, onChange = options and options.onChange or function() end },
-        BetSlider)
+    local onChange = options and options.onChange or function() end
+    local slider = setmetatable({ used = false, buttons = {}, onChange = onChange }, BetSlider)
     slider.node = layOut(slider)
     if slider.node == nil then return nil end
     slider:refresh()
