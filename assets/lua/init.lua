@@ -169,5 +169,6 @@ loadOptional("lua.table_chat")
 loadOptional("lua.sign_in_banner")
 loadOptional("lua.table_avatars")
 loadOptional("lua.lobby_flow")
+loadOptional("lua.screens.action_bar")
 
 log(LOG_INFO, "lua/init.lua has run")

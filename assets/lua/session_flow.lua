@@ -138,6 +138,8 @@ local function chooseAction(allowed)
 end
 
 local function playTurn(state)
+    -- With autoplay off the player acts through the action bar.
+    if not Flow.autoplay() then return end
     local me = localPlayer(state)
     if not me or me.seat == nil or state.speaking ~= me.seat then return end
     local allowed = me.allowed_actions or 0

@@ -12,7 +12,8 @@ local FIELD_WIDTH = 760
 local FIELD_HEIGHT = 60
 local TEXT_HEIGHT = 40
 local BUTTON_SCALE = 0.6
-local BUTTON_RIGHT_MARGIN = 136
+-- The button's centre from the right edge: the far right of the bottom band, clear of the action bar.
+local BUTTON_RIGHT_MARGIN = 86
 local BUTTON_BOTTOM_MARGIN = 50
 local CURSOR_WIDTH = 3
 local CURSOR_HEIGHT = 30

@@ -430,6 +430,8 @@ int GameServer::runCommand(Session& session, const pb_hp_cm_server& command, std
             text = outcome.text;
             return E_INVALID;
         }
+        serverLog("game: player %llu acted: action %u amount %llu", static_cast<unsigned long long>(request.playerId),
+                  request.action, static_cast<unsigned long long>(request.amount));
         return OKAY;
     }
     if (command.has_chat()) {

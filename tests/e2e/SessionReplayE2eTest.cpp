@@ -114,7 +114,7 @@ protected:
         ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
         // The chat field is opened with a touch, a line is typed and sent: scripted input is replayed too.
         const std::string events = *dir_ + "/events.txt";
-        std::ofstream(events) << "180 touch_began 1 1000 590\n180 touch_ended 1 1000 590\n"
+        std::ofstream(events) << "180 touch_began 1 1050 590\n180 touch_ended 1 1050 590\n"
                               << "190 text good game\n200 return\n";
         recording_ = new HostRun(runHost({"--data-dir", *dir_ + "/recorded-data", "--web-service",
                                           "http://127.0.0.1:" + std::to_string(servers.httpPort()), "--frames",

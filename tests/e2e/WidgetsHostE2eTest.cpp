@@ -21,7 +21,7 @@ using localserver::testing::ServerProcess;
 constexpr int kFrames = 270;
 constexpr int kHostSeconds = 90;
 // The table screen's chat button, in frame pixels (origin top left) of the default 1136 x 640.
-constexpr int kChatButtonX = 1000;
+constexpr int kChatButtonX = 1050;
 constexpr int kChatButtonY = 590;
 constexpr int kBannerHeight = 76;
 

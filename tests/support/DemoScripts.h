@@ -17,4 +17,8 @@ inline void unloadDemoScripts() {
     ASSERT_EQ(luaL_dostring(L, "App, FirstScreen, SessionFlow, getConstantValue = nil, nil, nil, nil "
                                "package.loaded['lua.session_flow'], package.loaded['lua.first_screen'] = nil, nil"),
               0);
+    ASSERT_EQ(luaL_dostring(L, "ActionBar = nil package.loaded['lua.screens.action_bar'] = nil "
+                               "package.loaded['lua.widgets.bet_slider'] = nil "
+                               "package.loaded['lua.widgets.nine_slice_button'] = nil"),
+              0);
 }

@@ -1,0 +1,206 @@
+-- The player's turn: along the bottom of the table, "Fold", "Check" or "Call <amount>", and
+-- "Bet <amount>" or "Raise to <amount>" with the amount chosen on the bet slider above them.
+-- The bar comes up when a table state says the player is to speak, goes away when the turn
+-- passes, the hand ends or the player leaves the table, and goes away at once on a tap, so a
+-- second tap cannot send the action twice.
+
+local BetSlider = require("lua.widgets.bet_slider")
+local nineSliceButton = require("lua.widgets.nine_slice_button")
+
+local LOG_INFO = 6
+
+-- Betting bits of action_type, as the server puts them into a player's allowed_actions.
+local CHECK, BET, CALL, RAISE, FOLD = 1, 2, 4, 8, 16
+local ACTION_NAMES = { [CHECK] = "check", [BET] = "bet", [CALL] = "call", [RAISE] = "raise", [FOLD] = "fold" }
+
+local LABEL_SIZE = 24
+
+-- The bar's part of the bottom band: x 380..960, the buttons' row at y 40, the slider's at 100.
+local BAR_LEFT = 380
+local BAR_WIDTH = 580
+local BUTTON_SIZE = Size(180, 56)
+local BUTTON_Y = 40
+local SLIDER_Y = 100
+local BAR_Z = 30
+
+local Bar = {
+    root = nil,      -- the bar's node, made on the first turn
+    slider = nil,
+    buttons = {},    -- fold, passive (check or call), aggressive (bet or raise): { item, label, action }
+    state = nil,     -- the table state of the turn being shown
+    sentState = nil, -- the state an action was sent for; it is not offered again
+}
+ActionBar = Bar
+
+local function log(text)
+    LuaBridge:log(LOG_INFO, "action_bar: " .. text)
+end
+
+local function hasBit(value, bit)
+    return type(value) == "number" and math.floor(value / bit) % 2 == 1
+end
+
+-- Chip amounts and ids arrive as JSON numbers; shown and sent without an exponent.
+local function digits(value)
+    return string.format("%.0f", value)
+end
+
+local function number(value)
+    return type(value) == "number" and value or 0
+end
+
+local function stateKey(state)
+    return digits(number(state.hand_id)) .. ":" .. tostring(state.round_id) .. ":" .. tostring(state.state_id)
+end
+
+local function playerIn(state, playerId)
+    if type(state.players) ~= "table" then return nil end
+    for _, player in ipairs(state.players) do
+        if type(player) == "table" and player.id == playerId then return player end
+    end
+    return nil
+end
+
+-- What the bar offers in a table state: nil when it is not the player's turn, else the three
+-- buttons' actions (nil for one the player may not make) and the amount a call costs.
+function Bar.choicesFor(state, playerId)
+    local me = type(state) == "table" and playerIn(state, playerId) or nil
+    if me == nil or type(me.seat) ~= "number" or state.speaking ~= me.seat then return nil end
+    local allowed = me.allowed_actions
+    local choices = {
+        fold = hasBit(allowed, FOLD) and FOLD or nil,
+        passive = hasBit(allowed, CHECK) and CHECK or (hasBit(allowed, CALL) and CALL or nil),
+        aggressive = hasBit(allowed, BET) and BET or (hasBit(allowed, RAISE) and RAISE or nil),
+        toCall = math.max(0, math.min(number(state.high_bet) - number(me.bet), number(me.stack))),
+    }
+    if not (choices.fold or choices.passive or choices.aggressive) then return nil end
+    return choices
+end
+
+local function passiveLabel(action, toCall)
+    if action == CHECK then return "Check" end
+    return "Call " .. digits(toCall)
+end
+
+local function aggressiveLabel(action, slider)
+    local amount = digits(slider:amount())
+    if slider:isAtTop() then return "All in " .. amount end
+    if action == BET then return "Bet " .. amount end
+    return "Raise to " .. amount
+end
+
+local function actionButton(onTap)
+    local item, label = nineSliceButton(BUTTON_SIZE, "", LABEL_SIZE, onTap)
+    if item == nil then return nil end
+    return { item = item, label = label }
+end
+
+local function hide()
+    if Bar.root then Bar.root:setVisible(false) end
+    Bar.state = nil
+end
+
+local function send(button)
+    local state, action = Bar.state, button.action
+    if state == nil or action == nil then return end
+    Bar.sentState = stateKey(state)
+    hide()
+    if (action == BET or action == RAISE) and Bar.slider.used then
+        log("bet " .. digits(Bar.slider:amount()) .. " through the slider")
+    end
+    log(ACTION_NAMES[action] .. " sent")
+    LuaBridge:sendBettingAction(number(state.round_id), digits(number(state.hand_id)), action, false, "")
+end
+
+local function refreshAggressiveLabel()
+    local button = Bar.buttons[3]
+    if button.action then button.label:setString(aggressiveLabel(button.action, Bar.slider)) end
+end
+
+local function scene()
+    if FirstScreen and FirstScreen.scene then return FirstScreen.scene end
+    return Director:getInstance():getRunningScene()
+end
+
+local function build()
+    local parent = scene()
+    if parent == nil then return false end
+    local root = Node:create()
+    local menu = Menu:create()
+    menu:setPosition(0, 0)
+    root:addChild(menu)
+    local step = BAR_WIDTH / 3
+    for i = 1, 3 do
+        local button
+        button = actionButton(function() send(button) end)
+        if button == nil then return false end
+        button.item:setPosition(BAR_LEFT + step * (i - 0.5), BUTTON_Y)
+        menu:addChild(button.item)
+        Bar.buttons[i] = button
+    end
+    local slider = BetSlider.create({ onChange = refreshAggressiveLabel })
+    if slider == nil then return false end
+    slider.node:setPosition(BAR_LEFT + (BAR_WIDTH - BetSlider.WIDTH) / 2, SLIDER_Y - BetSlider.HEIGHT / 2)
+    root:addChild(slider.node, 1)
+    parent:addChild(root, BAR_Z)
+    Bar.root, Bar.slider = root, slider
+    return true
+end
+
+local function offer(button, action, label)
+    button.action = action
+    button.item:setVisible(action ~= nil)
+    if action then button.label:setString(label) end
+end
+
+local function show(state, choices)
+    -- A bar left on a scene that has gone is made again on the one that runs.
+    if Bar.root ~= nil and not Bar.root:isRunning() then Bar.root = nil end
+    if Bar.root == nil and not build() then
+        log("images are missing; the bar is left out")
+        return
+    end
+    local newTurn = Bar.state == nil
+    Bar.state = state
+    if newTurn then Bar.slider:reset() else Bar.slider:keepWithinEnds() end
+    local fold, passive, aggressive = Bar.buttons[1], Bar.buttons[2], Bar.buttons[3]
+    offer(fold, choices.fold, "Fold")
+    offer(passive, choices.passive, choices.passive and passiveLabel(choices.passive, choices.toCall))
+    offer(aggressive, choices.aggressive, choices.aggressive and aggressiveLabel(choices.aggressive, Bar.slider))
+    Bar.slider.node:setVisible(choices.aggressive ~= nil)
+    Bar.root:setVisible(true)
+end
+
+-- Follows one table state: the bar for the player's turn, or none.
+function Bar.update(state, playerId)
+    local choices = Bar.choicesFor(state, playerId)
+    if choices == nil then
+        hide()
+    elseif stateKey(state) ~= Bar.sentState then
+        show(state, choices)
+    end
+end
+
+function Bar.isShown()
+    return Bar.root ~= nil and Bar.root:isVisible()
+end
+
+-- The labels of the buttons on show, left to right (for tests and the log).
+function Bar.labels()
+    local labels = {}
+    if not Bar.isShown() then return labels end
+    for _, button in ipairs(Bar.buttons) do
+        if button.action then labels[#labels + 1] = button.label:getString() end
+    end
+    return labels
+end
+
+App.addListener(function(command, data)
+    if command == "POKER_MESSAGE" and type(data) == "table" and data.name == "pb_table_state" then
+        Bar.update(data.message, tonumber(LuaBridge:getPlayerID()))
+    elseif command == "table_left" or command == "SOCKET_DISCONNECTED" then
+        hide()
+    end
+end)
+
+return Bar

@@ -1,0 +1,98 @@
+// The player's turns as a person plays them: the desktop host with the auto-player off, against
+// the local servers, and scripted touches that, whenever the action bar is up, drag the bet
+// slider and tap the bet or raise button, or tap check or call. The game server itself reports
+// the bets it received, and one of them is the amount the slider chose.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "servers/LocalServerHarness.h"
+#include "support/DesktopHostProcess.h"
+
+namespace {
+
+using hosttest::HostRun;
+using hosttest::runDesktopHost;
+using localserver::testing::ServerProcess;
+
+constexpr int kFrames = 1500;
+constexpr int kHostSeconds = 150;
+// The turns come when the table gets to the player: the pattern repeats, and taps where the bar
+// is hidden do nothing.
+constexpr int kFirstFrame = 200;
+constexpr int kPatternFrames = 80;
+
+// Frame pixels of the default 1136 x 640 window, origin top left: the slider's track along
+// y 540 from x 424 to 574, the action buttons along y 600 (fold 477, check or call 670, bet or
+// raise 863).
+constexpr int kSliderY = 540;
+constexpr int kDragFromX = 440;
+constexpr int kDragToX = 520;
+constexpr int kButtonsY = 600;
+constexpr int kPassiveX = 670;
+constexpr int kAggressiveX = 863;
+
+std::string playerTaps() {
+    std::ostringstream events;
+    const auto at = [&](int frame, const char* kind, int x, int y) {
+        events << frame << " " << kind << " 1 " << x << " " << y << "\n";
+    };
+    for (int f = kFirstFrame; f + kPatternFrames < kFrames; f += kPatternFrames) {
+        events << "# drag the slider and bet or raise\n";
+        at(f, "touch_began", kDragFromX, kSliderY);
+        for (int step = 1; step <= 3; ++step) {
+            at(f + step, "touch_moved", kDragFromX + (kDragToX - kDragFromX) * step / 3, kSliderY);
+        }
+        at(f + 4, "touch_ended", kDragToX, kSliderY);
+        at(f + 6, "touch_began", kAggressiveX, kButtonsY);
+        at(f + 7, "touch_ended", kAggressiveX, kButtonsY);
+        events << "# check or call\n";
+        at(f + 40, "touch_began", kPassiveX, kButtonsY);
+        at(f + 41, "touch_ended", kPassiveX, kButtonsY);
+    }
+    return events.str();
+}
+
+// Every amount the line pattern's first group gives in the text.
+std::set<std::string> amounts(const std::string& text, const std::regex& pattern) {
+    std::set<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1]);
+    return found;
+}
+
+TEST(ActionBarE2eTest, TheSlidersBetAndTheTappedChecksAndCallsReachTheGameServer) {
+    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
+    ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
+    const std::string dir = localserver::testing::tempDir();
+    const std::string events = dir + "/events.txt";
+    std::ofstream(events) << playerTaps();
+    const HostRun run = runDesktopHost({},
+                                       {"--data-dir", dir + "/data", "--web-service",
+                                        "http://127.0.0.1:" + std::to_string(servers.httpPort()), "--frames",
+                                        std::to_string(kFrames), "--events", events, "--debug-key", "autoplay=off"},
+                                       dir + "/host.log", std::chrono::seconds(kHostSeconds));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto logged = [&](const std::string& line) { return run.output.find(line) != std::string::npos; };
+
+    EXPECT_FALSE(logged("session_flow: acting")) << "the auto-player stays out of it";
+    const std::set<std::string> slid = amounts(run.output, std::regex("action_bar: bet (\\d+) through the slider"));
+    ASSERT_FALSE(slid.empty()) << run.output;
+    EXPECT_TRUE(logged("action_bar: check sent") || logged("action_bar: call sent")) << run.output;
+
+    // Bets and raises (action 2 or 8) as the server took them.
+    const std::string serverLog = servers.log();
+    const std::set<std::string> received = amounts(serverLog, std::regex("acted: action (?:2|8) amount (\\d+)"));
+    bool sliderBetReceived = false;
+    for (const std::string& amount : slid) sliderBetReceived = sliderBetReceived || received.count(amount) > 0;
+    EXPECT_TRUE(sliderBetReceived) << "client: " << ::testing::PrintToString(slid)
+                                   << " server: " << ::testing::PrintToString(received) << "\n" << serverLog;
+    EXPECT_TRUE(std::regex_search(serverLog, std::regex("acted: action (?:1|4) amount"))) << serverLog;
+}
+
+}  // namespace
