@@ -25,8 +25,14 @@ local function leaveTable()
     LobbyFlow.showLobby()
 end
 
+local function isOnLanding()
+    return LandingScreen ~= nil and LandingScreen.isShown()
+end
+
 local function onBackKey()
-    if LobbyFlow.isLobbyShown() then
+    if isOnLanding() then
+        log("nothing to go back from")
+    elseif LobbyFlow.isLobbyShown() then
         log("closed the lobby")
         LobbyFlow.closeLobby()
     elseif isAtTable() then

@@ -90,6 +90,9 @@ local SIGN_INS = {
     end,
 }
 
+-- What the player reads for each kind.
+local SIGN_IN_NAMES = { guest = "Guest", facebook = "Facebook", google = "Google+", yahoo = "Yahoo" }
+
 local function signInKind()
     local kind = LuaBridge:getDebugKey("signin")
     if SIGN_INS[kind] then return kind end
@@ -99,6 +102,7 @@ end
 local function startSignIn(kind, reason)
     if Flow.signInRequested then return false end
     Flow.signInRequested = true
+    Flow.signInKind = kind
     Flow.signInFrame = Director:getInstance():getTotalFrames()
     log(LOG_INFO, kind .. " sign-in (" .. reason .. ")")
     SIGN_INS[kind]()
@@ -223,7 +227,7 @@ local commands = {
         if result == "success" then
             Flow.signInRequested = false
         else
-            signInFailed("the server could not sign you in")
+            signInFailed("The server could not sign you in")
         end
     end,
     GO_LOBBY = function()
@@ -240,7 +244,7 @@ local commands = {
         -- A sign-in's answer comes on a later frame; the start-up's own call for a login can
         -- come in the frame an automatic sign-in starts, and is no failure of it.
         local answered = Flow.signInFrame ~= nil and Director:getInstance():getTotalFrames() > Flow.signInFrame
-        if Flow.signInRequested and answered then signInFailed("the sign-in did not go through") end
+        if Flow.signInRequested and answered then signInFailed(SIGN_IN_NAMES[Flow.signInKind] .. " sign-in did not go through") end
     end,
     -- The player left the table (the back key): the next seat is asked for afresh.
     table_left = function()

@@ -36,10 +36,11 @@ local CHOOSE = "Choose how to play"
 local SIGNING_IN = "Signing in..."
 
 -- The buttons, in the order they are laid out: the guest's on its own row, the networks below.
+local GUEST = { kind = "guest", text = "Play as guest", signingIn = "Signing in as guest..." }
 local NETWORKS = {
-    { kind = "facebook", text = "Facebook" },
-    { kind = "google", text = "Google+" },
-    { kind = "yahoo", text = "Yahoo" },
+    { kind = "facebook", text = "Facebook", signingIn = "Signing in with Facebook..." },
+    { kind = "google", text = "Google+", signingIn = "Signing in with Google+..." },
+    { kind = "yahoo", text = "Yahoo", signingIn = "Signing in with Yahoo..." },
 }
 
 LandingScreen = {
@@ -85,21 +86,21 @@ local function setBusy(busy)
     if Landing.buttons then Landing.buttons:setVisible(not busy) end
 end
 
-local function signInTapped(kind, text)
-    log(text .. " tapped")
+local function signInTapped(choice)
+    log(choice.text .. " tapped")
     Landing.failure = nil
-    if SessionFlow.signIn(kind) then
+    if SessionFlow.signIn(choice.kind) then
         setBusy(true)
-        setStatus("Signing in with " .. text .. "...")
+        setStatus(choice.signingIn)
     end
 end
 
-local function signInButton(size, text, labelSize, kind)
+local function signInButton(size, choice, labelSize)
     local normal, pressed = buttonSprite(size), buttonSprite(size, PRESSED_TINT)
     if normal == nil or pressed == nil then return nil end
     local item = MenuItemSprite:create(normal, pressed)
-    item:addChild(label(text, labelSize, LABEL_COLOUR, size.width / 2, size.height / 2), 1)
-    item:registerScriptTapHandler(function() signInTapped(kind, text) end)
+    item:addChild(label(choice.text, labelSize, LABEL_COLOUR, size.width / 2, size.height / 2), 1)
+    item:registerScriptTapHandler(function() signInTapped(choice) end)
     return item
 end
 
@@ -113,10 +114,10 @@ local function signInButtons(win)
     local menu = Menu:create()
     menu:setPosition(0, 0)
     local centre = win.width / 2
-    addButton(menu, signInButton(GUEST_SIZE, "Play as guest", GUEST_LABEL_SIZE, "guest"), centre, GUEST_Y)
+    addButton(menu, signInButton(GUEST_SIZE, GUEST, GUEST_LABEL_SIZE), centre, GUEST_Y)
     for i, network in ipairs(NETWORKS) do
         local x = centre + (i - (#NETWORKS + 1) / 2) * NETWORK_STEP
-        addButton(menu, signInButton(NETWORK_SIZE, network.text, NETWORK_LABEL_SIZE, network.kind), x, NETWORK_Y)
+        addButton(menu, signInButton(NETWORK_SIZE, network, NETWORK_LABEL_SIZE), x, NETWORK_Y)
     end
     return menu
 end
