@@ -244,7 +244,9 @@ local commands = {
         -- A sign-in's answer comes on a later frame; the start-up's own call for a login can
         -- come in the frame an automatic sign-in starts, and is no failure of it.
         local answered = Flow.signInFrame ~= nil and Director:getInstance():getTotalFrames() > Flow.signInFrame
-        if Flow.signInRequested and answered then signInFailed(SIGN_IN_NAMES[Flow.signInKind] .. " sign-in did not go through") end
+        if Flow.signInRequested and answered then
+            signInFailed(SIGN_IN_NAMES[Flow.signInKind] .. " sign-in did not go through")
+        end
     end,
     -- The player left the table (the back key): the next seat is asked for afresh.
     table_left = function()
