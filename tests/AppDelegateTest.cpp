@@ -254,8 +254,10 @@ TEST_F(AppDelegateTest, SignInResultsFromTheJavaSideLeadToTheirScreens) {
     start();
     frame();
     frame();  // the scripts run
+    // The native side's commands only: the scripts' own events have lower-case names.
     ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(
                   "__heard = {} App.addListener(function(command, data) "
+                  "  if command ~= command:upper() then return end "
                   "  __heard[#__heard + 1] = command .. (data and data.error and (' ' .. data.error) or '') end)"),
               0);
     recorder_->listen("notification.navigatescene.landing");

@@ -40,4 +40,8 @@ App.addListener(function(command)
     if command == "GO_LOBBY" then addLobbyButton() end
 end)
 
-return { showLobby = showLobby }
+return {
+    showLobby = showLobby,
+    isLobbyShown = Lobby.isShown,
+    closeLobby = Lobby.hide,
+}

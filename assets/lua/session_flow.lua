@@ -1,5 +1,6 @@
--- The demo's road through a session: sign in (as guest, or through the social network that the
--- debug key "signin" names: facebook, google or yahoo; a stored session signs in by itself),
+-- The demo's road through a session: sign in (the kind the player taps on the landing screen;
+-- with autoplay as guest, or through the social network that the debug key "signin" names:
+-- facebook, google or yahoo; a stored session signs in by itself),
 -- ask for a seat when the lobby is reached, log every server message, and play the player's
 -- turns with simple rules (check, else call, now and then a minimum raise, else fold).
 
@@ -45,14 +46,27 @@ local function decode(text)
     return nil
 end
 
+-- The landing screen hears of a sign-in that did not go through, with its reason for the player.
+local function signInFailed(reason)
+    Flow.signInRequested = false
+    log(LOG_ERROR, "sign-in failed: " .. reason)
+    App.post("sign_in_failed", { reason = reason })
+end
+
+-- The reason a social sign-in's answer gives, or a general one when it gives none.
+local function failureReason(answer, network)
+    local reason = type(answer) == "table" and answer.error or nil
+    if type(reason) == "string" and reason ~= "" then return network .. " sign-in failed: " .. reason end
+    return network .. " sign-in failed"
+end
+
 local function onGoogleSignIn(text)
     local answer = decode(text)
     if answer and answer.result == "success" then
         log(LOG_INFO, "Google+ account connected: signing in")
         LuaBridge:requestGooglePlusSession()
     else
-        Flow.signInRequested = false
-        log(LOG_ERROR, "Google+ sign-in failed: " .. tostring(answer and answer.error))
+        signInFailed(failureReason(answer, "Google+"))
     end
 end
 
@@ -61,8 +75,7 @@ local function onYahooConnect(text)
     if answer and answer.result == "success" then
         log(LOG_INFO, "Yahoo account connected as " .. tostring(answer.gamerName))
     else
-        Flow.signInRequested = false
-        log(LOG_ERROR, "Yahoo sign-in failed: " .. tostring(answer and answer.error))
+        signInFailed(failureReason(answer, "Yahoo"))
     end
 end
 
@@ -77,18 +90,33 @@ local SIGN_INS = {
     end,
 }
 
+-- What the player reads for each kind.
+local SIGN_IN_NAMES = { guest = "Guest", facebook = "Facebook", google = "Google+", yahoo = "Yahoo" }
+
 local function signInKind()
     local kind = LuaBridge:getDebugKey("signin")
     if SIGN_INS[kind] then return kind end
     return "guest"
 end
 
-local function requestSignIn(reason)
-    if Flow.signInRequested then return end
+local function startSignIn(kind, reason)
+    if Flow.signInRequested then return false end
     Flow.signInRequested = true
-    local kind = signInKind()
+    Flow.signInKind = kind
+    Flow.signInFrame = Director:getInstance():getTotalFrames()
     log(LOG_INFO, kind .. " sign-in (" .. reason .. ")")
     SIGN_INS[kind]()
+    return true
+end
+
+-- A sign-in the player chose ("guest", "facebook", "google" or "yahoo"); false when the kind
+-- is unknown or a sign-in is already under way.
+function Flow.signIn(kind)
+    if not SIGN_INS[kind] then
+        log(LOG_ERROR, "no sign-in of kind " .. tostring(kind))
+        return false
+    end
+    return startSignIn(kind, "chosen by the player")
 end
 
 local function onSeatAnswer(text)
@@ -181,7 +209,11 @@ end
 local commands = {
     APP_CONTEXT_READY = function()
         if LuaBridge:getPlayerID() == "" then
-            requestSignIn("no stored session")
+            if Flow.autoplay() then
+                startSignIn(signInKind(), "no stored session")
+            else
+                log(LOG_INFO, "no stored session: waiting for the player to choose a sign-in")
+            end
         elseif PokerServices:sharedManager():getSocialNetworkType() == "Yahoo" then
             -- The native side leaves a stored Yahoo session to the scripts.
             log(LOG_INFO, "stored Yahoo session for player " .. LuaBridge:getPlayerID() .. ": signing in")
@@ -192,9 +224,13 @@ local commands = {
         end
     end,
     AUTHENTICATION_COMPLETE = function(data)
-        Flow.signInRequested = false
         local result = type(data) == "table" and data.result or nil
         log(LOG_INFO, "AUTHENTICATION_COMPLETE result=" .. tostring(result) .. " player=" .. LuaBridge:getPlayerID())
+        if result == "success" then
+            Flow.signInRequested = false
+        else
+            signInFailed("The server could not sign you in")
+        end
     end,
     GO_LOBBY = function()
         log(LOG_INFO, "GO_LOBBY")
@@ -206,8 +242,18 @@ local commands = {
         log(LOG_INFO, "GO_COLD_RECONNECT: rejoining table " .. LuaBridge:getTableID())
     end,
     LANDING_NEED_LOGIN = function()
-        Flow.signInRequested = false
         log(LOG_INFO, "LANDING_NEED_LOGIN")
+        -- A sign-in's answer comes on a later frame; the start-up's own call for a login can
+        -- come in the frame an automatic sign-in starts, and is no failure of it.
+        local answered = Flow.signInFrame ~= nil and Director:getInstance():getTotalFrames() > Flow.signInFrame
+        if Flow.signInRequested and answered then
+            signInFailed(SIGN_IN_NAMES[Flow.signInKind] .. " sign-in did not go through")
+        end
+    end,
+    -- The player left the table (the back key): the next seat is asked for afresh.
+    table_left = function()
+        Flow.seatRequested = false
+        Flow.seated = false
     end,
     SOCKET_CONNECTED = function()
         log(LOG_INFO, "SOCKET_CONNECTED to the game server")

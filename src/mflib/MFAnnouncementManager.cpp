@@ -223,6 +223,14 @@ void MFAnnouncementManager::addAnnouncementToArray(MFAnnouncementData* data, boo
     showNotification();
 }
 
+unsigned int MFAnnouncementManager::countAnnouncementsWithTag(int tag) const {
+    unsigned int count = 0;
+    for (engine::Ref* object : *announcements_) {
+        if (static_cast<MFAnnouncementData*>(object)->getTag() == tag) ++count;
+    }
+    return count;
+}
+
 void MFAnnouncementManager::cancelHideTimer() {
     scheduler()->unschedule(schedule_selector(MFAnnouncementManager::hideNotificationScheduler), this);
 }

@@ -91,6 +91,9 @@ public:
     MFAnnouncementNode* getTemplate() const { return announcementTemplate_.get(); }
     int getState() const { return state_; }
     engine::Array* getAnnouncements() const { return announcements_.get(); }
+    // How many announcements with this tag are queued, the one on screen among them: lets a
+    // script keep one banner of a kind at a time.
+    unsigned int countAnnouncementsWithTag(int tag) const;
 
     // The manager as the engine's touch delegate, for scripts that compare handlers.
     engine::TargetedTouchDelegate* getTouchDelegate() { return this; }

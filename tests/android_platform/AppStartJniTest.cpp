@@ -1,6 +1,6 @@
 // The app's own start through the surface entry point, with the demo assets: the first frame
 // shows the splash, "lua/init.lua" runs on the next scheduler tick, and the frame after that
-// shows the scripts' first screen.
+// shows the scripts' first screen: the landing with the game's title.
 #include <jni.h>
 #include <unistd.h>
 
@@ -50,9 +50,10 @@ TEST(AppStartJniTest, SplashThenTheScriptsOneTickLaterThenTheirFirstScreen) {
         EXPECT_TRUE(image.initWithFile(path)) << name;
         return image;
     };
-    // A point on the felt in the splash, and on the first screen's button.
-    const int x = 468;
-    const int y = 576;
+    // A point on the felt in the splash, and on the stem of the first letter of the landing's
+    // title.
+    const int x = 319;
+    const int y = 118;
 
     Java_com_moorfield_tamarack_TamarackRenderer_nativeInit(env, nullptr, 1136, 640);
     const engine::Image splash = frameAndShot("splash");
@@ -67,7 +68,7 @@ TEST(AppStartJniTest, SplashThenTheScriptsOneTickLaterThenTheirFirstScreen) {
     const Rgb button = pixel(first, x, y);
     EXPECT_GT(button.r, 150) << button.r << "," << button.g << "," << button.b;
     EXPECT_GT(button.r, button.g);
-    EXPECT_GT(button.g, button.b) << "the gold of the first screen's button";
+    EXPECT_GT(button.g, button.b) << "the gold of the landing's title";
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -342,6 +342,29 @@ TEST_F(MFAnnouncementManagerTest, ScriptsQueueWithOrWithoutAFunctionAndReadTheDa
     EXPECT_EQ(global("result"), "f:9");
 }
 
+TEST_F(MFAnnouncementManagerTest, ScriptsCountTheQueuedBannersOfATagAndReadTheOneOnScreen) {
+    exposeManager();
+    runLua("manager:addWithTitleAndImage('A', 'm', '', 4, false, true, 1) "
+           "manager:addWithTitleAndImage('B', 'm', '', 7, false, true, 1) "
+           "manager:addWithTitleAndImage('C', 'm', '', 4, false, true, 1) "
+           "counts = manager:countAnnouncementsWithTag(4) .. ',' .. manager:countAnnouncementsWithTag(7) .. ',' .. "
+           "  manager:countAnnouncementsWithTag(5) "
+           "current = manager:getCurrentNotification():getTitle()");
+    EXPECT_EQ(global("counts"), "2,1,0");
+    EXPECT_EQ(global("current"), "A") << "the one on screen is counted and readable";
+    step(1.1f);
+    runLua("counts = manager:countAnnouncementsWithTag(4) .. ',' .. manager:countAnnouncementsWithTag(7) "
+           "current = manager:getCurrentNotification():getTitle()");
+    EXPECT_EQ(global("counts"), "1,1") << "a banner that went is no longer counted";
+    EXPECT_EQ(global("current"), "B");
+    manager->getAnnouncements()->removeAllObjects();
+    manager->hideNotificationScheduler(0);
+    runLua("none = tostring(manager:getCurrentNotification()) counts = manager:countAnnouncementsWithTag(4)");
+    EXPECT_EQ(global("none"), "nil");
+    EXPECT_EQ(global("counts"), "0");
+    runLua("counts = nil current = nil none = nil");
+}
+
 TEST_F(MFAnnouncementManagerTest, WithoutATemplateAnnouncementsAreLoggedAndIgnored) {
     engine::RefPtr<TestManager> bare = engine::RefPtr<TestManager>::adopt(new TestManager(nullptr));
     testing::internal::CaptureStderr();

@@ -15,7 +15,11 @@ inline void unloadDemoScripts() {
     engine::LuaStackGuard guard(L);
     LuaBridge::registerBridgeMessageHandler(0);
     ASSERT_EQ(luaL_dostring(L, "App, FirstScreen, SessionFlow, getConstantValue = nil, nil, nil, nil "
-                               "package.loaded['lua.session_flow'], package.loaded['lua.first_screen'] = nil, nil"),
+                               "package.loaded['lua.session_flow'], package.loaded['lua.first_screen'] = nil, nil "
+                               "LandingScreen = nil "
+                               "for _, name in ipairs({'lua.screens.landing', 'lua.banners', 'lua.table_events', "
+                               "  'lua.connection_banner', 'lua.back_key', 'lua.pause_resume'}) do "
+                               "  package.loaded[name] = nil end"),
               0);
     ASSERT_EQ(luaL_dostring(L, "ActionBar = nil package.loaded['lua.screens.action_bar'] = nil "
                                "package.loaded['lua.widgets.bet_slider'] = nil "

@@ -1,0 +1,49 @@
+-- The back key, as the player expects it on each screen: with the lobby open it closes the
+-- lobby; at a table it leaves the table (the table's screens hide on "table_left") and opens
+-- the lobby to choose another; on the landing it does nothing.
+
+local LobbyFlow = require("lua.lobby_flow")
+
+local LOG_INFO = 6
+
+local BackKey = { tablesLeft = 0 }
+
+local function log(text)
+    LuaBridge:log(LOG_INFO, "back key: " .. text)
+end
+
+local function isAtTable()
+    return SessionFlow.seated and LuaBridge:getTableID() ~= ""
+end
+
+local function leaveTable()
+    local tableId = LuaBridge:getTableID()
+    LuaBridge:explicitDisconnectSocket()
+    BackKey.tablesLeft = BackKey.tablesLeft + 1
+    log("left table " .. tableId)
+    App.post("table_left", { table_id = tableId })
+    LobbyFlow.showLobby()
+end
+
+local function isOnLanding()
+    return LandingScreen ~= nil and LandingScreen.isShown()
+end
+
+local function onBackKey()
+    if isOnLanding() then
+        log("nothing to go back from")
+    elseif LobbyFlow.isLobbyShown() then
+        log("closed the lobby")
+        LobbyFlow.closeLobby()
+    elseif isAtTable() then
+        leaveTable()
+    else
+        log("nothing to go back from")
+    end
+end
+
+App.addListener(function(command)
+    if command == "KEYCODE_BACK_PRESSED" then onBackKey() end
+end)
+
+return BackKey

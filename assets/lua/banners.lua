@@ -1,0 +1,80 @@
+-- The demo's banners along the top of every screen, through the announcement manager. Each
+-- kind of banner has its own tag, and a kind with a banner still queued (or on screen) gets no
+-- second one: a busy table cannot pile up a backlog the player would read for minutes.
+
+local LOG_INFO = 6
+
+local ICON = "images/chip.png"
+local ANIMATED = true
+
+-- One tag per kind; 1 is the sign-in's welcome banner.
+local TAGS = {
+    winner = 10,
+    joined = 11,
+    left = 12,
+    moment = 13,
+    slow = 20,
+    reconnected = 21,
+    welcome_back = 22,
+}
+
+local Banners = {}
+
+local function log(text)
+    LuaBridge:log(LOG_INFO, "banners: " .. text)
+end
+
+local function manager()
+    return MFAnnouncementManager:sharedManager()
+end
+
+local function hideOnTap()
+    manager():hideNotificationScheduler()
+end
+
+function Banners.isQueued(kind)
+    return manager():countAnnouncementsWithTag(TAGS[kind]) > 0
+end
+
+-- The kind of the banner on screen, or nil.
+function Banners.shownKind()
+    local current = manager():getCurrentNotification()
+    if current == nil then return nil end
+    local tag = current:getTag()
+    for kind, kindTag in pairs(TAGS) do
+        if kindTag == tag then return kind end
+    end
+    return nil
+end
+
+local function add(kind, title, message, seconds, behindOthers)
+    if Banners.isQueued(kind) then
+        log(kind .. " banner skipped: one is already queued")
+        return false
+    end
+    local data = manager():addWithTitleAndImage(title, message, ICON, TAGS[kind], ANIMATED, behindOthers, seconds,
+        hideOnTap)
+    if data == nil then return false end
+    log(kind .. " banner queued: " .. title .. (message ~= "" and (" / " .. message) or ""))
+    return true
+end
+
+-- Queued behind the banners already waiting; shown for the given seconds, or until tapped.
+function Banners.show(kind, title, message, seconds)
+    return add(kind, title, message, seconds, true)
+end
+
+-- Put on screen at once, in front of the banner shown now (which goes).
+function Banners.showAtOnce(kind, title, message, seconds)
+    return add(kind, title, message, seconds, false)
+end
+
+-- Takes a banner of this kind off the screen when it is the one shown.
+function Banners.hide(kind)
+    if Banners.shownKind() ~= kind then return false end
+    manager():hideNotificationScheduler()
+    log(kind .. " banner hidden")
+    return true
+end
+
+return Banners
