@@ -37,12 +37,19 @@ constexpr int kDragToX = 520;
 constexpr int kButtonsY = 600;
 constexpr int kPassiveX = 670;
 constexpr int kAggressiveX = 863;
+// The landing's "Play as guest" button: with autoplay off the player signs in by tapping it.
+constexpr int kGuestFrame = 80;
+constexpr int kGuestX = 568;
+constexpr int kGuestY = 300;
 
 std::string playerTaps() {
     std::ostringstream events;
     const auto at = [&](int frame, const char* kind, int x, int y) {
         events << frame << " " << kind << " 1 " << x << " " << y << "\n";
     };
+    events << "# sign in as guest\n";
+    at(kGuestFrame, "touch_began", kGuestX, kGuestY);
+    at(kGuestFrame + 2, "touch_ended", kGuestX, kGuestY);
     for (int f = kFirstFrame; f + kPatternFrames < kFrames; f += kPatternFrames) {
         events << "# drag the slider and bet or raise\n";
         at(f, "touch_began", kDragFromX, kSliderY);
