@@ -62,6 +62,7 @@ void BM_TableFrameEngineWorkWithoutGl(benchmark::State& state) {
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["vertices"] = stats.vertices;
     state.counters["settle_frames"] = scene.settleFrames();
+    state.counters["nodes"] = tablebench::TableScene::visibleNodes();
 }
 BENCHMARK(BM_TableFrameEngineWorkWithoutGl)->Unit(benchmark::kMicrosecond);
 

@@ -71,9 +71,24 @@ public:
     // The frames it took for every image the scripts asked for to be loaded.
     int settleFrames() const { return settleFrames_; }
 
-    static void frame() { engine::Director::getInstance()->mainLoop(1.0f / 60.0f); }
+    void frame() const { advanceFrame(); }
+
+    // The visible nodes of the running scene: what one frame visits.
+    static int visibleNodes() {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        return scene ? visibleNodesUnder(scene) : 0;
+    }
 
 private:
+    static void advanceFrame() { engine::Director::getInstance()->mainLoop(1.0f / 60.0f); }
+
+    static int visibleNodesUnder(engine::Node* node) {
+        if (!node->isVisible()) return 0;
+        int count = 1;
+        for (engine::Ref* child : *node->getChildren()) count += visibleNodesUnder(static_cast<engine::Node*>(child));
+        return count;
+    }
+
     // The stored session of a player who signed in before: the scripts skip the sign-in.
     void useFreshDataDir() {
         char pattern[] = "/tmp/tamarack-table-bench-XXXXXX";
@@ -104,7 +119,7 @@ private:
         bridge->initLuaBridge();
         LuaBridge::initializeLua();
         bridge->startLua();
-        frame();  // the first screen replaces the empty scene
+        advanceFrame();  // the first screen replaces the empty scene
     }
 
     // What a seat answer leads to: the table and seat remembered, the game connection asked for
@@ -116,13 +131,13 @@ private:
         services->connectToTable(std::to_string(kPlayer), std::to_string(kTable), true, "127.0.0.1", 1, false);
         JNISocketMessage::createSocketStateChanged(NetworkState_connected)->execute(0);
         engine::AutoreleasePool::shared().drain();
-        frame();
+        advanceFrame();
     }
 
     static void receive(const google::protobuf::Message& message) {
         const std::string bytes = benchstreams::frameOf(message);
         benchstreams::receiveRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        frame();
+        advanceFrame();
     }
 
     static pb_table_desc tableDescription() {
@@ -216,10 +231,10 @@ private:
     void settle() {
         engine::TextureCache* textures = engine::TextureCache::getInstance();
         while (settleFrames_ < kMaxSettleFrames && (settleFrames_ < 10 || textures->pendingAsyncCount() > 0)) {
-            frame();
+            advanceFrame();
             ++settleFrames_;
         }
-        for (int i = 0; i < 30; ++i) frame();
+        for (int i = 0; i < 30; ++i) advanceFrame();
     }
 
     std::string dataDir_;
