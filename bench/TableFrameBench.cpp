@@ -48,6 +48,10 @@ double medianOf(std::vector<double>& values) {
 void BM_TableFrameEngineWorkWithoutGl(benchmark::State& state) {
     engine::Renderer::getInstance()->setGlEnabled(false);
     tablebench::TableScene& scene = tableScene();
+    if (!scene.settled()) {
+        state.SkipWithError("the table's images were still loading");
+        return;
+    }
     for (int i = 0; i < 3; ++i) scene.frame();
     std::vector<double> frameMs;
     for (auto _ : state) {
@@ -68,6 +72,10 @@ BENCHMARK(BM_TableFrameEngineWorkWithoutGl)->Unit(benchmark::kMicrosecond);
 
 void BM_TableFrameHeadlessGl(benchmark::State& state) {
     tablebench::TableScene& scene = tableScene();
+    if (!scene.settled()) {
+        state.SkipWithError("the table's images were still loading");
+        return;
+    }
     engine::GLContext::Options options;
     options.width = static_cast<int>(tablebench::TableScene::kWidth);
     options.height = static_cast<int>(tablebench::TableScene::kHeight);
@@ -99,8 +107,10 @@ void printTargets() {
                     kMaxDrawCalls, verdict(figures.drawCallsWithGl <= kMaxDrawCalls));
     }
     if (figures.engineWorkMedianMs >= 0) {
-        std::printf("table frame: engine work %.3f ms, median, %u draw calls batched (target: engine work under %.0f ms): %s\n",
-                    figures.engineWorkMedianMs, figures.drawCallsWithoutGl, kMaxEngineWorkMs,
+        std::printf("table frame: engine work %.3f ms (%.1f us), median, %u draw calls batched "
+                    "(target: engine work under %.0f ms): %s\n",
+                    figures.engineWorkMedianMs, figures.engineWorkMedianMs * 1000, figures.drawCallsWithoutGl,
+                    kMaxEngineWorkMs,
                     verdict(figures.engineWorkMedianMs < kMaxEngineWorkMs));
     }
 }

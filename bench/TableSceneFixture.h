@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -39,7 +40,7 @@ public:
     static constexpr std::uint64_t kPlayer = 100001;
     static constexpr int kPlayerSeat = 4;
     static constexpr int kSeats = 9;
-    // Loading the shipped avatars' images ends within this many frames on any machine.
+    // A bound on the frames the images' background loads may take.
     static constexpr int kMaxSettleFrames = 600;
 
     TableScene() {
@@ -68,8 +69,10 @@ public:
     TableScene(const TableScene&) = delete;
     TableScene& operator=(const TableScene&) = delete;
 
-    // The frames it took for every image the scripts asked for to be loaded.
+    // The frames it took for every image the scripts asked for to be loaded, and whether they
+    // all were.
     int settleFrames() const { return settleFrames_; }
+    bool settled() const { return settled_; }
 
     void frame() const { advanceFrame(); }
 
@@ -93,7 +96,11 @@ private:
     void useFreshDataDir() {
         char pattern[] = "/tmp/tamarack-table-bench-XXXXXX";
         const char* made = mkdtemp(pattern);
-        dataDir_ = made ? made : "/tmp";
+        if (!made) {
+            std::perror("TableScene: cannot make a data directory under /tmp");
+            std::exit(1);
+        }
+        dataDir_ = made;
         engine::UserDefaults* store = engine::UserDefaults::getInstance();
         store->setFilePath(dataDir_ + "/settings.xml");
         store->reload();
@@ -234,12 +241,14 @@ private:
             advanceFrame();
             ++settleFrames_;
         }
+        settled_ = textures->pendingAsyncCount() == 0;
         for (int i = 0; i < 30; ++i) advanceFrame();
     }
 
     std::string dataDir_;
     benchstreams::DiscardingSocket socket_;
     int settleFrames_ = 0;
+    bool settled_ = false;
 };
 
 }  // namespace tablebench
