@@ -1,8 +1,9 @@
 // The desktop host as a player meets it: the real JVM host process with the demo scripts,
 // against the local servers, driven by a scripted event file. The player opens the lobby from
-// the table screen, swipes it to its second page and taps a table there; the seat request for
-// that table reaches the web service, the swipe, which began on a table of the first page,
-// pressed nothing, and the lobby closes once the player is seated.
+// the table screen, which lists the web service's tables; swipes it to its second page and
+// taps a table there; the seat request for that table reaches the web service, the swipe,
+// which began on a table of the first page, pressed nothing, and the lobby closes once the
+// player is seated. Opened again, it lists the tables again, and its "Table" button closes it.
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,22 @@ using localserver::testing::ServerProcess;
 const char* const kSwipeAndTap = R"(# open the lobby from the table screen
 380 touch_began 0 87 600
 382 touch_ended 0 87 600
-# swipe left from "Table 8" (page 1, row 2, column 4)
-400 touch_began 0 1000 340
-402 touch_moved 0 960 340
-404 touch_moved 0 900 340
-406 touch_moved 0 800 340
-408 touch_moved 0 650 340
-410 touch_moved 0 500 340
-412 touch_ended 0 500 340
+# swipe left from "Table 8" (page 1, row 2, column 4) once the tables are there
+430 touch_began 0 1000 340
+432 touch_moved 0 960 340
+434 touch_moved 0 900 340
+436 touch_moved 0 800 340
+438 touch_moved 0 650 340
+440 touch_moved 0 500 340
+442 touch_ended 0 500 340
 # tap "Table 13", the first table of page 2, once the page has settled
-460 touch_began 0 175 220
-462 touch_ended 0 175 220
+490 touch_began 0 175 220
+492 touch_ended 0 175 220
+# open the lobby again, then close it with its "Table" button where the "Lobby" button was
+600 touch_began 0 87 600
+602 touch_ended 0 87 600
+680 touch_began 0 87 600
+682 touch_ended 0 87 600
 )";
 
 class LobbyE2eTest : public ::testing::Test {
@@ -61,15 +67,23 @@ protected:
 TEST_F(LobbyE2eTest, ASwipeToTheSecondPageAndATapTakeASeatAtThatTable) {
     ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
-    ASSERT_TRUE(runHost(servers.webServiceUrl(), servers.certFile(), 560)) << output();
+    ASSERT_TRUE(runHost(servers.webServiceUrl(), servers.certFile(), 720)) << output();
     const std::string out = output();
-    ASSERT_NE(out.find("lobby: shown with 36 tables on 3 pages"), std::string::npos) << out;
+    const size_t loading = out.find("lobby: status: Loading tables...");
+    const size_t shown = out.find("lobby: shown with 36 tables on 3 pages");
+    ASSERT_NE(shown, std::string::npos) << out;
+    EXPECT_LT(loading, shown) << "the lobby says it is loading until the tables arrive";
+    EXPECT_NE(out.find("lobby_tables: 36 tables received"), std::string::npos);
     EXPECT_NE(out.find("lobby: table 13 chosen"), std::string::npos) << out;
     EXPECT_NE(out.find("session_flow: requesting a seat at table 13"), std::string::npos);
     EXPECT_EQ(out.find("lobby: table 8 chosen"), std::string::npos) << "the swipe pressed the table it began on";
     EXPECT_NE(servers.log().find("seated at table 13"), std::string::npos) << servers.log();
     EXPECT_NE(out.find("session_flow: seat answer: table=13"), std::string::npos);
-    EXPECT_NE(out.find("lobby: hidden"), std::string::npos) << out;
+    const size_t hidden = out.find("lobby: hidden");
+    ASSERT_NE(hidden, std::string::npos) << out;
+    EXPECT_NE(out.find("lobby: shown with 36 tables on 3 pages", hidden), std::string::npos) << "opened again";
+    EXPECT_NE(out.find("lobby: closed by the player"), std::string::npos) << out;
+    EXPECT_EQ(out.find("lobby: status: The lobby"), std::string::npos) << "no failure was shown";
 }
 
 }  // namespace
