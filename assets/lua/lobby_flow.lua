@@ -31,7 +31,7 @@ local function chooseStakes(stake)
     if Flow.tables == nil then return end
     if Flow.stake == stake then
         Flow.stake = nil
-        Lobby.showTables(Flow.tables, LobbyTables.stakesOf(Flow.tables))
+        Lobby.showPages(Flow.tables)
         return
     end
     Flow.stake = stake
@@ -39,7 +39,7 @@ local function chooseStakes(stake)
     for _, entry in ipairs(Flow.tables) do
         if entry.stakes == stake then chosen[#chosen + 1] = entry end
     end
-    Lobby.showTables(chosen, LobbyTables.stakesOf(Flow.tables))
+    Lobby.showPages(chosen)
 end
 
 local function loadTables()

@@ -3,7 +3,8 @@
 // the table screen, which lists the web service's tables; swipes it to its second page and
 // taps a table there; the seat request for that table reaches the web service, the swipe,
 // which began on a table of the first page, pressed nothing, and the lobby closes once the
-// player is seated. Opened again, it lists the tables again, and its "Table" button closes it.
+// player is seated. Opened again, it lists the tables again, its strip of stakes narrows the
+// pages to one stake, and its "Table" button closes it.
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,12 @@ const char* const kSwipeAndTap = R"(# open the lobby from the table screen
 # tap "Table 13", the first table of page 2, once the page has settled
 490 touch_began 0 175 220
 492 touch_ended 0 175 220
-# open the lobby again, then close it with its "Table" button where the "Lobby" button was
+# open the lobby again, narrow it to the stakes 5/10 (third on the strip), then close it with
+# its "Table" button where the "Lobby" button was
 600 touch_began 0 87 600
 602 touch_ended 0 87 600
+650 touch_began 0 465 105
+652 touch_ended 0 465 105
 680 touch_began 0 87 600
 682 touch_ended 0 87 600
 )";
@@ -82,6 +86,8 @@ TEST_F(LobbyE2eTest, ASwipeToTheSecondPageAndATapTakeASeatAtThatTable) {
     const size_t hidden = out.find("lobby: hidden");
     ASSERT_NE(hidden, std::string::npos) << out;
     EXPECT_NE(out.find("lobby: shown with 36 tables on 3 pages", hidden), std::string::npos) << "opened again";
+    EXPECT_NE(out.find("lobby: stakes 5/10 chosen"), std::string::npos) << out;
+    EXPECT_NE(out.find("lobby: shown with 4 tables on 1 pages"), std::string::npos) << "tables 3, 13, 23 and 33";
     EXPECT_NE(out.find("lobby: closed by the player"), std::string::npos) << out;
     EXPECT_EQ(out.find("lobby: status: The lobby"), std::string::npos) << "no failure was shown";
 }

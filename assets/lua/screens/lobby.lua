@@ -222,25 +222,34 @@ function Lobby.showFailure(message)
     if Lobby.retry then Lobby.retry:setVisible(true) end
 end
 
--- tables: the list of { id, name, stakes, seated, seats }; stakes: texts for the strip.
-function Lobby.showTables(tables, stakes)
+-- The pages of the tables given, in place of the pages shown (the strip stays as it is).
+function Lobby.showPages(tables)
     if Lobby.root == nil then return end
-    removeTables()
+    if Lobby.pages then Lobby.pages:removeFromParentAndCleanup(true) end
+    Lobby.pages = nil
     if Lobby.retry then Lobby.retry:setVisible(false) end
-    local win = Director:getInstance():getWinSize()
-    local options = Lobby.options
     if #tables == 0 then
         setStatus("No tables are open right now.")
         if Lobby.retry then Lobby.retry:setVisible(true) end
         return
     end
     setStatus("")
-    Lobby.pages = tablePages(win, tables, options.onTableChosen)
+    local win = Director:getInstance():getWinSize()
+    Lobby.pages = tablePages(win, tables, Lobby.options.onTableChosen)
     if Lobby.pages then Lobby.root:addChild(Lobby.pages) end
-    -- Above the pages, so its buttons are drawn over the sliding tables.
-    Lobby.strip = stakesStrip(win, stakes, options.onStakesChosen or function() end)
-    Lobby.root:addChild(Lobby.strip, 1)
     log("shown with " .. #tables .. " tables on " .. (Lobby.pages and Lobby.pages:numPages() or 0) .. " pages")
+end
+
+-- tables: the list of { id, name, stakes, seated, seats }; stakes: texts for the strip.
+function Lobby.showTables(tables, stakes)
+    if Lobby.root == nil then return end
+    removeTables()
+    Lobby.showPages(tables)
+    if Lobby.pages == nil then return end
+    -- Above the pages, so its buttons are drawn over the sliding tables.
+    local win = Director:getInstance():getWinSize()
+    Lobby.strip = stakesStrip(win, stakes, Lobby.options.onStakesChosen or function() end)
+    Lobby.root:addChild(Lobby.strip, 1)
 end
 
 -- The lobby's nine-slice button, for other screens that lead to it.
