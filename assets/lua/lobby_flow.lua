@@ -13,9 +13,10 @@ local BUTTON_MARGIN = 12
 local BUTTON_LABEL_SIZE = 24
 local BUTTON_Z = 90  -- above the table, below the lobby itself
 
-local Flow = { button = nil, tables = nil }
+local Flow = { button = nil, tables = nil, stake = nil, request = 0 }
 
 local function closeLobby()
+    Flow.request = Flow.request + 1
     Lobby.hide()
     -- Hidden while the lobby is up, so its touches go to the lobby's own button there.
     if Flow.button then Flow.button:setVisible(true) end
@@ -42,11 +43,16 @@ local function chooseStakes(stake)
     Lobby.showPages(chosen)
 end
 
+-- Only the answer to the newest request counts: one the lobby was closed or asked again
+-- before is dropped.
 local function loadTables()
+    Flow.request = Flow.request + 1
+    local request = Flow.request
+    local function current() return request == Flow.request and Lobby.isShown() end
     LobbyTables.fetch(function(tables)
-        if Lobby.isShown() then showTables(tables) end
+        if current() then showTables(tables) end
     end, function(message)
-        if Lobby.isShown() then Lobby.showFailure(message) end
+        if current() then Lobby.showFailure(message) end
     end)
 end
 

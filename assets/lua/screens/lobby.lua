@@ -55,16 +55,18 @@ local function nineSlice(size, tint)
     return sprite
 end
 
--- A menu item drawn as a nine-slice button, with a label on its middle.
+-- A menu item drawn as a nine-slice button, with a label on its middle (none for no text).
 local function button(size, text, labelSize, onTap)
     local normal, pressed = nineSlice(size), nineSlice(size, PRESSED_TINT)
     if normal == nil or pressed == nil then return nil end
     local item = MenuItemSprite:create(normal, pressed)
-    local label = LabelTTF:create(text, FONT, labelSize)
-    label:setColor(LABEL_COLOUR)
-    label:setAnchorPoint(Point(0.5, 0.5))
-    label:setPosition(size.width / 2, size.height / 2)
-    item:addChild(label, 1)
+    if text then
+        local label = LabelTTF:create(text, FONT, labelSize)
+        label:setColor(LABEL_COLOUR)
+        label:setAnchorPoint(Point(0.5, 0.5))
+        label:setPosition(size.width / 2, size.height / 2)
+        item:addChild(label, 1)
+    end
     item:registerScriptTapHandler(onTap)
     return item
 end
@@ -79,7 +81,7 @@ end
 
 -- A table's button: name and stakes on the first line, "seated/max" below.
 local function tableButton(entry, onTableChosen)
-    local item = button(TABLE_SIZE, "", TABLE_LABEL_SIZE, function()
+    local item = button(TABLE_SIZE, nil, TABLE_LABEL_SIZE, function()
         log("table " .. entry.id .. " chosen")
         onTableChosen(entry)
     end)
