@@ -363,6 +363,10 @@ void WebService::routeLobby() {
         if (!verifiedPlayer(request, response)) {
             return;
         }
+        const WebAnswers answers = switches_.current();
+        if (answeredBySwitch(answers.lobbyResult, answers.lobbyStatus, response)) {
+            return;
+        }
         const auto tables = onLoop([this] { return game_.lobbyTables(); });
         if (!tables) {
             sendError(response, 503, "unavailable", "the game server did not answer");

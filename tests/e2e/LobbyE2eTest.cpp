@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "servers/LocalServerHarness.h"
 #include "support/DesktopHostProcess.h"
@@ -46,14 +47,26 @@ const char* const kSwipeAndTap = R"(# open the lobby from the table screen
 682 touch_ended 0 87 600
 )";
 
+// The web service fails the list at first: the lobby says so, under it the "Retry" button.
+const char* const kOpenAndRetry = R"(# open the lobby from the table screen
+380 touch_began 0 87 600
+382 touch_ended 0 87 600
+# "Retry", once the service answers again
+480 touch_began 0 568 390
+482 touch_ended 0 568 390
+)";
+
 class LobbyE2eTest : public ::testing::Test {
 protected:
-    // Runs the host to its last frame; false when it did not exit by itself in time.
-    bool runHost(const std::string& webService, const std::string& certFile, int frames) {
+    void SetUp() override {
         workDir_ = localserver::testing::tempDir();
-        const std::string events = workDir_ + "/events.txt";
-        std::ofstream(events) << kSwipeAndTap;
         outputFile_ = workDir_ + "/host.log";
+    }
+
+    // Runs the host to its last frame; false when it did not exit by itself in time.
+    bool runHost(const std::string& webService, const std::string& certFile, int frames, const char* script) {
+        const std::string events = workDir_ + "/events.txt";
+        std::ofstream(events) << script;
         const hosttest::HostRun run = hosttest::runDesktopHost(
             {"-Dtamarack.truststore=" + certFile},
             {"--data-dir", workDir_ + "/data", "--web-service", webService, "--size", "1136x640", "--frames",
@@ -71,7 +84,7 @@ protected:
 TEST_F(LobbyE2eTest, ASwipeToTheSecondPageAndATapTakeASeatAtThatTable) {
     ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
-    ASSERT_TRUE(runHost(servers.webServiceUrl(), servers.certFile(), 720)) << output();
+    ASSERT_TRUE(runHost(servers.webServiceUrl(), servers.certFile(), 720, kSwipeAndTap)) << output();
     const std::string out = output();
     const size_t loading = out.find("lobby: status: Loading tables...");
     const size_t shown = out.find("lobby: shown with 36 tables on 3 pages");
@@ -90,6 +103,30 @@ TEST_F(LobbyE2eTest, ASwipeToTheSecondPageAndATapTakeASeatAtThatTable) {
     EXPECT_NE(out.find("lobby: shown with 4 tables on 1 pages"), std::string::npos) << "tables 3, 13, 23 and 33";
     EXPECT_NE(out.find("lobby: closed by the player"), std::string::npos) << out;
     EXPECT_EQ(out.find("lobby: status: The lobby"), std::string::npos) << "no failure was shown";
+}
+
+TEST_F(LobbyE2eTest, AListThatFailsIsSaidWithARetryThatShowsTheTablesOnceTheServiceAnswers) {
+    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
+    ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
+    ASSERT_TRUE(servers.setSwitches("lobby_status=503"));
+    const std::string failure = "lobby: status: The lobby is not available (HTTP 503).";
+    std::thread serviceComesBack([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (output().find(failure) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        servers.setSwitches("lobby_status=200");
+    });
+    const bool ran = runHost(servers.webServiceUrl(), servers.certFile(), 560, kOpenAndRetry);
+    serviceComesBack.join();
+    ASSERT_TRUE(ran) << output();
+    const std::string out = output();
+    const size_t failed = out.find(failure);
+    ASSERT_NE(failed, std::string::npos) << out;
+    const size_t retried = out.find("lobby: retry tapped", failed);
+    ASSERT_NE(retried, std::string::npos) << "the retry button was under the message\n" << out;
+    EXPECT_NE(out.find("lobby: shown with 36 tables on 3 pages", retried), std::string::npos) << out;
+    EXPECT_EQ(out.find("lobby: shown with"), out.find("lobby: shown with", retried)) << "no tables before the retry";
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(LobbyTablesProcessTest, ListsTheThirtySixTablesWithTheirStakesAndSeats) {
     EXPECT_TRUE(server.stop()) << server.log();
 }
 
-TEST(LobbyTablesProcessTest, IsRefusedWithoutAValidSession) {
+TEST(LobbyTablesProcessTest, IsRefusedWithoutAValidSessionAndFailsWhenSwitchedTo) {
     ServerProcess server({"--bots", "1"});
     ASSERT_TRUE(server.ready()) << server.readyLine() << server.log();
     const Guest guest = signInGuest(server);
@@ -102,6 +102,17 @@ TEST(LobbyTablesProcessTest, IsRefusedWithoutAValidSession) {
         EXPECT_EQ(answer.body["error"].asString(), "invalid_token");
         EXPECT_FALSE(answer.body.isMember("tables"));
     }
+    // The switches that make the list fail on purpose.
+    ASSERT_TRUE(server.setSwitches("lobby_status=503"));
+    const auto unavailable = testing::post(server.httpPort(), "/api/lobby_tables/", sessionForm(guest));
+    EXPECT_EQ(unavailable.status, 503);
+    EXPECT_EQ(unavailable.body["result"].asString(), "err");
+    ASSERT_TRUE(server.setSwitches("lobby_status=200&lobby_result=maintenance"));
+    const auto closed = testing::post(server.httpPort(), "/api/lobby_tables/", sessionForm(guest));
+    EXPECT_EQ(closed.status, 200);
+    EXPECT_EQ(closed.body["result"].asString(), "maintenance");
+    ASSERT_TRUE(server.setSwitches("lobby_result=success"));
+    EXPECT_EQ(lobbyTables(server, guest).size(), 36u);
     EXPECT_TRUE(server.stop()) << server.log();
 }
 
