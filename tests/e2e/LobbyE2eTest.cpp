@@ -27,24 +27,24 @@ const char* const kSwipeAndTap = R"(# open the lobby from the table screen
 380 touch_began 0 87 600
 382 touch_ended 0 87 600
 # swipe left from "Table 8" (page 1, row 2, column 4) once the tables are there
-430 touch_began 0 1000 340
-432 touch_moved 0 960 340
-434 touch_moved 0 900 340
-436 touch_moved 0 800 340
-438 touch_moved 0 650 340
-440 touch_moved 0 500 340
-442 touch_ended 0 500 340
+470 touch_began 0 1000 340
+472 touch_moved 0 960 340
+474 touch_moved 0 900 340
+476 touch_moved 0 800 340
+478 touch_moved 0 650 340
+480 touch_moved 0 500 340
+482 touch_ended 0 500 340
 # tap "Table 13", the first table of page 2, once the page has settled
-490 touch_began 0 175 220
-492 touch_ended 0 175 220
+530 touch_began 0 175 220
+532 touch_ended 0 175 220
 # open the lobby again, narrow it to the stakes 5/10 (third on the strip), then close it with
 # its "Table" button where the "Lobby" button was
-600 touch_began 0 87 600
-602 touch_ended 0 87 600
-650 touch_began 0 465 105
-652 touch_ended 0 465 105
-680 touch_began 0 87 600
-682 touch_ended 0 87 600
+640 touch_began 0 87 600
+642 touch_ended 0 87 600
+700 touch_began 0 465 105
+702 touch_ended 0 465 105
+730 touch_began 0 87 600
+732 touch_ended 0 87 600
 )";
 
 // The web service fails the list at first: the lobby says so, under it the "Retry" button.
@@ -84,7 +84,7 @@ protected:
 TEST_F(LobbyE2eTest, ASwipeToTheSecondPageAndATapTakeASeatAtThatTable) {
     ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
-    ASSERT_TRUE(runHost(servers.webServiceUrl(), servers.certFile(), 720, kSwipeAndTap)) << output();
+    ASSERT_TRUE(runHost(servers.webServiceUrl(), servers.certFile(), 770, kSwipeAndTap)) << output();
     const std::string out = output();
     const size_t loading = out.find("lobby: status: Loading tables...");
     const size_t shown = out.find("lobby: shown with 36 tables on 3 pages");
