@@ -18,7 +18,7 @@
 namespace lobbybench {
 
 // The demo lobby's pages (assets/lua/screens/lobby.lua): 3 pages of 12 tables, each a
-// nine-slice button with a label, on a 1136 x 640 window, with the page dots. A finger drags
+// nine-slice button with two labels, on a 1136 x 640 window, with the page dots. A finger drags
 // the pages; every frame moves it, so a frame is one of a swipe in progress. The plain twin
 // has the same pages with a plain sprite per button and the same labels, dragged by hand.
 class LobbyScene {
@@ -106,9 +106,13 @@ private:
             pressed = b;
         }
         engine::MenuItemSprite* item = engine::MenuItemSprite::create(normal, pressed);
-        engine::LabelTTF* label = engine::LabelTTF::create("Table " + std::to_string(table), "Arial", 26);
-        label->setPosition(engine::Point(size.width / 2, size.height / 2));
-        item->addChild(label, 1);
+        // Name and stakes above, "seated/max" below, as the lobby labels a table.
+        engine::LabelTTF* name = engine::LabelTTF::create("Table " + std::to_string(table) + "  5/10", "Arial", 24);
+        name->setPosition(engine::Point(size.width / 2, 64));
+        item->addChild(name, 1);
+        engine::LabelTTF* seats = engine::LabelTTF::create("3/9 seated", "Arial", 20);
+        seats->setPosition(engine::Point(size.width / 2, 32));
+        item->addChild(seats, 1);
         return item;
     }
 

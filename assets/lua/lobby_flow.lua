@@ -1,25 +1,72 @@
 -- The lobby and the way to it. Reaching the lobby, the session takes a quick seat (play-now),
 -- so the table is what the player sees first; a "Lobby" button in the table screen's
--- bottom-left corner (clear of the banners along the top) opens the lobby, and a table tapped there asks for a seat at it and, once seated,
--- closes the lobby again.
+-- bottom-left corner (clear of the banners along the top) opens the lobby, which asks the web
+-- service for the tables each time it opens. A table tapped there asks for a seat at it and,
+-- once seated, closes the lobby again; its "Table" button, where the "Lobby" button was,
+-- closes it without a change.
 
 local Lobby = require("lua.screens.lobby")
-local DemoTables = require("lua.demo_tables")
+local LobbyTables = require("lua.lobby_tables")
 
 local BUTTON_SIZE = Size(150, 56)
 local BUTTON_MARGIN = 12
 local BUTTON_LABEL_SIZE = 24
 local BUTTON_Z = 90  -- above the table, below the lobby itself
 
-local Flow = { button = nil }
+local Flow = { button = nil, tables = nil, stake = nil, request = 0 }
+
+local function closeLobby()
+    Flow.request = Flow.request + 1
+    Lobby.hide()
+    -- Hidden while the lobby is up, so its touches go to the lobby's own button there.
+    if Flow.button then Flow.button:setVisible(true) end
+end
+
+local function showTables(tables)
+    Flow.tables = tables
+    Lobby.showTables(tables, LobbyTables.stakesOf(tables))
+end
+
+-- The strip narrows the pages to one stake; the same stake again shows every table.
+local function chooseStakes(stake)
+    if Flow.tables == nil then return end
+    if Flow.stake == stake then
+        Flow.stake = nil
+        Lobby.showPages(Flow.tables)
+        return
+    end
+    Flow.stake = stake
+    local chosen = {}
+    for _, entry in ipairs(Flow.tables) do
+        if entry.stakes == stake then chosen[#chosen + 1] = entry end
+    end
+    Lobby.showPages(chosen)
+end
+
+-- Only the answer to the newest request counts: one the lobby was closed or asked again
+-- before is dropped.
+local function loadTables()
+    Flow.request = Flow.request + 1
+    local request = Flow.request
+    local function current() return request == Flow.request and Lobby.isShown() end
+    LobbyTables.fetch(function(tables)
+        if current() then showTables(tables) end
+    end, function(message)
+        if current() then Lobby.showFailure(message) end
+    end)
+end
 
 local function showLobby()
     if Lobby.isShown() then return end
+    Flow.tables, Flow.stake = nil, nil
     Lobby.show({
-        tables = DemoTables.tables,
-        stakes = DemoTables.stakes,
-        onTableChosen = function(entry) SessionFlow.requestSeatAtTable(entry.id, Lobby.hide) end,
+        onTableChosen = function(entry) SessionFlow.requestSeatAtTable(entry.id, closeLobby) end,
+        onRetry = loadTables,
+        onClose = closeLobby,
+        onStakesChosen = chooseStakes,
     })
+    if Flow.button then Flow.button:setVisible(false) end
+    loadTables()
 end
 
 -- The table screen's way back to the lobby, added once the session has reached it.

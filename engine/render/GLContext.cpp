@@ -116,6 +116,16 @@ bool GLContext::initWindow(const Options& options) {
                                         BlackPixel(x, screen));
     nativeWindow_ = window;
     XStoreName(x, window, options.title.c_str());
+    // The window is the surface: one frame pixel to one screen pixel, so a window manager may
+    // not resize it.
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = options.width;
+        hints->min_height = hints->max_height = options.height;
+        XSetWMNormalHints(x, window, hints);
+        XFree(hints);
+    }
     Atom deleteAtom = XInternAtom(x, "WM_DELETE_WINDOW", False);
     deleteAtom_ = deleteAtom;
     XSetWMProtocols(x, window, &deleteAtom, 1);

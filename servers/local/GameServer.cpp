@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "FrameCodec.h"
+#include "LobbyTables.h"
 #include "ServerLog.h"
 #include "TableMessages.h"
 #include "base.pb.h"
@@ -616,8 +617,7 @@ HoldemTable& GameServer::tableFor(uint64_t tableId) {
     if (HoldemTable* table = findTable(tableId)) {
         return *table;
     }
-    TableConfig config = config_.table;
-    config.tableId = tableId;
+    TableConfig config = LobbyTables::configFor(tableId, config_.table);
     config.seed = config_.table.seed + tableId;
     auto table = std::make_unique<HoldemTable>(config, loop_, *this);
     HoldemTable& created = *table;
@@ -838,6 +838,23 @@ Json::Value GameServer::status() const {
         counters[name] = Json::UInt64(value);
     }
     return root;
+}
+
+Json::Value GameServer::lobbyTables() const {
+    Json::Value list(Json::arrayValue);
+    for (uint64_t id = 1; id <= LobbyTables::kCount; ++id) {
+        const auto lobbyEntry = LobbyTables::entry(id, config_.table);
+        const auto open = tables_.find(id);
+        Json::Value entry(Json::objectValue);
+        entry["table_id"] = Json::UInt64(id);
+        entry["name"] = lobbyEntry->name;
+        entry["small"] = Json::UInt64(lobbyEntry->smallBlind);
+        entry["big"] = Json::UInt64(lobbyEntry->bigBlind);
+        entry["seated"] = open == tables_.end() ? 0 : static_cast<int>(open->second->players().size());
+        entry["max_players"] = config_.table.seats;
+        list.append(entry);
+    }
+    return list;
 }
 
 void GameServer::tableChanged(const HoldemTable& table) {

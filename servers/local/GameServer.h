@@ -71,6 +71,8 @@ public:
     // Wrong-protocol bytes: http, tls or junk; -1 for another kind.
     int writeGarbage(std::optional<uint64_t> playerId, const std::string& kind);
     Json::Value status() const;
+    // The lobby's tables with their stakes and how many players sit at each now.
+    Json::Value lobbyTables() const;
 
     // TableListener
     void tableChanged(const HoldemTable& table) override;

@@ -81,6 +81,7 @@ WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventC
     routeSignIn();
     routeIdentity();
     routeSeats();
+    routeLobby();
     routeCollector();
     routeControl();
     routeFallbacks();
@@ -313,12 +314,11 @@ void WebService::routeIdentity() {
 }
 
 void WebService::seatAnswer(const httplib::Request& request, httplib::Response& response, bool byTable) {
-    uint64_t playerId = 0;
-    if (!parseId(request.get_param_value("uid"), playerId) ||
-        !registry_.verify(playerId, request.get_param_value("token"))) {
-        sendError(response, 401, "invalid_token", "the player id and token do not match a session");
+    const std::optional<uint64_t> player = verifiedPlayer(request, response);
+    if (!player) {
         return;
     }
+    const uint64_t playerId = *player;
     const WebAnswers answers = switches_.current();
     if (answeredBySwitch(answers.seatResult, answers.seatStatus, response)) {
         return;
@@ -346,6 +346,37 @@ void WebService::seatAnswer(const httplib::Request& request, httplib::Response& 
     serverLog("web: player %llu seated at table %llu", static_cast<unsigned long long>(playerId),
               static_cast<unsigned long long>(seat->tableId));
     sendJson(response, 200, body);
+}
+
+std::optional<uint64_t> WebService::verifiedPlayer(const httplib::Request& request, httplib::Response& response) const {
+    uint64_t playerId = 0;
+    if (!parseId(request.get_param_value("uid"), playerId) ||
+        !registry_.verify(playerId, request.get_param_value("token"))) {
+        sendError(response, 401, "invalid_token", "the player id and token do not match a session");
+        return std::nullopt;
+    }
+    return playerId;
+}
+
+void WebService::routeLobby() {
+    server_.Post("/api/lobby_tables/", [this](const httplib::Request& request, httplib::Response& response) {
+        if (!verifiedPlayer(request, response)) {
+            return;
+        }
+        const WebAnswers answers = switches_.current();
+        if (answeredBySwitch(answers.lobbyResult, answers.lobbyStatus, response)) {
+            return;
+        }
+        const auto tables = onLoop([this] { return game_.lobbyTables(); });
+        if (!tables) {
+            sendError(response, 503, "unavailable", "the game server did not answer");
+            return;
+        }
+        Json::Value body(Json::objectValue);
+        body["result"] = "success";
+        body["tables"] = *tables;
+        sendJson(response, 200, body);
+    });
 }
 
 void WebService::routeSeats() {

@@ -59,6 +59,7 @@ private:
     void routeSignIn();
     void routeIdentity();
     void routeSeats();
+    void routeLobby();
     void routeCollector();
     void routeControl();
     void routeFallbacks();
@@ -68,6 +69,9 @@ private:
     // service issued for that user on that network.
     void socialSignIn(SocialNetwork network, const std::string& userId, const std::string& token,
                       httplib::Response& response);
+    // The player whose live session the request's "uid" and "token" name; empty, with the
+    // error answer written, otherwise.
+    std::optional<uint64_t> verifiedPlayer(const httplib::Request& request, httplib::Response& response) const;
     void seatAnswer(const httplib::Request& request, httplib::Response& response, bool byTable);
     // True when a switch made the request fail; the answer is then already written.
     bool answeredBySwitch(const std::string& result, int status, httplib::Response& response) const;

@@ -31,8 +31,8 @@ WebAnswers WebSwitches::current() const {
 }
 
 bool WebSwitches::isSwitch(const std::string& key) {
-    static const std::set<std::string> kKeys = {"signin_result", "signin_status", "seat_result", "seat_status",
-                                                "seat_tls"};
+    static const std::set<std::string> kKeys = {"signin_result", "signin_status", "seat_result",  "seat_status",
+                                                "seat_tls",      "lobby_result",  "lobby_status"};
     return kKeys.count(key) != 0;
 }
 
@@ -49,6 +49,13 @@ bool WebSwitches::apply(WebAnswers& answers, const std::string& key, const std::
     if (key == "seat_result" && isResultWord(value)) {
         answers.seatResult = value == "success" ? "" : value;
         return true;
+    }
+    if (key == "lobby_result" && isResultWord(value)) {
+        answers.lobbyResult = value == "success" ? "" : value;
+        return true;
+    }
+    if (key == "lobby_status") {
+        return parseStatus(value, answers.lobbyStatus);
     }
     if (key == "signin_status") {
         return parseStatus(value, answers.signInStatus);
@@ -71,6 +78,8 @@ Json::Value WebSwitches::toJson() const {
     value["seat_result"] = answers_.seatResult.empty() ? "success" : answers_.seatResult;
     value["seat_status"] = answers_.seatStatus;
     value["seat_tls"] = answers_.seatTls;
+    value["lobby_result"] = answers_.lobbyResult.empty() ? "success" : answers_.lobbyResult;
+    value["lobby_status"] = answers_.lobbyStatus;
     return value;
 }
 

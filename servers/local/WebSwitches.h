@@ -7,7 +7,8 @@
 
 namespace localserver {
 
-// How the web service answers on purpose, for the tests of failed sign-ins and seat requests:
+// How the web service answers on purpose, for the tests of failed sign-ins, seat requests and
+// lobby lists:
 // set at start by flags and switched while a session runs through the control channel.
 struct WebAnswers {
     std::string signInResult;  // empty: sign-ins succeed; otherwise the "result" they answer
@@ -15,6 +16,8 @@ struct WebAnswers {
     std::string seatResult;    // the same for the seat requests
     int seatStatus = 200;
     bool seatTls = false;  // seat answers name the TLS port
+    std::string lobbyResult;  // the same for the lobby's list of tables
+    int lobbyStatus = 200;
 };
 
 // Read by every request thread of the web service, written by the control channel.

@@ -64,5 +64,7 @@ bool DesktopSurface::create(int width, int height) {
 bool DesktopSurface::present() {
     if (!context_) return true;
     context_->swapBuffers();
-    return context_->pollEvents();
+    if (context_->pollEvents()) return true;
+    MFLog(6, __FILE__, __LINE__, "The window was closed: the app finishes");
+    return false;
 }

@@ -1,14 +1,17 @@
 // The desktop host as a player meets it: the real JVM host process with the demo scripts,
 // against the local servers, driven by a scripted event file. The player opens the lobby from
-// the table screen, swipes it to its second page and taps a table there; the seat request for
-// that table reaches the web service, the swipe, which began on a table of the first page,
-// pressed nothing, and the lobby closes once the player is seated.
+// the table screen, which lists the web service's tables; swipes it to its second page and
+// taps a table there; the seat request for that table reaches the web service, the swipe,
+// which began on a table of the first page, pressed nothing, and the lobby closes once the
+// player is seated. Opened again, it lists the tables again, its strip of stakes narrows the
+// pages to one stake, and its "Table" button closes it.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "servers/LocalServerHarness.h"
 #include "support/DesktopHostProcess.h"
@@ -23,27 +26,47 @@ using localserver::testing::ServerProcess;
 const char* const kSwipeAndTap = R"(# open the lobby from the table screen
 380 touch_began 0 87 600
 382 touch_ended 0 87 600
-# swipe left from "Table 8" (page 1, row 2, column 4)
-400 touch_began 0 1000 340
-402 touch_moved 0 960 340
-404 touch_moved 0 900 340
-406 touch_moved 0 800 340
-408 touch_moved 0 650 340
-410 touch_moved 0 500 340
-412 touch_ended 0 500 340
+# swipe left from "Table 8" (page 1, row 2, column 4) once the tables are there
+470 touch_began 0 1000 340
+472 touch_moved 0 960 340
+474 touch_moved 0 900 340
+476 touch_moved 0 800 340
+478 touch_moved 0 650 340
+480 touch_moved 0 500 340
+482 touch_ended 0 500 340
 # tap "Table 13", the first table of page 2, once the page has settled
-460 touch_began 0 175 220
-462 touch_ended 0 175 220
+530 touch_began 0 175 220
+532 touch_ended 0 175 220
+# open the lobby again, narrow it to the stakes 5/10 (third on the strip), then close it with
+# its "Table" button where the "Lobby" button was
+640 touch_began 0 87 600
+642 touch_ended 0 87 600
+700 touch_began 0 465 105
+702 touch_ended 0 465 105
+730 touch_began 0 87 600
+732 touch_ended 0 87 600
+)";
+
+// The web service fails the list at first: the lobby says so, under it the "Retry" button.
+const char* const kOpenAndRetry = R"(# open the lobby from the table screen
+380 touch_began 0 87 600
+382 touch_ended 0 87 600
+# "Retry", once the service answers again
+480 touch_began 0 568 390
+482 touch_ended 0 568 390
 )";
 
 class LobbyE2eTest : public ::testing::Test {
 protected:
-    // Runs the host to its last frame; false when it did not exit by itself in time.
-    bool runHost(const std::string& webService, const std::string& certFile, int frames) {
+    void SetUp() override {
         workDir_ = localserver::testing::tempDir();
-        const std::string events = workDir_ + "/events.txt";
-        std::ofstream(events) << kSwipeAndTap;
         outputFile_ = workDir_ + "/host.log";
+    }
+
+    // Runs the host to its last frame; false when it did not exit by itself in time.
+    bool runHost(const std::string& webService, const std::string& certFile, int frames, const char* script) {
+        const std::string events = workDir_ + "/events.txt";
+        std::ofstream(events) << script;
         const hosttest::HostRun run = hosttest::runDesktopHost(
             {"-Dtamarack.truststore=" + certFile},
             {"--data-dir", workDir_ + "/data", "--web-service", webService, "--size", "1136x640", "--frames",
@@ -61,15 +84,49 @@ protected:
 TEST_F(LobbyE2eTest, ASwipeToTheSecondPageAndATapTakeASeatAtThatTable) {
     ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
-    ASSERT_TRUE(runHost(servers.webServiceUrl(), servers.certFile(), 560)) << output();
+    ASSERT_TRUE(runHost(servers.webServiceUrl(), servers.certFile(), 770, kSwipeAndTap)) << output();
     const std::string out = output();
-    ASSERT_NE(out.find("lobby: shown with 36 tables on 3 pages"), std::string::npos) << out;
+    const size_t loading = out.find("lobby: status: Loading tables...");
+    const size_t shown = out.find("lobby: shown with 36 tables on 3 pages");
+    ASSERT_NE(shown, std::string::npos) << out;
+    EXPECT_LT(loading, shown) << "the lobby says it is loading until the tables arrive";
+    EXPECT_NE(out.find("lobby_tables: 36 tables received"), std::string::npos);
     EXPECT_NE(out.find("lobby: table 13 chosen"), std::string::npos) << out;
     EXPECT_NE(out.find("session_flow: requesting a seat at table 13"), std::string::npos);
     EXPECT_EQ(out.find("lobby: table 8 chosen"), std::string::npos) << "the swipe pressed the table it began on";
     EXPECT_NE(servers.log().find("seated at table 13"), std::string::npos) << servers.log();
     EXPECT_NE(out.find("session_flow: seat answer: table=13"), std::string::npos);
-    EXPECT_NE(out.find("lobby: hidden"), std::string::npos) << out;
+    const size_t hidden = out.find("lobby: hidden");
+    ASSERT_NE(hidden, std::string::npos) << out;
+    EXPECT_NE(out.find("lobby: shown with 36 tables on 3 pages", hidden), std::string::npos) << "opened again";
+    EXPECT_NE(out.find("lobby: stakes 5/10 chosen"), std::string::npos) << out;
+    EXPECT_NE(out.find("lobby: shown with 4 tables on 1 pages"), std::string::npos) << "tables 3, 13, 23 and 33";
+    EXPECT_NE(out.find("lobby: closed by the player"), std::string::npos) << out;
+    EXPECT_EQ(out.find("lobby: status: The lobby"), std::string::npos) << "no failure was shown";
+}
+
+TEST_F(LobbyE2eTest, AListThatFailsIsSaidWithARetryThatShowsTheTablesOnceTheServiceAnswers) {
+    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
+    ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
+    ASSERT_TRUE(servers.setSwitches("lobby_status=503"));
+    const std::string failure = "lobby: status: The lobby is not available (HTTP 503).";
+    std::thread serviceComesBack([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (output().find(failure) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        servers.setSwitches("lobby_status=200");
+    });
+    const bool ran = runHost(servers.webServiceUrl(), servers.certFile(), 560, kOpenAndRetry);
+    serviceComesBack.join();
+    ASSERT_TRUE(ran) << output();
+    const std::string out = output();
+    const size_t failed = out.find(failure);
+    ASSERT_NE(failed, std::string::npos) << out;
+    const size_t retried = out.find("lobby: retry tapped", failed);
+    ASSERT_NE(retried, std::string::npos) << "the retry button was under the message\n" << out;
+    EXPECT_NE(out.find("lobby: shown with 36 tables on 3 pages", retried), std::string::npos) << out;
+    EXPECT_EQ(out.find("lobby: shown with"), out.find("lobby: shown with", retried)) << "no tables before the retry";
 }
 
 }  // namespace

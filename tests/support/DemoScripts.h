@@ -23,6 +23,7 @@ inline void unloadDemoScripts() {
               0);
     ASSERT_EQ(luaL_dostring(L, "ActionBar = nil package.loaded['lua.screens.action_bar'] = nil "
                                "package.loaded['lua.widgets.bet_slider'] = nil "
-                               "package.loaded['lua.widgets.nine_slice_button'] = nil"),
+                               "package.loaded['lua.widgets.nine_slice_button'] = nil "
+                               "package.loaded['lua.lobby_tables'] = nil"),
               0);
 }

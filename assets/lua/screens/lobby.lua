@@ -1,7 +1,8 @@
 -- The lobby: pages of tables the player swipes through, one dot per page, and a strip of
--- stakes along the top that scrolls with momentum. Each table is a nine-slice button with a
--- label; tapping one hands the table to onTableChosen. A drag that turns into a swipe never
--- presses a table: the pages take the touch away from the buttons.
+-- stakes along the top that scrolls with momentum. Each table is a nine-slice button with its
+-- name, stakes and seats; tapping one hands the table to onTableChosen. A drag that turns into
+-- a swipe never presses a table: the pages take the touch away from the buttons. Until the
+-- tables arrive the lobby says so; when they cannot be had it says why and offers a retry.
 
 local Lobby = {}
 
@@ -19,7 +20,10 @@ local TABLE_SIZE = Size(240, 100)
 local COLUMN_STEP = 262
 local ROW_STEP = 118
 local FIRST_ROW_Y = 420
-local TABLE_LABEL_SIZE = 26
+local TABLE_LABEL_SIZE = 24
+local SEATS_LABEL_SIZE = 20
+local NAME_LINE_Y = 64
+local SEATS_LINE_Y = 32
 
 local STAKE_SIZE = Size(170, 60)
 local STAKE_PADDING = 12
@@ -30,6 +34,13 @@ local STAKE_LABEL_SIZE = 22
 local STAKES_PRIORITY = -140
 
 local TITLE_Y_FROM_TOP = 40
+local STATUS_Y = 340
+local STATUS_SIZE = 28
+local RETRY_Y = 250
+local SMALL_BUTTON_SIZE = Size(150, 56)
+local SMALL_BUTTON_LABEL_SIZE = 24
+-- Where the table screen's "Lobby" button is, so the same place leads back.
+local CLOSE_POSITION = Point(12 + 75, 12 + 28)
 local LOBBY_Z = 100
 
 local function log(text)
@@ -44,26 +55,40 @@ local function nineSlice(size, tint)
     return sprite
 end
 
--- A menu item drawn as a nine-slice button, with a label on its middle.
+-- A menu item drawn as a nine-slice button, with a label on its middle (none for no text).
 local function button(size, text, labelSize, onTap)
     local normal, pressed = nineSlice(size), nineSlice(size, PRESSED_TINT)
     if normal == nil or pressed == nil then return nil end
     local item = MenuItemSprite:create(normal, pressed)
-    local label = LabelTTF:create(text, FONT, labelSize)
-    label:setColor(LABEL_COLOUR)
-    label:setAnchorPoint(Point(0.5, 0.5))
-    label:setPosition(size.width / 2, size.height / 2)
-    item:addChild(label, 1)
+    if text then
+        local label = LabelTTF:create(text, FONT, labelSize)
+        label:setColor(LABEL_COLOUR)
+        label:setAnchorPoint(Point(0.5, 0.5))
+        label:setPosition(size.width / 2, size.height / 2)
+        item:addChild(label, 1)
+    end
     item:registerScriptTapHandler(onTap)
     return item
 end
 
+local function lineLabel(text, size, y)
+    local label = LabelTTF:create(text, FONT, size)
+    label:setColor(LABEL_COLOUR)
+    label:setAnchorPoint(Point(0.5, 0.5))
+    label:setPosition(TABLE_SIZE.width / 2, y)
+    return label
+end
+
+-- A table's button: name and stakes on the first line, "seated/max" below.
 local function tableButton(entry, onTableChosen)
-    local item = button(TABLE_SIZE, entry.name .. "  " .. entry.stakes, TABLE_LABEL_SIZE, function()
+    local item = button(TABLE_SIZE, nil, TABLE_LABEL_SIZE, function()
         log("table " .. entry.id .. " chosen")
         onTableChosen(entry)
     end)
-    if item then item:setTag(entry.id) end
+    if item == nil then return nil end
+    item:setTag(entry.id)
+    item:addChild(lineLabel(entry.name .. "  " .. entry.stakes, TABLE_LABEL_SIZE, NAME_LINE_Y), 1)
+    item:addChild(lineLabel(entry.seated .. "/" .. entry.seats .. " seated", SEATS_LABEL_SIZE, SEATS_LINE_Y), 1)
     return item
 end
 
@@ -125,8 +150,39 @@ local function title(win, text)
     return label
 end
 
--- options: tables (the list of { id, name, stakes }), stakes (texts for the strip),
--- onTableChosen(entry), onStakesChosen(stake). Shown over the running scene.
+local function statusLabel(win)
+    local label = LabelTTF:create("", FONT, STATUS_SIZE)
+    label:setAnchorPoint(Point(0.5, 0.5))
+    label:setPosition(win.width / 2, STATUS_Y)
+    return label
+end
+
+-- One button in a menu of its own, at a point of the lobby.
+local function placedButton(text, position, onTap)
+    local item = button(SMALL_BUTTON_SIZE, text, SMALL_BUTTON_LABEL_SIZE, onTap)
+    if item == nil then return nil end
+    local menu = Menu:create()
+    menu:addChild(item)
+    menu:setPosition(position.x, position.y)
+    return menu
+end
+
+local function setStatus(text)
+    Lobby.status:setString(text)
+    Lobby.status:setVisible(text ~= "")
+    if text ~= "" then log("status: " .. text) end
+end
+
+-- Takes the pages and the strip away, so the lobby can show another list or a message.
+local function removeTables()
+    for _, key in ipairs({ "pages", "strip" }) do
+        if Lobby[key] then Lobby[key]:removeFromParentAndCleanup(true) end
+        Lobby[key] = nil
+    end
+end
+
+-- options: onTableChosen(entry), onRetry(), onClose(), onStakesChosen(stake). Shown over the
+-- running scene, saying "Loading tables..." until showTables or showFailure.
 function Lobby.show(options)
     local director = Director:getInstance()
     local scene = director:getRunningScene()
@@ -134,15 +190,68 @@ function Lobby.show(options)
     local win = director:getWinSize()
     local root = LayerColor:create(BACKGROUND)
     root:addChild(title(win, "Choose a table"))
-    local pages = tablePages(win, options.tables, options.onTableChosen)
-    if pages then root:addChild(pages) end
-    -- Above the pages, so its buttons are drawn over the sliding tables.
-    root:addChild(stakesStrip(win, options.stakes or {}, options.onStakesChosen or function() end), 1)
+    Lobby.root, Lobby.options = root, options
+    Lobby.status = statusLabel(win)
+    root:addChild(Lobby.status, 2)
+    Lobby.retry = placedButton("Retry", Point(win.width / 2, RETRY_Y), function()
+        log("retry tapped")
+        Lobby.showLoading()
+        options.onRetry()
+    end)
+    if Lobby.retry then root:addChild(Lobby.retry, 2) end
+    local close = placedButton("Table", CLOSE_POSITION, function()
+        log("closed by the player")
+        options.onClose()
+    end)
+    if close then root:addChild(close, 2) end
     scene:addChild(root, LOBBY_Z)
-    Lobby.root = root
-    Lobby.pages = pages
-    log("shown with " .. #options.tables .. " tables on " .. (pages and pages:numPages() or 0) .. " pages")
+    Lobby.showLoading()
     return root
+end
+
+function Lobby.showLoading()
+    if Lobby.root == nil then return end
+    removeTables()
+    if Lobby.retry then Lobby.retry:setVisible(false) end
+    setStatus("Loading tables...")
+end
+
+-- A failure the player reads, with the retry button under it.
+function Lobby.showFailure(message)
+    if Lobby.root == nil then return end
+    removeTables()
+    setStatus(message)
+    if Lobby.retry then Lobby.retry:setVisible(true) end
+end
+
+-- The pages of the tables given, in place of the pages shown (the strip stays as it is).
+function Lobby.showPages(tables)
+    if Lobby.root == nil then return end
+    if Lobby.pages then Lobby.pages:removeFromParentAndCleanup(true) end
+    Lobby.pages = nil
+    if Lobby.retry then Lobby.retry:setVisible(false) end
+    if #tables == 0 then
+        setStatus("No tables are open right now.")
+        if Lobby.retry then Lobby.retry:setVisible(true) end
+        return
+    end
+    setStatus("")
+    local win = Director:getInstance():getWinSize()
+    Lobby.pages = tablePages(win, tables, Lobby.options.onTableChosen)
+    if Lobby.pages then Lobby.root:addChild(Lobby.pages) end
+    log("shown with " .. #tables .. " tables on " .. (Lobby.pages and Lobby.pages:numPages() or 0) .. " pages")
+end
+
+-- tables: the list of { id, name, stakes, seated, seats }; stakes: texts for the strip.
+function Lobby.showTables(tables, stakes)
+    if Lobby.root == nil then return end
+    removeTables()
+    Lobby.showPages(tables)
+    if Lobby.pages == nil then return end
+    -- Above the pages, so its buttons are drawn over the sliding tables.
+    local win = Director:getInstance():getWinSize()
+    Lobby.strip = stakesStrip(win, stakes, Lobby.options.onStakesChosen or function() end)
+    Lobby.root:addChild(Lobby.strip, 1)
 end
 
 -- The lobby's nine-slice button, for other screens that lead to it.
@@ -156,7 +265,7 @@ end
 function Lobby.hide()
     if Lobby.root == nil then return end
     Lobby.root:removeFromParentAndCleanup(true)
-    Lobby.root, Lobby.pages = nil, nil
+    Lobby.root, Lobby.pages, Lobby.strip, Lobby.status, Lobby.retry, Lobby.options = nil, nil, nil, nil, nil, nil
     log("hidden")
 end
 

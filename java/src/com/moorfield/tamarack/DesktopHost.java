@@ -230,7 +230,7 @@ public final class DesktopHost {
     }
 
     /** The activity hands the back key to the scripts; the engine's keypad hears it too. */
-    private static void pressBack() {
+    static void pressBack() {
         JNIUtils.onPostNotification("notification.keycodeback.pressed", "");
         TamarackRenderer.nativeKeyDown(KEY_BACK);
     }

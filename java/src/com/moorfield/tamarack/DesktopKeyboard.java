@@ -57,15 +57,27 @@ final class DesktopKeyboard {
         if (acceptsInput("return")) TamarackRenderer.nativeInsertText("\n");
     }
 
-    /** A key of the window: "text" (with its text), "backspace", "return" or "escape". */
+    /**
+     * A key of the window: "text" (with its text), "backspace", "return" or "escape". Escape is
+     * the device's back key, which first closes an open keyboard, as on a device.
+     */
     static void windowKey(String kind, String text) {
         switch (kind) {
             case "text": type(text == null ? "" : text); break;
             case "backspace": backspace(); break;
             case "return": pressReturn(); break;
-            case "escape": hide(); break;
+            case "escape": escape(); break;
             default: break;
         }
+    }
+
+    private static void escape() {
+        if (shown) {
+            hide();
+            return;
+        }
+        MFLog.info("DesktopKeyboard: Escape is the back key");
+        DesktopHost.pressBack();
     }
 
     private static boolean acceptsInput(String what) {

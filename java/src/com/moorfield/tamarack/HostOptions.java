@@ -22,11 +22,14 @@ final class HostOptions {
             "  --sign-in-answer A      accept or decline every social sign-in dialog (default: the alert policy)",
             "  --screenshot FILE       write the last frame as PNG",
             "  --events FILE           replay touches and keys stamped with frame numbers",
-            "  --window                open a real window when a display exists",
+            "  --window                open a real window when a display exists, for a person to play in:",
+            "                          the demo's debug key autoplay is off unless --debug-key autoplay=... is given",
             "  --record FILE           record what reaches the core from outside to FILE",
             "  --replay FILE           play a recorded session back with no servers",
             "  --help                  this text",
             "While running: SIGUSR1 or \"p\" on standard input pauses, SIGUSR2 or \"r\" resumes, \"q\" quits.");
+
+    static final String AUTOPLAY_KEY = "autoplay";
 
     Path library;
     Path assets = Paths.get("assets");
@@ -69,7 +72,16 @@ final class HostOptions {
             }
         }
         options.checkSessionOptions();
+        options.leaveThePlayToAPersonInAWindow();
         return options;
+    }
+
+    /**
+     * In a window a person signs in and plays their own turns: the demo plays by itself only when
+     * asked to. A replay keeps the recorded keys.
+     */
+    private void leaveThePlayToAPersonInAWindow() {
+        if (window && replay == null) debugKeys.putIfAbsent(AUTOPLAY_KEY, "off");
     }
 
     /** A replay takes its input, size and debug keys from the recording, and needs no web service. */

@@ -28,6 +28,10 @@ public final class DesktopHostTest {
         Check.isTrue(given.window, "window");
         Check.equal("sam", given.socialUser, "social test user");
         Check.equal("decline", given.signInAnswer, "sign-in answer");
+        Check.equal("off", given.debugKeys.get("autoplay"), "a window leaves the play to the person");
+        Check.equal(null, defaults.debugKeys.get("autoplay"), "headless runs play by themselves");
+        HostOptions asked = HostOptions.parse(new String[] {"--debug-key", "autoplay=on", "--window"});
+        Check.equal("on", asked.debugKeys.get("autoplay"), "the caller's autoplay key stands");
 
         String[][] bad = {
             {"--size", "1024"}, {"--size", "0x10"}, {"--frames", "-1"}, {"--frames"}, {"--log-level", "9"},
