@@ -167,7 +167,7 @@ loadOptional("lua.session_flow")
 loadOptional("lua.first_screen")
 loadOptional("lua.table_chat")
 loadOptional("lua.sign_in_banner")
-loadOptional("lua.table_avatars")
+loadOptional("lua.screens.table")
 loadOptional("lua.lobby_flow")
 
 log(LOG_INFO, "lua/init.lua has run")

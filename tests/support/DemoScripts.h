@@ -15,6 +15,7 @@ inline void unloadDemoScripts() {
     engine::LuaStackGuard guard(L);
     LuaBridge::registerBridgeMessageHandler(0);
     ASSERT_EQ(luaL_dostring(L, "App, FirstScreen, SessionFlow, getConstantValue = nil, nil, nil, nil "
-                               "package.loaded['lua.session_flow'], package.loaded['lua.first_screen'] = nil, nil"),
+                               "package.loaded['lua.session_flow'], package.loaded['lua.first_screen'] = nil, nil "
+                               "TableScreen, package.loaded['lua.screens.table'], package.loaded['lua.table_model'] = nil, nil, nil"),
               0);
 }
