@@ -33,6 +33,8 @@ local TEXT_X = 24                           -- name and stack, centred right of 
 local NAME_Y, STACK_Y = 10, -11
 local CARDS_GAP = 36                        -- from the panel's edge towards the middle
 local BET_GAP = 92
+local AMOUNT_GAP = 18                       -- between a bet's chip and its amount
+local AMOUNT_SIDEWAYS = 0.3                 -- how far a seat faces sideways for the amount to flip
 local DEALER_GAP, DEALER_SIDE = 64, 62
 local CARD_SCALE, OWN_CARD_SCALE = 0.62, 0.9
 local CARD_SPREAD = 0.55                    -- of a card's width between a seat's two cards
@@ -354,7 +356,10 @@ local function placeSeat(view, place)
     end
     local betAt = edge + BET_GAP * (own and 1.25 or 1)
     view.betChip:setPosition(x + ux * betAt, y + uy * betAt)
-    view.amount:setPosition(x + ux * betAt + 18, y + uy * betAt)
+    -- The amount reads away from the seat's cards: to the left of the chip on the right half.
+    local leftward = ux < -AMOUNT_SIDEWAYS
+    view.amount:setAnchorPoint(Point(leftward and 1 or 0, 0.5))
+    view.amount:setPosition(x + ux * betAt + (leftward and -AMOUNT_GAP or AMOUNT_GAP), y + uy * betAt)
     view.dealerAt = { x + ux * (edge + DEALER_GAP) - uy * DEALER_SIDE, y + uy * (edge + DEALER_GAP) + ux * DEALER_SIDE }
     view.place = place
 end
@@ -472,6 +477,11 @@ local function logChanges(model)
     if summary ~= seen.summary then
         seen.summary = summary
         log(LOG_INFO, summary)
+    end
+    local board = cardText(model.board)
+    if board ~= seen.board then
+        seen.board = board
+        if board ~= "" then log(LOG_INFO, "board " .. board) end
     end
     for seat, player in pairs(model.seats) do
         local cards = player.cards and cardText(player.cards)
