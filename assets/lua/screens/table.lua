@@ -35,7 +35,6 @@ local CARDS_GAP = 36                        -- from the panel's edge towards the
 local BET_GAP = 92
 local AMOUNT_GAP = 18                       -- between a bet's chip and its amount
 local AMOUNT_SIDEWAYS = 0.3                 -- how far a seat faces sideways for the amount to flip
-local DEALER_GAP, DEALER_SIDE = 64, 62
 local CARD_SCALE, OWN_CARD_SCALE = 0.62, 0.9
 local CARD_SPREAD = 0.55                    -- of a card's width between a seat's two cards
 local CARD_TILT = 6
@@ -360,7 +359,11 @@ local function placeSeat(view, place)
     local leftward = ux < -AMOUNT_SIDEWAYS
     view.amount:setAnchorPoint(Point(leftward and 1 or 0, 0.5))
     view.amount:setPosition(x + ux * betAt + (leftward and -AMOUNT_GAP or AMOUNT_GAP), y + uy * betAt)
-    view.dealerAt = { x + ux * (edge + DEALER_GAP) - uy * DEALER_SIDE, y + uy * (edge + DEALER_GAP) + ux * DEALER_SIDE }
+    -- The button sits on the panel's corner away from the cards: the outer end, the edge
+    -- that faces the felt's middle line.
+    local _, cy = centre()
+    local outward = ux < -AMOUNT_SIDEWAYS and 1 or -1
+    view.dealerAt = { x + outward * PANEL_WIDTH / 2, y + (y < cy and 1 or -1) * PANEL_HEIGHT / 2 }
     view.place = place
 end
 
@@ -543,9 +546,14 @@ function Screen.hide(reason)
     if Screen.root then redraw() end
 end
 
+-- The id of the signed-in player, whose seat is drawn at the bottom middle.
+function Screen.localPlayerId()
+    return tonumber(LuaBridge:getPlayerID())
+end
+
 -- Folds a server message into the model and draws what changed.
 function Screen.onServerMessage(name, message)
-    Model.setLocalPlayer(Screen.model, tonumber(LuaBridge:getPlayerID()))
+    Model.setLocalPlayer(Screen.model, Screen.localPlayerId())
     if not Model.apply(Screen.model, name, message) then return end
     if name == "pb_table_state" and not Screen.show() then return end
     if Screen.root then redraw() end
