@@ -164,11 +164,16 @@ TEST_F(TableScreenTest, WinnersAreMarkedUntilTheNextHandAndLeavingTheTableHidesI
         const std::string hidden = command(leaving);
         EXPECT_TRUE(contains(hidden, std::string("table: hidden (") + leaving + ")")) << hidden;
         EXPECT_EQ(value("tostring(s.root:isVisible()) .. ' ' .. tostring(s.seats[0].panel:isVisible())"), "false false");
-        // The next table's first state brings it back.
+        // A late state of the table left does not bring it back; the next join does.
+        EXPECT_FALSE(contains(message("pb_table_state", nineSeatState(8)), "table: shown"));
+        EXPECT_EQ(value("s.root:isVisible()"), "false");
+        message("pb_table_desc", R"({"table_id":2,"name":"Next","small":1,"big":2})");
         EXPECT_TRUE(contains(message("pb_table_state", nineSeatState(9)), "table: shown"));
         EXPECT_EQ(value("s.root:isVisible()"), "true");
     }
     EXPECT_FALSE(contains(command("GO_COLD_RECONNECT"), "table: shown")) << "shown already: nothing to do";
+    command("table_left");
+    EXPECT_TRUE(contains(command("GO_COLD_RECONNECT"), "table: shown")) << "a reconnect goes back to the table";
     EXPECT_EQ(value("s.root:isVisible()"), "true");
 }
 

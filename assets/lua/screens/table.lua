@@ -62,7 +62,8 @@ local MAX_POT_CHIPS = 5
 local RANK_LETTERS = { [10] = "T", [11] = "J", [12] = "Q", [13] = "K", [14] = "A" }
 local SUIT_LETTERS = { [0] = "c", [1] = "d", [2] = "h", [3] = "s" }
 
-local Screen = { shown = false, seats = {}, model = Model.new(), avatarsLoaded = 0, avatarsFailed = 0 }
+local Screen = { shown = false, awaitingJoin = false, seats = {}, model = Model.new(), avatarsLoaded = 0,
+    avatarsFailed = 0 }
 TableScreen = Screen
 
 local function log(level, text)
@@ -536,7 +537,10 @@ function Screen.show()
     return true
 end
 
+-- After leaving, states of the table left may still be on their way; the table comes back
+-- with the next join, which the server opens with the table's description.
 function Screen.hide(reason)
+    Screen.awaitingJoin = true
     if Screen.shown then
         Screen.shown = false
         Screen.root:setVisible(false)
@@ -553,6 +557,8 @@ end
 
 -- Folds a server message into the model and draws what changed.
 function Screen.onServerMessage(name, message)
+    if name == "pb_table_desc" then Screen.awaitingJoin = false end
+    if Screen.awaitingJoin then return end
     Model.setLocalPlayer(Screen.model, Screen.localPlayerId())
     if not Model.apply(Screen.model, name, message) then return end
     if name == "pb_table_state" and not Screen.show() then return end
@@ -564,8 +570,9 @@ local HIDING_COMMANDS = { table_left = true, GO_LANDING = true, LANDING_NEED_LOG
 App.addListener(function(command, data)
     if command == "POKER_MESSAGE" and type(data) == "table" and type(data.name) == "string" then
         Screen.onServerMessage(data.name, data.message)
-    elseif command == "GO_COLD_RECONNECT" then
-        Screen.show()
+    elseif command == "GO_COLD_RECONNECT" or command == "GO_TABLE" then
+        Screen.awaitingJoin = false
+        if command == "GO_COLD_RECONNECT" then Screen.show() end
     elseif HIDING_COMMANDS[command] then
         Screen.hide(command)
     end
