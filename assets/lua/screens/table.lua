@@ -38,13 +38,16 @@ local AMOUNT_SIDEWAYS = 0.3                 -- how far a seat faces sideways for
 local CARD_SCALE, OWN_CARD_SCALE = 0.62, 0.9
 local CARD_SPREAD = 0.55                    -- of a card's width between a seat's two cards
 local CARD_TILT = 6
+local OWN_CARDS_FARTHER, OWN_BET_FARTHER = 1.3, 1.25  -- the player's larger cards need more room
 local GLOW_SCALE_X, GLOW_SCALE_Y = 4.2, 2.2
 
 local CARD_WIDTH = 60
 local BOARD_STEP = 66
 local BOARD_Y = 0                           -- from the felt's centre
+local BOARD_PLACE_WIDTH, BOARD_PLACE_HEIGHT = 62, 86
 local POT_Y = 78
-local POT_CHIP_STEP = 4
+local POT_CHIPS_X, POT_LABEL_X = -56, -34   -- from the felt's middle
+local POT_CHIP_STEP = 4                     -- each chip of the stack above the one below
 
 local FONT = "Arial"
 local NAME_SIZE, STACK_SIZE, AMOUNT_SIZE, POT_SIZE = 15, 15, 16, 20
@@ -215,7 +218,7 @@ local function addBoard(atlas)
     Screen.board = {}
     for i = 1, Model.BOARD_SIZE do
         local x = cx + (i - (Model.BOARD_SIZE + 1) / 2) * BOARD_STEP
-        local place = ninePatch("panel.png", CARD_WIDTH + 2, 86)
+        local place = ninePatch("panel.png", BOARD_PLACE_WIDTH, BOARD_PLACE_HEIGHT)
         place:setPosition(x, cy + BOARD_Y)
         place:setOpacity(PLACE_HOLDER_OPACITY)
         atlas:addChild(place)
@@ -232,14 +235,14 @@ local function addPot(atlas, labels)
     Screen.potChips = {}
     for i = 1, MAX_POT_CHIPS do
         local chip = atlasSprite("chip_1.png")
-        chip:setPosition(cx - 56, cy + POT_Y + (i - 1) * POT_CHIP_STEP)
+        chip:setPosition(cx + POT_CHIPS_X, cy + POT_Y + (i - 1) * POT_CHIP_STEP)
         chip:setVisible(false)
         atlas:addChild(chip, 2)
         Screen.potChips[i] = chip
     end
     Screen.potLabel = label("", POT_SIZE, WHITE)
     Screen.potLabel:setAnchorPoint(Point(0, 0.5))
-    Screen.potLabel:setPosition(cx - 34, cy + POT_Y + 4)
+    Screen.potLabel:setPosition(cx + POT_LABEL_X, cy + POT_Y + POT_CHIP_STEP)
     labels:addChild(Screen.potLabel)
 end
 
@@ -346,7 +349,7 @@ local function placeSeat(view, place)
     view.stack:setPosition(x + TEXT_X, y + STACK_Y)
     local own = place == 0
     local scale = own and OWN_CARD_SCALE or CARD_SCALE
-    local cardsAt = edge + CARDS_GAP * (own and 1.3 or 1)
+    local cardsAt = edge + CARDS_GAP * (own and OWN_CARDS_FARTHER or 1)
     local spread = CARD_WIDTH * scale * CARD_SPREAD
     for i, card in ipairs(view.cards) do
         local side = i == 1 and -1 or 1
@@ -354,7 +357,7 @@ local function placeSeat(view, place)
         card:setRotation(side * CARD_TILT)
         card:setPosition(x + ux * cardsAt + side * spread, y + uy * cardsAt)
     end
-    local betAt = edge + BET_GAP * (own and 1.25 or 1)
+    local betAt = edge + BET_GAP * (own and OWN_BET_FARTHER or 1)
     view.betChip:setPosition(x + ux * betAt, y + uy * betAt)
     -- The amount reads away from the seat's cards: to the left of the chip on the right half.
     local leftward = ux < -AMOUNT_SIDEWAYS
