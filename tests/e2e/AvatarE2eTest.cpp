@@ -60,8 +60,8 @@ protected:
     static void startScripts() {
         runInitScript();
         engine::LuaStackGuard guard(luaState());
-        lua_getglobal(luaState(), "TableAvatars");
-        ASSERT_TRUE(lua_istable(luaState(), -1)) << "lua/table_avatars.lua was not loaded";
+        lua_getglobal(luaState(), "TableScreen");
+        ASSERT_TRUE(lua_istable(luaState(), -1)) << "lua/screens/table.lua was not loaded";
         LuaBridge::sharedManager()->fireAppReady();
     }
 
@@ -70,7 +70,7 @@ protected:
         std::map<int, MFAvatarSprite*> shown;
         lua_State* L = luaState();
         engine::LuaStackGuard guard(L);
-        lua_getglobal(L, "TableAvatars");
+        lua_getglobal(L, "TableScreen");
         if (!lua_istable(L, -1)) return shown;
         lua_getfield(L, -1, "seats");
         if (!lua_istable(L, -1)) return shown;
@@ -78,7 +78,7 @@ protected:
         while (lua_next(L, -2) != 0) {
             lua_getfield(L, -1, "avatarId");
             const int id = static_cast<int>(lua_tointeger(L, -1));
-            lua_getfield(L, -2, "sprite");
+            lua_getfield(L, -2, "avatar");
             auto* sprite = dynamic_cast<MFAvatarSprite*>(static_cast<MFSprite*>(tolua_tousertype(L, -1, nullptr)));
             if (sprite) shown[id] = sprite;
             lua_pop(L, 3);

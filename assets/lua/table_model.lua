@@ -1,0 +1,290 @@
+-- What the table screen shows, folded out of the server's messages into plain tables: nine
+-- seats, the board, the pots, the button, the hand and its winners. Nothing here draws.
+--
+-- Every member of a message comes from the server, so each is checked for its kind and range
+-- before it is used; a member of the wrong kind, or one that is missing, is skipped.
+
+local Model = {}
+
+Model.SEAT_COUNT = 9
+Model.BOARD_SIZE = 5
+
+-- player_state values of the protocol that the screen shows.
+Model.FOLDED, Model.ALL_IN, Model.SITTING_OUT = 1, 2, 7
+
+local MAX_AMOUNT = 2 ^ 53        -- numbers arrive as doubles; above this they are not exact
+local MAX_PLAYERS_READ = 32      -- more entries than seats are never meaningful
+local MAX_POTS_READ = 16
+local MAX_WINNER_GROUPS = 16
+local MAX_NAME_BYTES = 48
+local MAX_CHAT_BYTES = 200
+local MAX_AVATAR_ID = 10 ^ 9
+local FIRST_RANK, LAST_RANK = 2, 14
+local LAST_SUIT = 3
+local HAND_SIZE = 2
+
+-- Checked readers: each answers the value, or nil when it is of the wrong kind or range.
+
+local function integerIn(value, low, high)
+    if type(value) ~= "number" or value ~= value or value % 1 ~= 0 then return nil end
+    if value < low or value > high then return nil end
+    return value
+end
+
+local function amount(value)
+    return integerIn(value, 0, MAX_AMOUNT)
+end
+
+local function seatNumber(value)
+    return integerIn(value, 0, Model.SEAT_COUNT - 1)
+end
+
+local function flag(value)
+    return value == true
+end
+
+-- Text cut to a byte limit without splitting a UTF-8 sequence.
+local function text(value, limit)
+    if type(value) ~= "string" then return nil end
+    if #value <= limit then return value end
+    local cut = limit
+    while cut > 0 and value:byte(cut + 1) and value:byte(cut + 1) >= 0x80 and value:byte(cut + 1) < 0xC0 do
+        cut = cut - 1
+    end
+    return value:sub(1, cut)
+end
+
+-- Up to `limit` entries of a JSON array; anything else is an empty list.
+local function entries(value, limit)
+    if type(value) ~= "table" then return {} end
+    local out = {}
+    for i = 1, math.min(#value, limit) do
+        if type(value[i]) == "table" then out[#out + 1] = value[i] end
+    end
+    return out
+end
+
+-- The avatar is a name of the server's; only a plain decimal id is taken, since it becomes
+-- part of a file name.
+local function avatarId(value)
+    if type(value) == "string" and value:match("^%d+$") and #value <= 10 then value = tonumber(value) end
+    return integerIn(value, 1, MAX_AVATAR_ID)
+end
+
+local function card(value)
+    if type(value) ~= "table" then return nil end
+    local rank = integerIn(value.rank, FIRST_RANK, LAST_RANK)
+    local suit = integerIn(value.suit, 0, LAST_SUIT)
+    if rank == nil or suit == nil then return nil end
+    return { rank = rank, suit = suit }
+end
+
+-- The valid cards of a pb_hand-like table ({cards = [...]}), at most `limit`.
+local function cardsOf(hand, limit)
+    local out = {}
+    if type(hand) ~= "table" then return out end
+    for _, entry in ipairs(entries(hand.cards, limit)) do
+        out[#out + 1] = card(entry)
+    end
+    return out
+end
+
+local function handCards(hand)
+    local cards = cardsOf(hand, HAND_SIZE)
+    if #cards == 0 then return nil end
+    return cards
+end
+
+function Model.new()
+    return {
+        myId = nil,
+        handId = nil,
+        stage = nil,
+        seats = {},          -- seat number (0..8) -> seat, nil when empty
+        board = {},
+        pots = {},
+        potTotal = 0,
+        button = nil,
+        speaking = nil,
+        mySeat = nil,
+        ownCards = nil,      -- { handId, cards } from pb_pocket_cards
+        shown = {},          -- seat -> { handId, cards } from shown hands
+        winners = {},        -- { seat, amount, text } of the last showdown
+        table = {},          -- name, small, big, maxPlayers from pb_table_desc
+        changes = 0,
+    }
+end
+
+-- The id of the player this client signs in as; their seat is the model's mySeat.
+function Model.setLocalPlayer(model, id)
+    model.myId = amount(id)
+end
+
+local function cardsForSeat(model, seat, player)
+    if model.myId ~= nil and player.id == model.myId then
+        local own = model.ownCards
+        if own and own.handId == model.handId and player.hasCards then return own.cards end
+    end
+    local shown = model.shown[seat]
+    if shown and shown.handId == model.handId then return shown.cards end
+    return nil
+end
+
+-- Seats read from the players of a table state; a second player on one seat is skipped.
+local function readPlayers(model, list)
+    local seats = {}
+    for _, entry in ipairs(entries(list, MAX_PLAYERS_READ)) do
+        local seat = seatNumber(entry.seat)
+        if seat ~= nil and seats[seat] == nil then
+            seats[seat] = {
+                seat = seat,
+                id = amount(entry.id),
+                name = text(entry.name, MAX_NAME_BYTES) or "",
+                stack = amount(entry.stack) or 0,
+                bet = amount(entry.bet) or 0,
+                state = integerIn(entry.state, 0, 255),
+                avatar = avatarId(entry.avatar),
+                hasCards = flag(entry.has_cards),
+                handShown = flag(entry.hand_shown),
+                speakingFlag = flag(entry.speaking),
+            }
+        end
+    end
+    return seats
+end
+
+local function readPots(list)
+    local pots, total = {}, 0
+    for _, entry in ipairs(entries(list, MAX_POTS_READ)) do
+        local potTotal = amount(entry.total)
+        if potTotal ~= nil and potTotal > 0 then
+            pots[#pots + 1] = potTotal
+            total = total + potTotal
+        end
+    end
+    return pots, total
+end
+
+local function rememberShown(model, handId, seat, cards)
+    if seat ~= nil and cards ~= nil then model.shown[seat] = { handId = handId, cards = cards } end
+end
+
+-- The showdown's groups (one per pot): hands shown and the shares won. A seat that wins
+-- several pots is one winner with the sum.
+local function readWinners(model, groups)
+    local bySeat, order = {}, {}
+    for _, group in ipairs(entries(groups, MAX_WINNER_GROUPS)) do
+        for _, show in ipairs(entries(group.show, MAX_PLAYERS_READ)) do
+            rememberShown(model, model.handId, seatNumber(show.seat), handCards(show.hand))
+        end
+        for _, entry in ipairs(entries(group.winners, MAX_PLAYERS_READ)) do
+            local seat, won = seatNumber(entry.seat), amount(entry.amount)
+            if seat ~= nil and won ~= nil then
+                local winner = bySeat[seat]
+                if winner == nil then
+                    winner = { seat = seat, amount = 0, texts = {} }
+                    bySeat[seat] = winner
+                    order[#order + 1] = winner
+                end
+                winner.amount = winner.amount + won
+                winner.texts[#winner.texts + 1] = text(entry.dealer_chat, MAX_CHAT_BYTES)
+            end
+        end
+    end
+    for _, winner in ipairs(order) do
+        winner.text = table.concat(winner.texts, "; ")
+        winner.texts = nil
+    end
+    return order
+end
+
+local function startHand(model, handId)
+    model.handId = handId
+    model.winners = {}
+    model.shown = {}
+    if model.ownCards and model.ownCards.handId ~= handId then model.ownCards = nil end
+end
+
+-- Everything a seat shows that depends on more than its own player entry.
+local function refreshSeats(model)
+    model.mySeat = nil
+    local wonBySeat = {}
+    for _, winner in ipairs(model.winners) do wonBySeat[winner.seat] = winner.amount end
+    for seat, player in pairs(model.seats) do
+        player.isMe = model.myId ~= nil and player.id == model.myId
+        if player.isMe then model.mySeat = seat end
+        player.speaking = player.speakingFlag or model.speaking == seat
+        player.cards = cardsForSeat(model, seat, player)
+        player.won = wonBySeat[seat]
+    end
+    model.changes = model.changes + 1
+end
+
+local function applyTableState(model, message)
+    local handId = amount(message.hand_id)
+    if handId ~= nil and handId ~= model.handId then startHand(model, handId) end
+    model.stage = integerIn(message.state, 0, 255)
+    model.seats = readPlayers(model, message.players)
+    model.pots, model.potTotal = readPots(message.pots)
+    local board = type(message.board) == "table" and message.board or {}
+    model.board = cardsOf(board, Model.BOARD_SIZE)
+    model.button = seatNumber(message.button)
+    model.speaking = seatNumber(message.speaking)
+    local winners = readWinners(model, message.winners)
+    if #winners > 0 then model.winners = winners end
+end
+
+local function applyPocketCards(model, message)
+    local handId, cards = amount(message.hand_id), handCards(message.hand)
+    if handId == nil or cards == nil then return end
+    model.ownCards = { handId = handId, cards = cards }
+end
+
+local function applyShowHand(model, message)
+    local handId = amount(message.hand_id)
+    if handId == nil then return end
+    rememberShown(model, handId, seatNumber(message.seat), handCards(message.hand))
+end
+
+local function applyWinners(model, message)
+    local winners = readWinners(model, { message })
+    if #winners > 0 then model.winners = winners end
+end
+
+local function applyTableDesc(model, message)
+    model.table = {
+        name = text(message.name, MAX_NAME_BYTES),
+        small = amount(message.small),
+        big = amount(message.big),
+        maxPlayers = integerIn(message.max_players, 2, Model.SEAT_COUNT),
+    }
+end
+
+local APPLY = {
+    pb_table_state = applyTableState,
+    pb_pocket_cards = applyPocketCards,
+    pb_show_hand = applyShowHand,
+    pb_winners = applyWinners,
+    pb_table_desc = applyTableDesc,
+}
+
+-- Folds one server message (its protobuf type name and decoded JSON) into the model. Answers
+-- whether the message was one the model follows.
+function Model.apply(model, name, message)
+    local apply = APPLY[name]
+    if apply == nil or type(message) ~= "table" then return false end
+    apply(model, message)
+    refreshSeats(model)
+    return true
+end
+
+-- The seats in play, in seat order.
+function Model.occupiedSeats(model)
+    local list = {}
+    for seat = 0, Model.SEAT_COUNT - 1 do
+        if model.seats[seat] then list[#list + 1] = model.seats[seat] end
+    end
+    return list
+end
+
+return Model
