@@ -281,7 +281,7 @@ TEST_F(BetSliderTest, ATouchOrADragAlongTheTrackSelectsTheAmountAndNothingBelowI
     EXPECT_EQ(game->began, 0) << "the table under the slider heard nothing";
     EXPECT_EQ(labels(), "Fold|Call 40|All in 1000") << "the bar is still up";
     runLua("thumb__ = ActionBar.slider.thumb:getPositionX() - ActionBar.slider.trackLeft");
-    EXPECT_EQ(global("thumb__"), "150") << "the thumb follows the amount to the track's end";
+    EXPECT_EQ(global("thumb__"), "120") << "the thumb follows the amount to the end of its travel";
 }
 
 TEST_F(BetSliderTest, PresetsAndStepsMoveTheAmountWithinTheSlidersEnds) {

@@ -17,9 +17,12 @@ BetSlider.__index = BetSlider
 local FONT = "Arial"
 local ROW_HEIGHT = 40
 local STEP_WIDTH = 32
-local TRACK_WIDTH = 150
 local TRACK_HEIGHT = 10
 local THUMB_SIZE = 30
+-- The thumb's centre travels this far; the track reaches half a thumb beyond each end, so the
+-- thumb never covers the step buttons beside it.
+local TRACK_WIDTH = 120
+local TRACK_LENGTH = TRACK_WIDTH + THUMB_SIZE
 local AMOUNT_WIDTH = 64
 local AMOUNT_SIZE = 20
 local PRESET_WIDTH = 62
@@ -115,7 +118,8 @@ end
 function BetSlider:onTouch(event, x, y)
     if event == "began" then
         local here = self.node:convertToNodeSpace(Point(x, y))
-        local onTrack = here.x >= self.trackLeft and here.x <= self.trackLeft + TRACK_WIDTH and
+        local reach = THUMB_SIZE / 2
+        local onTrack = here.x >= self.trackLeft - reach and here.x <= self.trackLeft + TRACK_WIDTH + reach and
             math.abs(here.y - ROW_HEIGHT / 2) <= TRACK_REACH
         if not onTrack or not self:isShownInScene() then return false end
         self:moveThumbTo(here.x)
@@ -145,16 +149,17 @@ local function presets()
     }
 end
 
--- The track from x along the row's middle, with the thumb on it; nil when an image is missing.
+-- The track from x along the row's middle, with the thumb at the start of its travel; nil when
+-- an image is missing.
 local function addTrack(node, x, middle)
     local track, thumb = imageSprite("track"), imageSprite("thumb")
     if track == nil or thumb == nil then return nil end
     local trackSize = track:getContentSize()
-    track:setScaleX(TRACK_WIDTH / trackSize.width)
+    track:setScaleX(TRACK_LENGTH / trackSize.width)
     track:setScaleY(TRACK_HEIGHT / trackSize.height)
     track:setColor(TRACK_COLOUR)
     track:setAnchorPoint(Point(0, 0.5))
-    track:setPosition(x, middle)
+    track:setPosition(x - THUMB_SIZE / 2, middle)
     node:addChild(track)
     thumb:setScale(THUMB_SIZE / thumb:getContentSize().width)
     thumb:setPosition(x, middle)
@@ -191,10 +196,11 @@ local function layOut(slider)
         return true
     end
     if not addButton(STEP_WIDTH, "-", STEP_LABEL_SIZE, function() slider:stepDown() end) then return nil end
+    x = x + THUMB_SIZE / 2
     slider.trackLeft = x
     slider.thumb = addTrack(node, x, middle)
     if slider.thumb == nil then return nil end
-    x = x + TRACK_WIDTH + GAP
+    x = x + TRACK_WIDTH + THUMB_SIZE / 2 + GAP
     if not addButton(STEP_WIDTH, "+", STEP_LABEL_SIZE, function() slider:stepUp() end) then return nil end
     slider.amountLabel = addAmountLabel(node, x, middle)
     x = x + AMOUNT_WIDTH + GAP
@@ -209,7 +215,7 @@ local function layOut(slider)
     return node
 end
 
-BetSlider.WIDTH = 2 * STEP_WIDTH + TRACK_WIDTH + AMOUNT_WIDTH + 4 * PRESET_WIDTH + 7 * GAP
+BetSlider.WIDTH = 2 * STEP_WIDTH + TRACK_LENGTH + AMOUNT_WIDTH + 4 * PRESET_WIDTH + 7 * GAP
 BetSlider.HEIGHT = ROW_HEIGHT
 BetSlider.TRACK_WIDTH = TRACK_WIDTH
 
