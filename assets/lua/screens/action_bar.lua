@@ -153,6 +153,11 @@ local function offer(button, action, label)
     if action then button.label:setString(label) end
 end
 
+local function boardSize(state)
+    local board = type(state.board) == "table" and state.board.cards
+    return type(board) == "table" and #board or 0
+end
+
 local function show(state, choices)
     -- A bar left on a scene that has gone is made again on the one that runs.
     if Bar.root ~= nil and not Bar.root:isRunning() then Bar.root = nil end
@@ -162,7 +167,12 @@ local function show(state, choices)
     end
     local newTurn = Bar.state == nil
     Bar.state = state
-    if newTurn then Bar.slider:reset() else Bar.slider:keepWithinEnds() end
+    if newTurn then
+        Bar.slider:reset()
+        log("your turn, board " .. boardSize(state) .. " cards")
+    else
+        Bar.slider:keepWithinEnds()
+    end
     local fold, passive, aggressive = Bar.buttons[1], Bar.buttons[2], Bar.buttons[3]
     offer(fold, choices.fold, "Fold")
     offer(passive, choices.passive, choices.passive and passiveLabel(choices.passive, choices.toCall))
