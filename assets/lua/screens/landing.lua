@@ -4,19 +4,15 @@
 -- While a sign-in is under way the buttons are hidden; a failed one shows its reason and the
 -- buttons again.
 
+local nineSliceButton = require("lua.widgets.nine_slice_button")
+
 local LOG_INFO = 6
 
 local FONT = "Arial"
 local TITLE = "Tamarack Hold'em"
 local GOLD = Color3B(240, 196, 90)
 local WHITE = Color3B(236, 236, 228)
-local LABEL_COLOUR = Color3B(60, 36, 8)
-local PRESSED_TINT = Color3B(190, 160, 110)
 local SHADE = Color4B(8, 28, 18, 150)
-
-local BUTTON_IMAGE = "images/button.png"
-local BUTTON_RECT = Rect(0, 0, 240, 72)
-local BUTTON_CENTRE = Rect(28, 28, 184, 16)
 
 local TITLE_Y = 530
 local TITLE_SIZE = 64
@@ -57,15 +53,6 @@ local function log(text)
     LuaBridge:log(LOG_INFO, "landing: " .. text)
 end
 
--- The one place that names the button image, so it can move to an atlas frame in one line.
-local function buttonSprite(size, tint)
-    local sprite = MFScale9Sprite:createWithFile(BUTTON_IMAGE, BUTTON_RECT, BUTTON_CENTRE)
-    if sprite == nil then return nil end
-    sprite:setContentSize(size)
-    if tint then sprite:setColor(tint) end
-    return sprite
-end
-
 local function label(text, size, colour, x, y)
     local item = LabelTTF:create(text, FONT, size)
     item:setAnchorPoint(Point(0.5, 0.5))
@@ -96,12 +83,7 @@ local function signInTapped(choice)
 end
 
 local function signInButton(size, choice, labelSize)
-    local normal, pressed = buttonSprite(size), buttonSprite(size, PRESSED_TINT)
-    if normal == nil or pressed == nil then return nil end
-    local item = MenuItemSprite:create(normal, pressed)
-    item:addChild(label(choice.text, labelSize, LABEL_COLOUR, size.width / 2, size.height / 2), 1)
-    item:registerScriptTapHandler(function() signInTapped(choice) end)
-    return item
+    return (nineSliceButton(size, choice.text, labelSize, function() signInTapped(choice) end))
 end
 
 local function addButton(menu, item, x, y)

@@ -7,10 +7,6 @@
 local Lobby = {}
 
 local FONT = "Arial"
-local BUTTON_IMAGE = "images/button.png"
-local BUTTON_RECT = Rect(0, 0, 240, 72)
-local BUTTON_CENTRE = Rect(28, 28, 184, 16)
-local PRESSED_TINT = Color3B(190, 160, 110)
 local LABEL_COLOUR = Color3B(60, 36, 8)
 local BACKGROUND = Color4B(18, 64, 40, 255)
 
@@ -47,29 +43,8 @@ local function log(text)
     LuaBridge:log(6, "lobby: " .. text)
 end
 
-local function nineSlice(size, tint)
-    local sprite = MFScale9Sprite:createWithFile(BUTTON_IMAGE, BUTTON_RECT, BUTTON_CENTRE)
-    if sprite == nil then return nil end
-    sprite:setContentSize(size)
-    if tint then sprite:setColor(tint) end
-    return sprite
-end
-
 -- A menu item drawn as a nine-slice button, with a label on its middle (none for no text).
-local function button(size, text, labelSize, onTap)
-    local normal, pressed = nineSlice(size), nineSlice(size, PRESSED_TINT)
-    if normal == nil or pressed == nil then return nil end
-    local item = MenuItemSprite:create(normal, pressed)
-    if text then
-        local label = LabelTTF:create(text, FONT, labelSize)
-        label:setColor(LABEL_COLOUR)
-        label:setAnchorPoint(Point(0.5, 0.5))
-        label:setPosition(size.width / 2, size.height / 2)
-        item:addChild(label, 1)
-    end
-    item:registerScriptTapHandler(onTap)
-    return item
-end
+local button = require("lua.widgets.nine_slice_button")
 
 local function lineLabel(text, size, y)
     local label = LabelTTF:create(text, FONT, size)

@@ -1,6 +1,6 @@
 -- The demo's button: a nine-slice face that stretches to any size without blurring its rounded
 -- corners, a darker face while pressed, and a label on its middle. Returns the menu item (for a
--- menu) and its label (to change the text later).
+-- menu) and its label (to change the text later); a button made without text has no label.
 
 local BUTTON_IMAGE = "images/button.png"
 local BUTTON_RECT = Rect(0, 0, 240, 72)
@@ -32,11 +32,14 @@ local function nineSliceButton(size, text, labelSize, onTap)
     local normal, pressed = face(drawn), face(drawn, PRESSED_TINT)
     if normal == nil or pressed == nil then return nil end
     local item = MenuItemSprite:create(normal, pressed)
-    local label = LabelTTF:create(text, FONT, labelSize * factor)
-    label:setColor(LABEL_COLOUR)
-    label:setAnchorPoint(Point(0.5, 0.5))
-    label:setPosition(drawn.width / 2, drawn.height / 2)
-    item:addChild(label, 1)
+    local label = nil
+    if text then
+        label = LabelTTF:create(text, FONT, labelSize * factor)
+        label:setColor(LABEL_COLOUR)
+        label:setAnchorPoint(Point(0.5, 0.5))
+        label:setPosition(drawn.width / 2, drawn.height / 2)
+        item:addChild(label, 1)
+    end
     item:setScale(1 / factor)
     item:registerScriptTapHandler(onTap)
     return item, label
