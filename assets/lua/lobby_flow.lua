@@ -7,6 +7,7 @@
 
 local Lobby = require("lua.screens.lobby")
 local LobbyTables = require("lua.lobby_tables")
+local Cover = require("lua.screen_cover")
 
 local BUTTON_SIZE = Size(150, 56)
 local BUTTON_MARGIN = 12
@@ -18,8 +19,6 @@ local Flow = { button = nil, tables = nil, stake = nil, request = 0 }
 local function closeLobby()
     Flow.request = Flow.request + 1
     Lobby.hide()
-    -- Hidden while the lobby is up, so its touches go to the lobby's own button there.
-    if Flow.button then Flow.button:setVisible(true) end
 end
 
 local function showTables(tables)
@@ -65,7 +64,6 @@ local function showLobby()
         onClose = closeLobby,
         onStakesChosen = chooseStakes,
     })
-    if Flow.button then Flow.button:setVisible(false) end
     loadTables()
 end
 
@@ -79,12 +77,18 @@ local function addLobbyButton()
     local menu = Menu:create()
     menu:addChild(item)
     menu:setPosition(BUTTON_MARGIN + BUTTON_SIZE.width / 2, BUTTON_MARGIN + BUTTON_SIZE.height / 2)
+    menu:setVisible(not Cover.isCovered())
     scene:addChild(menu, BUTTON_Z)
     Flow.button = menu
 end
 
-App.addListener(function(command)
-    if command == "GO_LOBBY" then addLobbyButton() end
+App.addListener(function(command, data)
+    if command == "GO_LOBBY" then
+        addLobbyButton()
+    elseif command == "cover_changed" and Flow.button then
+        -- Hidden under the lobby too, so a tap there goes to the lobby's own button.
+        Flow.button:setVisible(not data.covered)
+    end
 end)
 
 return {

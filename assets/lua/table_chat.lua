@@ -2,6 +2,8 @@
 -- over the keyboard; return sends the line to the table through the script API, and the lines
 -- the table sends back (the player's own among them) are logged as they arrive.
 
+local Cover = require("lua.screen_cover")
+
 local LOG_INFO = 6
 local LOG_ERROR = 3
 
@@ -106,9 +108,11 @@ local function showOnRunningScene()
     local layer = Layer:create()
     layer:addChild(menu)
     layer:addChild(field, 1)
+    layer:setVisible(not Cover.isCovered())
     scene:addChild(layer, CHAT_LAYER_Z)
     Chat.field = field
     Chat.scene = scene
+    Chat.layer = layer
     log(LOG_INFO, "chat button shown")
 end
 
@@ -127,6 +131,8 @@ App.addListener(function(command, data)
         showOnRunningScene()
     elseif command == "POKER_MESSAGE" then
         onPokerMessage(data)
+    elseif command == "cover_changed" and Chat.layer then
+        Chat.layer:setVisible(not data.covered)
     end
 end)
 

@@ -83,7 +83,7 @@ protected:
         root = std::filesystem::temp_directory_path() / ("actionbar" + std::to_string(::getpid()));
         const std::filesystem::path assets = std::filesystem::path(TAMARACK_SOURCE_DIR) / "assets";
         for (const char* file : {"lua/init.lua", "lua/screens/action_bar.lua", "lua/widgets/bet_slider.lua",
-                                 "lua/widgets/nine_slice_button.lua",
+                                 "lua/widgets/nine_slice_button.lua", "lua/screen_cover.lua",
                                  "images/button.png", "images/white.png", "images/chip.png"}) {
             std::filesystem::create_directories((root / file).parent_path());
             std::filesystem::copy_file(assets / file, root / file);
@@ -336,6 +336,20 @@ TEST_F(BetSliderTest, ATapSendsTheActionOnceAndHidesTheBarTillTheNextTurn) {
     log = tapNode("ActionBar.buttons[1].item");
     EXPECT_TRUE(contains(log, "action_bar: fold sent")) << log;
     EXPECT_EQ(game->began, 1);
+}
+
+TEST_F(BetSliderTest, UnderAScreenThatCoversTheTableTheBarHidesAndItsTapsReachNothing) {
+    float x = 0, y = 0;
+    centreOf("ActionBar.buttons[3].item", x, y);
+    // What the lobby does when it opens over the table, and again when it closes.
+    runLua("require('lua.screen_cover').set('lobby', true)");
+    EXPECT_EQ(labels(), "");
+    const std::string log = tap(x, y);
+    EXPECT_FALSE(contains(log, "sent")) << log;
+    EXPECT_EQ(game->began, 1) << "the tap goes past the hidden bar";
+    runLua("require('lua.screen_cover').set('lobby', false)");
+    EXPECT_EQ(labels(), "Fold|Call 40|Raise to 40") << "the turn is still the player's";
+    EXPECT_TRUE(contains(tap(x, y), "action_bar: raise sent"));
 }
 
 }  // namespace

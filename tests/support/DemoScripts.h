@@ -24,7 +24,7 @@ inline void unloadDemoScripts() {
     ASSERT_EQ(luaL_dostring(L, "ActionBar = nil package.loaded['lua.screens.action_bar'] = nil "
                                "package.loaded['lua.widgets.bet_slider'] = nil "
                                "package.loaded['lua.widgets.nine_slice_button'] = nil "
-                               "package.loaded['lua.lobby_tables'] = nil "
+                               "package.loaded['lua.lobby_tables'], package.loaded['lua.screen_cover'] = nil, nil "
                                "TableScreen, package.loaded['lua.screens.table'], package.loaded['lua.table_model'] = nil, nil, nil"),
               0);
 }

@@ -6,6 +6,7 @@
 
 local BetSlider = require("lua.widgets.bet_slider")
 local nineSliceButton = require("lua.widgets.nine_slice_button")
+local Cover = require("lua.screen_cover")
 
 local LOG_INFO = 6
 
@@ -178,7 +179,7 @@ local function show(state, choices)
     offer(passive, choices.passive, choices.passive and passiveLabel(choices.passive, choices.toCall))
     offer(aggressive, choices.aggressive, choices.aggressive and aggressiveLabel(choices.aggressive, Bar.slider))
     Bar.slider.node:setVisible(choices.aggressive ~= nil)
-    Bar.root:setVisible(true)
+    Bar.root:setVisible(not Cover.isCovered())
 end
 
 -- Follows one table state: the bar for the player's turn, or none.
@@ -210,6 +211,8 @@ App.addListener(function(command, data)
         Bar.update(data.message, tonumber(LuaBridge:getPlayerID()))
     elseif command == "table_left" or command == "SOCKET_DISCONNECTED" then
         hide()
+    elseif command == "cover_changed" and Bar.root ~= nil then
+        Bar.root:setVisible(Bar.state ~= nil and not data.covered)
     end
 end)
 

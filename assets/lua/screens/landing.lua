@@ -5,6 +5,7 @@
 -- buttons again.
 
 local nineSliceButton = require("lua.widgets.nine_slice_button")
+local Cover = require("lua.screen_cover")
 
 local LOG_INFO = 6
 
@@ -122,6 +123,7 @@ function Landing.show()
     scene:addChild(root, LANDING_Z)
     Landing.root = root
     setBusy(Landing.busy)
+    Cover.set("landing", true)
     log("shown")
 end
 
@@ -129,6 +131,7 @@ function Landing.hide()
     if not Landing.isShown() then return end
     Landing.root:removeFromParentAndCleanup(true)
     Landing.root, Landing.status, Landing.buttons = nil, nil, nil
+    Cover.set("landing", false)
     log("hidden")
 end
 

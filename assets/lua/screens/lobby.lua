@@ -4,6 +4,8 @@
 -- a swipe never presses a table: the pages take the touch away from the buttons. Until the
 -- tables arrive the lobby says so; when they cannot be had it says why and offers a retry.
 
+local Cover = require("lua.screen_cover")
+
 local Lobby = {}
 
 local FONT = "Arial"
@@ -180,6 +182,7 @@ function Lobby.show(options)
     end)
     if close then root:addChild(close, 2) end
     scene:addChild(root, LOBBY_Z)
+    Cover.set("lobby", true)
     Lobby.showLoading()
     return root
 end
@@ -241,6 +244,7 @@ function Lobby.hide()
     if Lobby.root == nil then return end
     Lobby.root:removeFromParentAndCleanup(true)
     Lobby.root, Lobby.pages, Lobby.strip, Lobby.status, Lobby.retry, Lobby.options = nil, nil, nil, nil, nil, nil
+    Cover.set("lobby", false)
     log("hidden")
 end
 
