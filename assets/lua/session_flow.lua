@@ -138,9 +138,20 @@ local function requestSeat()
     LuaBridge:requestPlayNow("", onSeatAnswer)
 end
 
+-- The game connection joins one table only: a seat at another needs a connection of its own,
+-- so the table the player sits at is left first, as the back key leaves it.
+local function leaveTableForAnother(tableId)
+    local current = LuaBridge:getTableID()
+    if not Flow.seated or current == "" then return end
+    LuaBridge:explicitDisconnectSocket()
+    log(LOG_INFO, "left table " .. current .. " for table " .. tostring(tableId))
+    App.post("table_left", { table_id = current })
+end
+
 -- A table the player picked in the lobby; the flow follows its answer like play-now's, then
 -- tells the caller (onSeated) when the seat was given.
 function Flow.requestSeatAtTable(tableId, onSeated)
+    leaveTableForAnother(tableId)
     Flow.seatRequested = true
     log(LOG_INFO, "requesting a seat at table " .. tostring(tableId))
     LuaBridge:requestSeatAtTable(tableId, function(text)

@@ -95,6 +95,11 @@ TEST_F(LobbyE2eTest, ASwipeToTheSecondPageAndATapTakeASeatAtThatTable) {
     EXPECT_NE(out.find("session_flow: requesting a seat at table 13"), std::string::npos);
     EXPECT_EQ(out.find("lobby: table 8 chosen"), std::string::npos) << "the swipe pressed the table it began on";
     EXPECT_NE(servers.log().find("seated at table 13"), std::string::npos) << servers.log();
+    // The game connection goes with the player: the quick seat's table is left, the new one joined.
+    const size_t left = out.find("session_flow: left table 1 for table 13");
+    EXPECT_NE(left, std::string::npos) << out;
+    EXPECT_NE(servers.log().find("joined table 13 at seat"), std::string::npos) << servers.log();
+    EXPECT_NE(out.find("table: shown", left), std::string::npos) << "the chosen table is drawn";
     EXPECT_NE(out.find("session_flow: seat answer: table=13"), std::string::npos);
     const size_t hidden = out.find("lobby: hidden");
     ASSERT_NE(hidden, std::string::npos) << out;
