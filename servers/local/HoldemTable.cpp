@@ -301,6 +301,7 @@ void HoldemTable::startHand() {
         p.dealt = false;
         p.hole.clear();
         p.shown = false;
+        p.folded = false;
         p.preaction = 0;
         p.blind = 0;
         p.lastAction = 0;
@@ -688,6 +689,7 @@ void HoldemTable::endHand() {
     cancelTurnTimer();
     for (const Bettor& b : betting_->bettors()) {
         atSeat(b.seat)->stack = b.stack;
+        atSeat(b.seat)->folded = b.folded;
     }
     for (const PotResult& pot : results_) {
         for (const WinnerShare& w : pot.winners) {
@@ -712,6 +714,7 @@ void HoldemTable::endHand() {
                 seat->dealt = false;
                 seat->hole.clear();
                 seat->shown = false;
+                seat->folded = false;
                 seat->blind = 0;
                 seat->lastAction = 0;
             }

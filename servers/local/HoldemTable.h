@@ -43,6 +43,7 @@ struct SeatedPlayer {
     bool dealt = false;
     std::vector<Card> hole;
     bool shown = false;
+    bool folded = false;     // this hand; kept once its betting is over, for the showdown's state
     uint32_t preaction = 0;  // one of the pre-action bits, or 0
     uint64_t blind = 0;      // the blind posted this hand
     uint32_t lastAction = 0;

@@ -52,6 +52,7 @@ player_state wirePlayerState(const HoldemTable& table, const SeatedPlayer& playe
         if (bettor->allIn) return ALLIN;
         return bettor->acted ? SPOKE : NOT_SPOKE;
     }
+    if (player.dealt && player.folded) return FOLDED;
     if (player.shown && table.phase() == TablePhase::Showdown) return SHOWN;
     if (player.dealt && table.phase() == TablePhase::Showdown) return SPOKE;
     if (player.sittingOut || (!player.bot && !player.connected)) return SITTING_OUT;
@@ -68,7 +69,8 @@ void fillPlayer(const HoldemTable& table, const SeatedPlayer& player, pb_player*
     out->set_blind(player.blind);
     out->set_avatar(player.avatar);
     const Bettor* bettor = table.bettorOf(player);
-    out->set_has_cards(player.dealt && !player.hole.empty() && !(bettor && bettor->folded));
+    const bool folded = bettor ? bettor->folded : player.folded;
+    out->set_has_cards(player.dealt && !player.hole.empty() && !folded);
     out->set_hand_shown(player.shown);
     const bool speaking = table.speakingSeat() == player.seat;
     out->set_speaking(speaking);

@@ -5,6 +5,7 @@
 
 #include "HandEvaluator.h"
 #include "HoldemTable.h"
+#include "TableMessages.h"
 #include "WireAction.h"
 
 namespace localserver {
@@ -225,6 +226,42 @@ TEST(HoldemTableTest, ActionsAreCheckedAgainstTheTurnTheRoundAndTheHand) {
     EXPECT_EQ(table.act(stranger).result, ActionResult::NotSeated);
     EXPECT_EQ(table.act(base).result, ActionResult::Ok);
     EXPECT_NE(table.speakingSeat(), 2);
+}
+
+// Once the betting is over the table still says who folded: a folded hand has no cards at the
+// showdown and is not drawn as one still in.
+TEST(HoldemTableTest, APlayerWhoFoldedStaysFoldedWithoutCardsAtTheShowdown) {
+    ManualTimers timers;
+    RecordingListener listener;
+    TableConfig config = fastConfig();
+    config.actionTimeoutMs = 1000000;
+    config.handPauseMs = 100000;
+    HoldemTable table(config, timers, listener);
+    table.addBots(2, 900);
+    table.seatPlayer(kHuman, "Human", false);
+    table.setConnected(kHuman, true);
+    for (int i = 0; i < 100 && table.speakingSeat() != 2; ++i) {
+        timers.advance(10);
+    }
+    ASSERT_EQ(table.speakingSeat(), 2);
+    const uint64_t hand = table.handId();
+    ASSERT_EQ(table.act({kHuman, WireAction::kFold, 0, table.roundId(), hand}).result, ActionResult::Ok);
+    for (int i = 0; i < 1000 && table.phase() != TablePhase::Showdown; ++i) {
+        timers.advance(10);
+    }
+    ASSERT_EQ(table.phase(), TablePhase::Showdown);
+    ASSERT_EQ(table.handId(), hand);
+    const pb_table_state state = TableMessages::state(table);
+    int inTheHand = 0;
+    for (const pb_player& player : state.players()) {
+        if (player.id() == kHuman) {
+            EXPECT_EQ(player.state(), FOLDED);
+            EXPECT_FALSE(player.has_cards());
+        } else {
+            inTheHand += player.has_cards() ? 1 : 0;
+        }
+    }
+    EXPECT_GE(inTheHand, 1) << "the hand was won by a player still in it";
 }
 
 TEST(HoldemTableTest, APlayerWhoStandsUpLeavesAfterTheHand) {
