@@ -19,6 +19,13 @@ Layer::~Layer() {
     // Normally gone at exit already; never leave a dangling delegate behind.
     TouchDispatcher::getInstance()->removeDelegate(this);
     KeypadDispatcher::getInstance()->removeDelegate(this);
+    EngineBindings::releaseHandler(scriptKeypadHandler_);
+}
+
+void Layer::registerScriptKeypadHandler(int handler) {
+    if (handler == scriptKeypadHandler_) return;
+    EngineBindings::releaseHandler(scriptKeypadHandler_);
+    scriptKeypadHandler_ = handler;
 }
 
 bool Layer::init() {

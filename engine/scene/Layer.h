@@ -38,8 +38,8 @@ public:
     void unregisterScriptTouchHandler() { scriptTouchEntry_.reset(); }
     TouchScriptHandlerEntry* getScriptTouchHandlerEntry() const { return scriptTouchEntry_.get(); }
     // The keys go to handler("backClicked") and handler("menuClicked").
-    void registerScriptKeypadHandler(int handler) { scriptKeypadHandler_ = handler; }
-    void unregisterScriptKeypadHandler() { scriptKeypadHandler_ = 0; }
+    void registerScriptKeypadHandler(int handler);
+    void unregisterScriptKeypadHandler() { registerScriptKeypadHandler(0); }
 
     bool onTouchBegan(Touch* touch) override;
     void onTouchMoved(Touch* touch) override;

@@ -20,6 +20,16 @@ MenuItem::MenuItem() {
     anchorPoint_ = Point(0.5f, 0.5f);
 }
 
+MenuItem::~MenuItem() {
+    EngineBindings::releaseHandler(scriptTapHandler_);
+}
+
+void MenuItem::registerScriptTapHandler(int handler) {
+    if (handler == scriptTapHandler_) return;
+    EngineBindings::releaseHandler(scriptTapHandler_);
+    scriptTapHandler_ = handler;
+}
+
 bool MenuItem::initWithTarget(Ref* target, SEL_MenuHandler selector) {
     setTarget(target, selector);
     return true;

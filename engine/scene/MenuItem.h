@@ -22,14 +22,16 @@ public:
     static MenuItem* create();
     static MenuItem* create(Ref* target, SEL_MenuHandler selector);
     MenuItem();
+    ~MenuItem() override;
     bool initWithTarget(Ref* target, SEL_MenuHandler selector);
     std::string description() const override;
 
     void setTarget(Ref* target, SEL_MenuHandler selector);
     void setCallback(std::function<void(Ref*)> callback) { callback_ = std::move(callback); }
     // Activation also calls a script function (a handler id) as handler(tag, item).
-    void registerScriptTapHandler(int handler) { scriptTapHandler_ = handler; }
-    void unregisterScriptTapHandler() { scriptTapHandler_ = 0; }
+    // The item owns the handler: a replaced one, and the last one when the item goes, is released.
+    void registerScriptTapHandler(int handler);
+    void unregisterScriptTapHandler() { registerScriptTapHandler(0); }
     int getScriptTapHandler() const { return scriptTapHandler_; }
 
     virtual void activate();

@@ -35,6 +35,20 @@ Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
     // A node paused off stage is remembered by address; forget it before the address is reused.
     scheduler()->unscheduleAllForTarget(this);
+    EngineBindings::releaseHandler(scriptHandler_);
+    EngineBindings::releaseHandler(updateScriptHandler_);
+}
+
+void Node::registerScriptHandler(int handler) {
+    if (handler == scriptHandler_) return;
+    EngineBindings::releaseHandler(scriptHandler_);
+    scriptHandler_ = handler;
+}
+
+void Node::setUpdateScriptHandler(int handler) {
+    if (handler == updateScriptHandler_) return;
+    EngineBindings::releaseHandler(updateScriptHandler_);
+    updateScriptHandler_ = handler;
 }
 
 bool Node::init() {
@@ -344,7 +358,7 @@ void Node::scheduleUpdateWithPriority(int priority) {
 }
 
 void Node::unscheduleUpdate() {
-    updateScriptHandler_ = 0;
+    setUpdateScriptHandler(0);
     scheduler()->unscheduleUpdate(this);
 }
 
@@ -353,7 +367,7 @@ void Node::update(float dt) {
 }
 
 void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
-    updateScriptHandler_ = handler;
+    setUpdateScriptHandler(handler);
     scheduleUpdateWithPriority(priority);
 }
 

@@ -129,8 +129,10 @@ public:
     // Script functions (handler ids): one told the node's life events ("enter",
     // "enterTransitionFinish", "exitTransitionStart", "exit", "cleanup"), and a per-frame
     // update called with the time step.
-    void registerScriptHandler(int handler) { scriptHandler_ = handler; }
-    void unregisterScriptHandler() { scriptHandler_ = 0; }
+    // The node owns these handlers: a replaced one, and the last ones when the node goes, are
+    // released.
+    void registerScriptHandler(int handler);
+    void unregisterScriptHandler() { registerScriptHandler(0); }
     int getScriptHandler() const { return scriptHandler_; }
     void scheduleUpdateWithPriorityLua(int handler, int priority);
 
@@ -166,6 +168,7 @@ protected:
     int updateScriptHandler_ = 0;
 
 private:
+    void setUpdateScriptHandler(int handler);
     void detachChild(Node* child, std::size_t index, bool cleanup);
     // A leaving child's exit calls (while on stage), its cleanup when asked, and no parent.
     void unparentChild(Node* child, bool cleanup);

@@ -9,6 +9,8 @@ namespace engine {
 class TouchScriptHandlerEntry : public Ref {
 public:
     static TouchScriptHandlerEntry* create(int handler, bool isMultiTouches, int priority, bool swallowsTouches);
+    // The entry owns its handler: the function goes with it.
+    ~TouchScriptHandlerEntry() override;
 
     int getHandler() const { return handler_; }
     bool isMultiTouches() const { return multiTouches_; }

@@ -196,6 +196,49 @@ TEST_F(EngineBindingsGlTest, NodeEventsUpdatesAndKeysReachScriptHandlers) {
     EXPECT_EQ(text("table.concat(journal, ',')"), "enter,enterTransitionFinish,0.25,backClicked,exitTransitionStart,exit,cleanup");
 }
 
+// A node's handlers are its own: a replaced one, and all of them once the node is gone, are let
+// go, so the functions and what they hold can be collected; a node still on stage keeps its.
+TEST_F(EngineBindingsGlTest, TheHandlersOfANodeThatGoesAreLetGoAndCanBeCollected) {
+    run("greenFile = '" + writePng("lua_release.png", 16, 16, kGreen) + "'");
+    run(R"(
+        alive = setmetatable({}, { __mode = "k" })
+        local function handlerHolding(name)
+            local marker = {}
+            alive[marker] = name
+            return function() return marker end
+        end
+        local layer = Layer:create()
+        layer:registerScriptTouchHandler(handlerHolding("touch"))
+        layer:registerScriptHandler(handlerHolding("events"))
+        layer:registerScriptKeypadHandler(handlerHolding("keys"))
+        layer:scheduleUpdateWithPriorityLua(handlerHolding("update"), 0)
+        local item = MenuItemImage:create(greenFile, greenFile)
+        item:registerScriptTapHandler(handlerHolding("replaced"))
+        item:registerScriptTapHandler(handlerHolding("tap"))
+        local items = Array:create()
+        items:addObject(item)
+        layer:addChild(Menu:createWithArray(items))
+        scene:addChild(layer)
+        going = layer
+        local kept = Layer:create()
+        kept:registerScriptHandler(handlerHolding("kept"))
+        scene:addChild(kept)
+        function aliveNames()
+            collectgarbage("collect")
+            local names = {}
+            for _, name in pairs(alive) do names[#names + 1] = name end
+            table.sort(names)
+            return table.concat(names, ",")
+        end
+    )");
+    frame();
+    EXPECT_EQ(text("aliveNames()"), "events,kept,keys,tap,touch,update");
+    run("going:removeFromParentAndCleanup(true) going = nil");
+    frame();
+    EXPECT_EQ(text("aliveNames()"), "kept");
+    run("alive, aliveNames = nil, nil");
+}
+
 TEST_F(EngineBindingsGlTest, ScriptTimersFireAtTheirIntervalUntilUnscheduled) {
     run(R"(
         ticks = {}

@@ -93,6 +93,26 @@ TEST_F(LuaStackTest, EveryStoreGetsANewHandlerIdFromOne) {
     EXPECT_EQ(stack.getTop(), 0);
 }
 
+TEST_F(LuaStackTest, AReleasedHandlerIsGoneAndItsIdIsNotGivenOutAgain) {
+    lua_State* state = stack.getLuaState();
+    stack.executeString("function f() return 'f' end");
+    lua_getglobal(state, "f");
+    const int first = engine::LuaFunctionRegistry::store(state, -1);
+    const int second = engine::LuaFunctionRegistry::store(state, -1);
+    engine::LuaFunctionRegistry::release(state, second);
+    const int third = engine::LuaFunctionRegistry::store(state, -1);
+    lua_pop(state, 1);
+    EXPECT_EQ(third, second + 1) << "a released id stays unused";
+    EXPECT_FALSE(stack.pushFunctionByHandler(second));
+    lua_pop(state, 1);
+    EXPECT_TRUE(stack.pushFunctionByHandler(first));
+    lua_pop(state, 1);
+    for (int nothing : {0, -1, 999}) engine::LuaFunctionRegistry::release(state, nothing);
+    EXPECT_TRUE(stack.pushFunctionByHandler(third));
+    lua_pop(state, 1);
+    EXPECT_EQ(stack.getTop(), 0);
+}
+
 struct HandlerCase {
     const char* script;
     int expectedStatus;
