@@ -37,25 +37,8 @@ double residentKiB() {
     return read == 2 ? static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0 : -1;
 }
 
-// The scripts decode every command's text, as a real handler does first, and count them.
-void prepareScripts() {
-    gMobileLogLevel = 3;
-    LuaBridge::initializeLua();
-    engine::LuaEngine::defaultEngine()->executeString(
-        "__decoded = 0\n"
-        "function __decode(text) local value = cjson.decode(text) __decoded = __decoded + 1 end\n"
-        "LuaBridge:registerBridgeMessageHandler(__decode)");
-}
-
-long decodedByScripts() {
-    lua_State* L = benchstreams::defaultLuaState();
-    engine::LuaStackGuard guard(L);
-    lua_getglobal(L, "__decoded");
-    return static_cast<long>(lua_tointeger(L, -1));
-}
-
 void BM_ReceivePathSoak(benchmark::State& state) {
-    prepareScripts();
+    benchstreams::prepareDecodingScripts();
     const benchstreams::Messages states = benchstreams::makeMessages(
         [](int n) { return benchstreams::ninePlayerTableState(static_cast<std::uint32_t>(n)); }, 8, SIZE_MAX);
     const benchstreams::Messages chats =
@@ -69,14 +52,14 @@ void BM_ReceivePathSoak(benchmark::State& state) {
         benchstreams::receiveRead(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
     };
     for (auto _ : state) {
-        const long decodedBefore = decodedByScripts();
+        const long decodedBefore = benchstreams::decodedByScripts();
         const double start = residentKiB();
         long n = 0;
         for (; n < kWarmUpMessages; ++n) deliver(n);
         const double afterWarmUp = residentKiB();
         for (; n < kMessages; ++n) deliver(n);
         const double atEnd = residentKiB();
-        if (decodedByScripts() - decodedBefore != kMessages) {
+        if (benchstreams::decodedByScripts() - decodedBefore != kMessages) {
             state.SkipWithError("the scripts did not decode every message");
             break;
         }

@@ -41,24 +41,10 @@ const Messages& chatLines() {
     return messages;
 }
 
-// The scripts' side of both paths: a function that decodes the text it is given, as a real
-// command handler does first.
-void prepareScripts() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-    gMobileLogLevel = 3;
-    LuaBridge::initializeLua();
-    engine::LuaEngine::defaultEngine()->executeString(
-        "__decoded = 0\n"
-        "function __decode(text) local value = cjson.decode(text) __decoded = __decoded + 1 end\n"
-        "LuaBridge:registerBridgeMessageHandler(__decode)");
-}
-
 // Socket bytes -> hand-off command -> transport -> poker client -> controller -> JSON ->
 // the scripts' handler -> cjson.decode. One read per message.
 void deliverToScripts(benchmark::State& state, const Messages& messages) {
-    prepareScripts();
+    benchstreams::prepareDecodingScripts();
     PokerServices* services = PokerServices::sharedManager();
     const benchstreams::JoinedClient joined(services->getPokerClient(), services);
 
@@ -75,7 +61,7 @@ void deliverToScripts(benchmark::State& state, const Messages& messages) {
 // message when `reuse`), protobuf's JSON printer, and the scripts' decode through a protected
 // call.
 void parsePrintDecode(benchmark::State& state, const Messages& messages, bool reuse) {
-    prepareScripts();
+    benchstreams::prepareDecodingScripts();
     google::protobuf::util::JsonPrintOptions options;
     options.preserve_proto_field_names = true;
     lua_State* L = benchstreams::defaultLuaState();

@@ -2,7 +2,10 @@
 
 #include "android_platform/socketJNI.h"
 #include "engine/base/AutoreleasePool.h"
+#include "LuaBridge.h"
 #include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
+#include "mflib/MFLog.h"
 #include "mflib/Buffer.h"
 #include "net/JNISocketMessage.h"
 #include "net/PokerClient.h"
@@ -124,6 +127,25 @@ void receiveRead(const std::uint8_t* bytes, std::size_t count) {
 
 lua_State* defaultLuaState() {
     return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+}
+
+void prepareDecodingScripts() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    gMobileLogLevel = 3;
+    LuaBridge::initializeLua();
+    engine::LuaEngine::defaultEngine()->executeString(
+        "__decoded = 0\n"
+        "function __decode(text) local value = cjson.decode(text) __decoded = __decoded + 1 end\n"
+        "LuaBridge:registerBridgeMessageHandler(__decode)");
+}
+
+long decodedByScripts() {
+    lua_State* L = defaultLuaState();
+    engine::LuaStackGuard guard(L);
+    lua_getglobal(L, "__decoded");
+    return static_cast<long>(lua_tointeger(L, -1));
 }
 
 }  // namespace benchstreams

@@ -82,4 +82,10 @@ void receiveRead(const std::uint8_t* bytes, std::size_t count);
 // The Lua state of the engine's default Lua engine.
 lua_State* defaultLuaState();
 
+// The scripts' side of a benchmark: a command handler that decodes the text it is given, as a
+// real one does first, and counts it. Set up once per process.
+void prepareDecodingScripts();
+// How many commands that handler has decoded so far.
+long decodedByScripts();
+
 }  // namespace benchstreams

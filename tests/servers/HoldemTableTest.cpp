@@ -196,20 +196,25 @@ TEST(HoldemTableTest, NoHandStartsWithoutAConnectedPlayer) {
     EXPECT_EQ(table.handId(), 0u);
 }
 
+// Seats two bots and the human (seat 2), then lets the bots act until the hand reaches the
+// human; false when it ends without them.
+bool reachTheHumansTurn(HoldemTable& table, ManualTimers& timers) {
+    table.addBots(2, 900);
+    table.seatPlayer(kHuman, "Human", false);
+    table.setConnected(kHuman, true);
+    for (int i = 0; i < 100 && table.speakingSeat() != 2; ++i) {
+        timers.advance(10);
+    }
+    return table.speakingSeat() == 2;
+}
+
 TEST(HoldemTableTest, ActionsAreCheckedAgainstTheTurnTheRoundAndTheHand) {
     ManualTimers timers;
     RecordingListener listener;
     TableConfig config = fastConfig();
     config.actionTimeoutMs = 1000000;
     HoldemTable table(config, timers, listener);
-    table.addBots(2, 900);
-    table.seatPlayer(kHuman, "Human", false);
-    table.setConnected(kHuman, true);
-    // Let bots act until the hand reaches the human (or the hand ends without them).
-    for (int i = 0; i < 100 && table.speakingSeat() != 2; ++i) {
-        timers.advance(10);
-    }
-    ASSERT_EQ(table.speakingSeat(), 2);
+    ASSERT_TRUE(reachTheHumansTurn(table, timers));
     const ActionRequest base{kHuman, WireAction::kFold, 0, table.roundId(), table.handId()};
     ActionRequest wrongRound = base;
     wrongRound.roundId += 1;
@@ -237,13 +242,7 @@ TEST(HoldemTableTest, APlayerWhoFoldedStaysFoldedWithoutCardsAtTheShowdown) {
     config.actionTimeoutMs = 1000000;
     config.handPauseMs = 100000;
     HoldemTable table(config, timers, listener);
-    table.addBots(2, 900);
-    table.seatPlayer(kHuman, "Human", false);
-    table.setConnected(kHuman, true);
-    for (int i = 0; i < 100 && table.speakingSeat() != 2; ++i) {
-        timers.advance(10);
-    }
-    ASSERT_EQ(table.speakingSeat(), 2);
+    ASSERT_TRUE(reachTheHumansTurn(table, timers));
     const uint64_t hand = table.handId();
     ASSERT_EQ(table.act({kHuman, WireAction::kFold, 0, table.roundId(), hand}).result, ActionResult::Ok);
     for (int i = 0; i < 1000 && table.phase() != TablePhase::Showdown; ++i) {
