@@ -12,16 +12,9 @@ local function log(text)
     LuaBridge:log(LOG_INFO, "back key: " .. text)
 end
 
-local function isAtTable()
-    return SessionFlow.seated and LuaBridge:getTableID() ~= ""
-end
-
 local function leaveTable()
-    local tableId = LuaBridge:getTableID()
-    LuaBridge:explicitDisconnectSocket()
     BackKey.tablesLeft = BackKey.tablesLeft + 1
-    log("left table " .. tableId)
-    App.post("table_left", { table_id = tableId })
+    SessionFlow.leaveTable(function(tableId) log("left table " .. tableId) end)
     LobbyFlow.showLobby()
 end
 
@@ -35,7 +28,7 @@ local function onBackKey()
     elseif LobbyFlow.isLobbyShown() then
         log("closed the lobby")
         LobbyFlow.closeLobby()
-    elseif isAtTable() then
+    elseif SessionFlow.isAtTable() then
         leaveTable()
     else
         log("nothing to go back from")

@@ -138,14 +138,26 @@ local function requestSeat()
     LuaBridge:requestPlayNow("", onSeatAnswer)
 end
 
--- The game connection joins one table only: a seat at another needs a connection of its own,
--- so the table the player sits at is left first, as the back key leaves it.
-local function leaveTableForAnother(tableId)
-    local current = LuaBridge:getTableID()
-    if not Flow.seated or current == "" then return end
+function Flow.isAtTable()
+    return Flow.seated and LuaBridge:getTableID() ~= ""
+end
+
+-- Leaves the table the player sits at: the game connection closes, note(tableId) says why, and
+-- the table's screens hear "table_left".
+function Flow.leaveTable(note)
+    local tableId = LuaBridge:getTableID()
     LuaBridge:explicitDisconnectSocket()
-    log(LOG_INFO, "left table " .. current .. " for table " .. tostring(tableId))
-    App.post("table_left", { table_id = current })
+    note(tableId)
+    App.post("table_left", { table_id = tableId })
+end
+
+-- The game connection joins one table only: a seat at another needs a connection of its own,
+-- so the table the player sits at is left first.
+local function leaveTableForAnother(tableId)
+    if not Flow.isAtTable() then return end
+    Flow.leaveTable(function(current)
+        log(LOG_INFO, "left table " .. current .. " for table " .. tostring(tableId))
+    end)
 end
 
 -- A table the player picked in the lobby; the flow follows its answer like play-now's, then
