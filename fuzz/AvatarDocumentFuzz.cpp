@@ -1,11 +1,13 @@
 // Any text given as the avatar store document or downloaded as a Flump library must leave the
 // process alive and the catalogues consistent: the manifest answers its lookups with known
 // genders and supported theme ids, and a library the download manager accepts names at least
-// one atlas, every one a plain file name inside the avatar's own folder.
+// one atlas, every one a plain file name inside the avatar's own folder, none the library's
+// own name and none twice.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "AvatarManager.h"
@@ -39,8 +41,10 @@ void checkLibrary(AvatarManager& manager, const std::string& text) {
     if (!manager.parseJSON(7, text, &status)) return;
     require(!status.atlasFiles.empty());
     require(status.partCount == static_cast<int>(status.atlasFiles.size()));
+    std::set<std::string> seen{AvatarManager::LIBRARY_JSON};
     for (const std::string& file : status.atlasFiles) {
         require(AvatarManager::isSafeFileName(file));
+        require(seen.insert(file).second);
         require(manager.filenameForPart(7, file, false).find("/Avatars/Avatar7/" + file) != std::string::npos);
     }
 }

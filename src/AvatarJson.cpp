@@ -43,10 +43,6 @@ std::string stringOr(const Json::Value& value, const std::string& fallback) {
     return value.isString() ? value.asString() : fallback;
 }
 
-int intOr(const Json::Value& value, int fallback) {
-    return value.isInt() && !value.isBool() ? value.asInt() : fallback;
-}
-
 float floatOr(const Json::Value& value, float fallback) {
     if (!value.isNumeric() || value.isBool()) return fallback;
     const double number = value.asDouble();

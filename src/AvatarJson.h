@@ -23,7 +23,6 @@ unsigned arraySize(const Json::Value& value);
 bool hasMembers(const Json::Value& value);
 
 std::string stringOr(const Json::Value& value, const std::string& fallback);
-int intOr(const Json::Value& value, int fallback);
 // Any JSON number as a float; anything else (or a number beyond a float's range) the fallback.
 float floatOr(const Json::Value& value, float fallback);
 

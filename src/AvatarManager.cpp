@@ -161,7 +161,10 @@ MFAvatarSprite* AvatarManager::loadAvatar(int avatarId, const std::string& symbo
     if (status->luaHandler == 0) status->luaHandler = luaHandler;
 
     const bool shipped = avatarIncluded(avatarId);
-    if (avatarComplete(avatarId, shipped)) {
+    // Files found whole while the avatar is still downloading are its last atlas on its way to
+    // the engine thread: that completion finishes the avatar and the sprites waiting for it.
+    const bool downloading = inFlight.count(status) != 0;
+    if (!downloading && avatarComplete(avatarId, shipped)) {
         if (!shipped) status->state = FETCH_STATUS_COMPLETE;
         return realAvatarSprite(avatarId, symbolName, shipped, overrideAnchorPoint, luaHandler);
     }
@@ -294,10 +297,12 @@ bool AvatarManager::parseJSON(int avatarId, const std::string& text, Status* sta
         return false;
     }
     // The file names become paths: every one is checked before anything of the library is kept.
+    // Each is downloaded over whatever file has its name, so none may be the library or repeat.
+    std::set<std::string> seen{LIBRARY_JSON};
     for (const Json::Value* atlases : lists) {
         for (unsigned i = 0; i < atlases->size(); ++i) {
             const std::string file = AvatarJson::stringOr(AvatarJson::member((*atlases)[i], "file"), "");
-            if (!isSafeFileName(file)) {
+            if (!isSafeFileName(file) || !seen.insert(file).second) {
                 MFLog(3, __FILE__, __LINE__, "Unsafe atlas file name for avatarId=%d: %.64s", avatarId, file.c_str());
                 logAvatarEvent(avatarId, "parse_json_error", 200, "unsafe_atlas_file_name");
                 return false;

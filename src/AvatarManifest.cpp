@@ -14,6 +14,50 @@ namespace {
 // Both sections are objects keyed by id; a section of another kind counts as absent.
 bool isUsableSection(const Json::Value& section) { return section.isObject() && !section.empty(); }
 
+// An absent member (or null) takes its default quietly; one of the wrong kind is reported.
+std::string genderOf(int id, const Json::Value& entry) {
+    const Json::Value& gender = AvatarJson::member(entry, "gender");
+    if (gender.isNull() || gender.isString()) return AvatarJson::stringOr(gender, AvatarManifest::FALLBACK_GENDER);
+    MFLog(4, __FILE__, __LINE__, "store json: avatar %d gender is not a string; using %s", id,
+          AvatarManifest::FALLBACK_GENDER);
+    return AvatarManifest::FALLBACK_GENDER;
+}
+
+int themeIdOf(int id, const Json::Value& entry) {
+    const Json::Value& themes = AvatarJson::member(entry, "themes");
+    if (themes.isNull()) return 1;
+    if (!themes.isArray()) {
+        MFLog(4, __FILE__, __LINE__, "store json: avatar %d themes is not an array; using theme 1", id);
+        return 1;
+    }
+    if (themes.empty()) return 1;
+    const Json::Value& first = themes[0];
+    if (first.isInt() && !first.isBool()) return first.asInt();
+    MFLog(4, __FILE__, __LINE__, "store json: avatar %d first theme is not an integer; using theme 1", id);
+    return 1;
+}
+
+std::string labelOf(int id, const Json::Value& entry) {
+    const Json::Value& label = AvatarJson::member(entry, "label");
+    if (label.isNull() || label.isString()) return AvatarJson::stringOr(label, AvatarManifest::FALLBACK_THEME_NAME);
+    MFLog(4, __FILE__, __LINE__, "store json: environment %d label is not a string; using %s", id,
+          AvatarManifest::FALLBACK_THEME_NAME);
+    return AvatarManifest::FALLBACK_THEME_NAME;
+}
+
+// The id of a section's member, when the member can be read at all.
+bool entryId(const char* section, Json::ValueConstIterator it, int& id) {
+    if (!AvatarJson::idFromName(it.name(), id)) {
+        MFLog(4, __FILE__, __LINE__, "store json: %s id out of range: %.32s", section, it.name().c_str());
+        return false;
+    }
+    if (!it->isObject()) {
+        MFLog(4, __FILE__, __LINE__, "store json: %s %d is not an object; skipped", section, id);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void AvatarManifest::update(const std::string& json) {
@@ -30,13 +74,9 @@ void AvatarManifest::update(const std::string& json) {
     }
     for (auto it = avatarNode.begin(); it != avatarNode.end(); ++it) {
         int id = 0;
-        if (!AvatarJson::idFromName(it.name(), id)) {
-            MFLog(4, __FILE__, __LINE__, "store json: avatar id out of range: %.32s", it.name().c_str());
-            continue;
-        }
-        const Json::Value& entry = *it;
-        const std::string gender = AvatarJson::stringOr(AvatarJson::member(entry, "gender"), FALLBACK_GENDER);
-        const int themeId = AvatarJson::intOr(AvatarJson::element(AvatarJson::member(entry, "themes"), 0), 1);
+        if (!entryId("avatar", it, id)) continue;
+        const std::string gender = genderOf(id, *it);
+        const int themeId = themeIdOf(id, *it);
         std::unique_ptr<Avatar>& record = avatars[id];
         if (!record) record = std::make_unique<Avatar>();
         record->gender = gender;
@@ -49,12 +89,9 @@ void AvatarManifest::update(const std::string& json) {
     }
     for (auto it = environmentNode.begin(); it != environmentNode.end(); ++it) {
         int id = 0;
-        if (!AvatarJson::idFromName(it.name(), id)) {
-            MFLog(4, __FILE__, __LINE__, "store json: environment id out of range: %.32s", it.name().c_str());
-            continue;
-        }
+        if (!entryId("environment", it, id)) continue;
         // A label once known for an id is kept.
-        environments.emplace(id, AvatarJson::stringOr(AvatarJson::member(*it, "label"), FALLBACK_THEME_NAME));
+        if (environments.count(id) == 0) environments.emplace(id, labelOf(id, *it));
     }
 }
 

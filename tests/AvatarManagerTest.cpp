@@ -188,6 +188,32 @@ TEST_F(AvatarManagerTest, DownloadFetchesTheLibraryThenEachAtlasAndCompletesTheS
     EXPECT_TRUE(eventSummaries().empty());
 }
 
+// The Java side renames the last atlas into place before its completion reaches the engine
+// thread; a request in between must not take the avatar from the download that finishes it.
+TEST_F(AvatarManagerTest, AvatarAskedForWhileItsLastAtlasIsDeliveredIsFinishedByTheCompletion) {
+    engine::RefPtr<MFAvatarSprite> early(manager_->loadAvatar(45, symbolFor(45), true, false, 0));
+    serveNext(45);
+    const RecordedHttpRequests::Request atlas = lastDownload();
+    ASSERT_EQ(fileOf(atlas), "atlas0.png");
+    const std::string png = avatartest::pngBytes(90);
+    avatartest::writeFile(atlas.path, png);
+    MFHttpClientManager::sharedManager()->onCompleteAndroidRequest(atlas.requestID, 0, 200, static_cast<int>(png.size()),
+                                                                   "", MFHttpClientManager::HeaderList{});
+    engine::RefPtr<MFAvatarSprite> late(manager_->loadAvatar(45, symbolFor(45), true, false, 0));
+    ASSERT_TRUE(early && late);
+    RecordedHttpRequests::runFrames();
+
+    EXPECT_EQ(stateOf(45), FETCH_STATUS_COMPLETE);
+    EXPECT_EQ(manager_->inFlightCount(), 0u);
+    EXPECT_EQ(manager_->trackedCount(45), 0u);
+    EXPECT_EQ(early->getPath(), dirs_.cacheFolder(45) + "/atlas0.png");
+    EXPECT_EQ(late->getPath(), dirs_.cacheFolder(45) + "/atlas0.png");
+    EXPECT_EQ(downloads().size(), 2u);
+    EXPECT_TRUE(eventSummaries().empty());
+    EXPECT_EQ(log_.countEndingWith("Unknown Download State avatarId=45"), 0u);
+    avatartest::finishImageLoads();
+}
+
 TEST_F(AvatarManagerTest, AtMostTwoAvatarsDownloadAndTheThirdWaits) {
     for (int id : {40, 41, 42}) manager_->loadAvatar(id, symbolFor(id), false, false, 0);
     ASSERT_EQ(downloads().size(), 2u);
@@ -403,6 +429,11 @@ TEST_F(AvatarManagerTest, UnusableLibrariesFailTheAvatarWithTheirRecords) {
         {R"({"atlases":[{"file":"a\u0000b"}]})", unsafe},
         {R"({"atlases":[{"file":7}]})", unsafe},
         {R"({"atlases":[{"file":"ok.png"},{"textures":[]}]})", unsafe},
+        // An atlas must never be written over the library or over another atlas.
+        {R"({"atlases":[{"file":"library.json"}]})", unsafe},
+        {R"({"atlases":[{"file":"a.png"},{"file":"b.png"},{"file":"a.png"}]})", unsafe},
+        {R"({"textureGroups":[{"atlases":[{"file":"library.json"}]},{"atlases":[{"file":"b.png"}]}]})", unsafe},
+        {R"({"textureGroups":[{"atlases":[{"file":"a.png"}]},{"atlases":[{"file":"a.png"}]}]})", unsafe},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.library.substr(0, 80));
@@ -416,6 +447,66 @@ TEST_F(AvatarManagerTest, UnusableLibrariesFailTheAvatarWithTheirRecords) {
         EXPECT_EQ(downloads().size(), 1u) << "nothing more is fetched";
     }
     EXPECT_FALSE(fileExists(dirs_.root() + "/evil.png"));
+}
+
+// A second try of an avatar fetches every atlas again, from the first.
+TEST_F(AvatarManagerTest, AvatarTriedAgainAfterALaterAtlasFailedFetchesEveryAtlas) {
+    manager_->loadAvatar(45, symbolFor(45), false, false, 0);
+    serveNext(45, 2);
+    serveNext(45, 2);
+    for (int attempt = 0; attempt < 3; ++attempt) answer(lastDownload(), 503, "busy");
+    ASSERT_EQ(stateOf(45), FETCH_STATUS_FAILED);
+    http_.clear();
+
+    manager_->loadAvatar(45, symbolFor(45), false, false, 0);
+    serveNext(45, 2);
+    serveNext(45, 2);
+    EXPECT_EQ(stateOf(45), FETCH_TEXTURE) << "the atlas that failed is still to come";
+    EXPECT_EQ(fileOf(lastDownload()), "atlas1.png");
+    serveNext(45, 2);
+    EXPECT_EQ(stateOf(45), FETCH_STATUS_COMPLETE);
+    std::vector<std::string> files;
+    for (const auto& request : downloads()) files.push_back(fileOf(request));
+    EXPECT_EQ(files, (std::vector<std::string>{"library.json", "atlas0.png", "atlas1.png"}));
+    avatartest::finishImageLoads();
+}
+
+// The first symbol asked for is missing from the library that arrived: the sprites waiting for
+// the avatar keep what they show and stay tracked.
+TEST_F(AvatarManagerTest, LibraryWithoutTheFirstRequestedSymbolLeavesTheSpritesAsTheyAre) {
+    engine::RefPtr<MFAvatarSprite> missing(manager_->loadAvatar(45, "Avatar45_missing", true, false, 0));
+    engine::RefPtr<MFAvatarSprite> head(manager_->loadAvatar(45, symbolFor(45), true, false, 0));
+    ASSERT_TRUE(missing && head);
+    ASSERT_EQ(head->getPath(), "flump/Avatar8/atlas0.png");
+    serveWholeAvatar(45);
+    EXPECT_EQ(stateOf(45), FETCH_STATUS_COMPLETE);
+    EXPECT_EQ(manager_->inFlightCount(), 0u);
+    EXPECT_EQ(log_.countEndingWith("Unknown asset for symbol=Avatar45_missing"), 1u);
+    EXPECT_EQ(manager_->trackedCount(45), 2u);
+    EXPECT_EQ(head->getPath(), "flump/Avatar8/atlas0.png");
+    EXPECT_EQ(missing->getPath(), "");
+    avatartest::finishImageLoads();
+}
+
+// Each event-log record of the avatars is written to the log as a warning as well.
+TEST_F(AvatarManagerTest, EventRecordsAreCopiedToTheLogAsWarnings) {
+    manager_->loadAvatar(61, symbolFor(61), false, false, 0);
+    answer(lastDownload(), 200, R"({"atlases":[]})");
+    manager_->loadAvatar(62, symbolFor(62), false, false, 0);
+    for (int attempt = 0; attempt < 3; ++attempt) answer(lastDownload(), 404, "gone");
+    std::vector<std::string> warnings;
+    for (const LogCapture::Line& line : log_.lines()) {
+        const std::size_t at = line.text.find("log=avatar_manager");
+        if (line.priority == ANDROID_LOG_WARN && at != std::string::npos) warnings.push_back(line.text.substr(at));
+    }
+    const std::string part = "log=avatar_manager&status=PART_FETCH_FAILED&avatar_id=62&httpStatus=404&err=failed_to_fetch_library.json";
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "log=avatar_manager&status=parse_json_error&avatar_id=61&httpStatus=200&err=no_atlases_or_textureGroups_specified_for_avatar",
+                  "log=avatar_manager&status=FETCH_STATUS_FAILED&avatar_id=61&httpStatus=200&err=failed_to_parse_json",
+                  part, part, part,
+                  "log=avatar_manager&status=FETCH_STATUS_FAILED&avatar_id=62&httpStatus=404&err=failed_to_fetch_avatar"}));
+    EXPECT_EQ(eventSummaries().size(), warnings.size());
 }
 
 TEST_F(AvatarManagerTest, LibraryThatIsNotJsonSendsTheReadersMessages) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "android_platform/LogCapture.h"
@@ -92,20 +94,44 @@ TEST_F(ManifestTest, BrokenOrIncompleteDocumentsAreLoggedAndApplyWhatTheyMay) {
     }
 }
 
-// Members of the wrong kind fall back to their defaults; ids beyond int are refused.
-TEST_F(ManifestTest, MembersOfTheWrongKindAreDefaultedNeverThrown) {
+// Entries that are not objects are skipped, members of the wrong kind take their defaults, ids
+// beyond int are refused; each is reported with a warning.
+TEST_F(ManifestTest, MembersOfTheWrongKindAreReportedAndDefaultedNeverThrown) {
     manifest.update(R"({"avatars":{"1":{"gender":7,"themes":"3"},"2":{"gender":["F"],"themes":[["2"]]},
-                        "3":"F","4":{"themes":[2.5]},"5":{"themes":[99999999999]},
+                        "3":"F","4":{"themes":[2.5]},"5":{"themes":[99999999999]},"6":[],
+                        "7":{"gender":null,"themes":[]},"8":{"themes":[3.0]},
                         "99999999999":{"gender":"F"},"-99999999999":{"gender":"F"}},
-                        "environments":{"1":"label","2":{"label":5},"88888888888":{"label":"x"}}})");
-    for (int id : {1, 2, 3, 4, 5}) {
+                        "environments":{"1":"label","2":{"label":5},"3":{"label":"Forest"},
+                        "88888888888":{"label":"x"}}})");
+    for (int id : {1, 2, 4, 5, 7}) {
         EXPECT_EQ(manifest.genderForAvatar(id), "U") << id;
         EXPECT_EQ(manifest.themeIdForAvatar(id), 1) << id;
     }
-    EXPECT_EQ(manifest.getAvatars().size(), 5u);
-    EXPECT_EQ(manifest.getEnvironments().at(1), "Casino");
-    EXPECT_EQ(manifest.getEnvironments().at(2), "Casino");
-    EXPECT_EQ(manifest.getEnvironments().size(), 2u);
+    EXPECT_EQ(manifest.themeIdForAvatar(8), 3);
+    EXPECT_EQ(manifest.getAvatars().size(), 6u);
+    EXPECT_EQ(manifest.getAvatars().count(3), 0u);
+    EXPECT_EQ(manifest.getAvatars().count(6), 0u);
+    EXPECT_EQ(manifest.getEnvironments(), (std::map<int, std::string>{{2, "Casino"}, {3, "Forest"}}));
+
+    const char* warnings[] = {
+        "store json: avatar 1 gender is not a string; using U",
+        "store json: avatar 1 themes is not an array; using theme 1",
+        "store json: avatar 2 gender is not a string; using U",
+        "store json: avatar 2 first theme is not an integer; using theme 1",
+        "store json: avatar 3 is not an object; skipped",
+        "store json: avatar 4 first theme is not an integer; using theme 1",
+        "store json: avatar 5 first theme is not an integer; using theme 1",
+        "store json: avatar 6 is not an object; skipped",
+        "store json: avatar id out of range: 99999999999",
+        "store json: avatar id out of range: -99999999999",
+        "store json: environment 1 is not an object; skipped",
+        "store json: environment 2 label is not a string; using Casino",
+        "store json: environment id out of range: 88888888888",
+    };
+    for (const char* warning : warnings) EXPECT_EQ(log.countEndingWith(warning), 1u) << warning;
+    std::size_t warningCount = 0;
+    for (const LogCapture::Line& line : log.lines()) warningCount += line.priority == ANDROID_LOG_WARN;
+    EXPECT_EQ(warningCount, std::size(warnings)) << "nothing else is reported";
 }
 
 TEST_F(ManifestTest, DeeplyNestedDocumentIsRefusedNotThrown) {
