@@ -296,10 +296,10 @@ void WebService::routeIdentity() {
             sendError(response, 503, "unavailable", "no identity service");
             return;
         }
-        std::string error;
+        SignInError error;
         const auto identity = config_.identity->signIn(*network, request.get_param_value("user"), error);
         if (!identity) {
-            sendError(response, 400, "bad_user", error);
+            identityRefusal(error, response);
             return;
         }
         Json::Value body(Json::objectValue);
@@ -313,6 +313,22 @@ void WebService::routeIdentity() {
         serverLog("web: identity token for a %s test user", socialNetworkName(identity->network));
         sendJson(response, 200, body);
     });
+}
+
+void WebService::identityRefusal(const SignInError& error, httplib::Response& response) {
+    switch (error.refusal) {
+        case SignInRefusal::BadUserName:
+            sendError(response, 400, "bad_user", error.message);
+            return;
+        case SignInRefusal::TooManyUsers:
+            serverLog("web: identity token refused: %s", error.message.c_str());
+            sendError(response, 507, "too_many_users", error.message);
+            return;
+        case SignInRefusal::NotStored:
+            serverLog("web: error: an identity token could not be stored: %s", error.message.c_str());
+            sendError(response, 503, "unavailable", error.message);
+            return;
+    }
 }
 
 void WebService::seatAnswer(const httplib::Request& request, httplib::Response& response, bool byTable) {

@@ -69,6 +69,7 @@ private:
     // loopback-only paths from elsewhere. The refusal is then written.
     bool refusedBeforeRouting(const httplib::Request& request, httplib::Response& response) const;
 
+    static void identityRefusal(const SignInError& error, httplib::Response& response);
     void signInAnswer(const IssuedSession& session, httplib::Response& response);
     // A sign-in with a social network's user id and token, which must be one the identity
     // service issued for that user on that network.
