@@ -551,7 +551,8 @@ bool WebService::refusedBeforeRouting(const httplib::Request& request, httplib::
     }
     if (!hosts_.accepts(request.get_header_value("Host"))) {
         serverLog("web: refused a request addressed to another host");
-        sendError(response, 421, "misdirected", "this service answers requests addressed to a loopback name only");
+        sendError(response, 421, "misdirected",
+                  "this service answers requests addressed to a loopback name or its own address only");
         return true;
     }
     // The tests' switches and the identity stand-in (which signs in any named test user): only a
