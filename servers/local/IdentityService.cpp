@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include <json/json.h>
@@ -19,7 +20,12 @@ namespace localserver {
 
 namespace {
 
-constexpr int kFormat = 1;
+// Format 1 kept tokens only, every id derived from its name; format 2 keeps the ids given.
+constexpr int kFormat = 2;
+constexpr int kFormatWithoutUsers = 1;
+// Ids tried for one name before giving up: with at most kMaxUsers users among 10^11 ids or
+// more, a second attempt is already rare.
+constexpr unsigned kIdAttempts = 64;
 
 Sha256Digest digestOf(const std::string& text) {
     Sha256Digest digest{};
@@ -111,8 +117,14 @@ bool IdentityService::isValidUserName(const std::string& userName) {
     return true;
 }
 
-std::string IdentityService::userIdOf(SocialNetwork network, const std::string& userName) {
-    const uint64_t number = numberOf(digestOf(std::string("local-identity:") + socialNetworkName(network) + ":" + userName));
+std::string IdentityService::derivedUserId(SocialNetwork network, const std::string& userName, unsigned attempt) {
+    // A name's first id is what it always was; "#" is no name's letter, so later seeds are no
+    // other name's first.
+    std::string seed = std::string("local-identity:") + socialNetworkName(network) + ":" + userName;
+    if (attempt > 0) {
+        seed += "#" + std::to_string(attempt);
+    }
+    const uint64_t number = numberOf(digestOf(seed));
     char text[40];
     switch (network) {
         case SocialNetwork::Facebook:
@@ -137,6 +149,26 @@ std::string IdentityService::userIdOf(SocialNetwork network, const std::string& 
     return "";
 }
 
+bool IdentityService::isValidUserId(const std::string& userId) {
+    return !userId.empty() && userId.size() <= 32 &&
+           std::all_of(userId.begin(), userId.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+std::optional<std::string> IdentityService::giveUserId(Users& users, SocialNetwork network, const std::string& userName) {
+    const auto known = users.idOfName.find({network, userName});
+    if (known != users.idOfName.end()) {
+        return known->second;
+    }
+    for (unsigned attempt = 0; attempt < kIdAttempts; ++attempt) {
+        std::string id = derivedUserId(network, userName, attempt);
+        if (users.idsGiven.insert({network, id}).second) {
+            users.idOfName[{network, userName}] = id;
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string IdentityService::displayNameOf(const std::string& userName) {
     std::string name = userName;
     name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
@@ -150,46 +182,64 @@ bool IdentityService::open(const std::string& stateDir, std::string& warning, st
     if (status == PrivateStateFile::ReadStatus::Failed) {
         return false;
     }
+    Users users;
     std::map<Sha256Digest, IssuedToken> loaded;
-    if (status == PrivateStateFile::ReadStatus::Read && !parse(text, loaded)) {
+    if (status == PrivateStateFile::ReadStatus::Read && !parse(text, users, loaded)) {
         const std::string aside = path + ".corrupt-" + std::to_string(clock_());
         if (std::rename(path.c_str(), aside.c_str()) != 0) {
             error = path + " is corrupt and cannot be set aside";
             return false;
         }
         warning = path + " is corrupt: kept as " + aside + "; no social token is known";
+        users = Users();
         loaded.clear();
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    users_ = std::move(users);
     tokens_ = std::move(loaded);
     stateDir_ = stateDir;
     return true;
 }
 
 std::optional<IssuedIdentity> IdentityService::signIn(SocialNetwork network, const std::string& userName,
-                                                      std::string& error) {
+                                                      SignInError& error) {
     if (!isValidUserName(userName)) {
-        error = "a user name is 1 to 32 letters, digits, '_' or '-'";
+        error = {SignInRefusal::BadUserName, "a user name is 1 to 32 letters, digits, '_' or '-'"};
         return std::nullopt;
     }
     const auto token = newToken(network);
     if (!token) {
-        error = "no random bytes for a token";
+        error = {SignInRefusal::NotStored, "no random bytes for a token"};
         return std::nullopt;
     }
     const int64_t now = clock_();
     const Sha256Digest digest = digestOf(*token);
     std::lock_guard<std::mutex> lock(mutex_);
+    const bool known = users_.idOfName.count({network, userName}) > 0;
+    if (!known && users_.idOfName.size() >= kMaxUsers) {
+        error = {SignInRefusal::TooManyUsers, "the identity service keeps at most " + std::to_string(kMaxUsers) +
+                                                  " test users; sign in one of those it knows"};
+        return std::nullopt;
+    }
+    const auto userId = giveUserId(users_, network, userName);
+    if (!userId) {
+        error = {SignInRefusal::NotStored, "no free id for this user"};
+        return std::nullopt;
+    }
     tokens_[digest] = IssuedToken{network, userName, now, now + kTokenLifetimeSeconds};
     const auto before = tokens_;
     prune(network, userName, digest);
-    if (!persist(error)) {
+    if (!persist(error.message)) {
+        error.refusal = SignInRefusal::NotStored;
         tokens_ = before;
         tokens_.erase(digest);
+        if (!known) {
+            users_.idOfName.erase({network, userName});
+            users_.idsGiven.erase({network, *userId});
+        }
         return std::nullopt;
     }
-    return IssuedIdentity{network, userIdOf(network, userName), displayNameOf(userName), *token,
-                          now + kTokenLifetimeSeconds};
+    return IssuedIdentity{network, *userId, displayNameOf(userName), *token, now + kTokenLifetimeSeconds};
 }
 
 TokenCheck IdentityService::verify(SocialNetwork network, const std::string& userId, const std::string& token,
@@ -207,7 +257,8 @@ TokenCheck IdentityService::verify(SocialNetwork network, const std::string& use
     if (issued.network != network) {
         return TokenCheck::WrongNetwork;
     }
-    if (userIdOf(network, issued.userName) != userId) {
+    const auto id = users_.idOfName.find({network, issued.userName});
+    if (id == users_.idOfName.end() || id->second != userId) {
         return TokenCheck::WrongUser;
     }
     if (clock_() >= issued.expiresAt) {
@@ -247,12 +298,20 @@ bool IdentityService::persist(std::string& error) const {
     if (stateDir_.empty()) {
         return true;
     }
-    return PrivateStateFile::writeAtomically(stateDir_, stateDir_ + "/" + kFileName, serialize(tokens_), error);
+    return PrivateStateFile::writeAtomically(stateDir_, stateDir_ + "/" + kFileName, serialize(users_, tokens_), error);
 }
 
-std::string IdentityService::serialize(const std::map<Sha256Digest, IssuedToken>& tokens) {
+std::string IdentityService::serialize(const Users& users, const std::map<Sha256Digest, IssuedToken>& tokens) {
     Json::Value root(Json::objectValue);
     root["format"] = kFormat;
+    Json::Value& userList = root["users"] = Json::Value(Json::arrayValue);
+    for (const auto& [name, id] : users.idOfName) {
+        Json::Value entry(Json::objectValue);
+        entry["network"] = socialNetworkName(name.first);
+        entry["user"] = name.second;
+        entry["user_id"] = id;
+        userList.append(entry);
+    }
     Json::Value& list = root["tokens"] = Json::Value(Json::arrayValue);
     for (const auto& [digest, issued] : tokens) {
         Json::Value entry(Json::objectValue);
@@ -268,14 +327,38 @@ std::string IdentityService::serialize(const std::map<Sha256Digest, IssuedToken>
     return Json::writeString(builder, root) + "\n";
 }
 
-bool IdentityService::parse(const std::string& text, std::map<Sha256Digest, IssuedToken>& tokens) {
+bool IdentityService::parseUsers(const Json::Value& list, Users& users) {
+    for (const Json::Value& entry : list) {
+        if (!entry.isObject() || !entry["network"].isString() || !entry["user"].isString() ||
+            !entry["user_id"].isString()) {
+            return false;
+        }
+        const auto network = socialNetworkNamed(entry["network"].asString());
+        const std::string user = entry["user"].asString();
+        const std::string id = entry["user_id"].asString();
+        // Two names with one id would be the fault the kept ids are there to prevent.
+        if (!network || !isValidUserName(user) || !isValidUserId(id) || !users.idsGiven.insert({*network, id}).second ||
+            !users.idOfName.emplace(UserKey{*network, user}, id).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IdentityService::parse(const std::string& text, Users& users, std::map<Sha256Digest, IssuedToken>& tokens) {
     Json::Value root;
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     std::istringstream in(text);
     std::string errors;
-    if (!Json::parseFromStream(builder, in, &root, &errors) || !root.isObject() || root["format"] != kFormat ||
-        !root["tokens"].isArray()) {
+    if (!Json::parseFromStream(builder, in, &root, &errors) || !root.isObject() || !root["tokens"].isArray()) {
+        return false;
+    }
+    const bool withUsers = root["format"] == kFormat;
+    if (!(withUsers && root["users"].isArray()) && root["format"] != kFormatWithoutUsers) {
+        return false;
+    }
+    if (withUsers && !parseUsers(root["users"], users)) {
         return false;
     }
     for (const Json::Value& entry : root["tokens"]) {
@@ -290,6 +373,20 @@ bool IdentityService::parse(const std::string& text, std::map<Sha256Digest, Issu
             return false;
         }
         tokens[*digest] = IssuedToken{*network, user, entry["issued_at"].asInt64(), entry["expires_at"].asInt64()};
+    }
+    // Users known by their tokens alone (a file of format 1) get their ids in the order they
+    // first signed in, so the first of two names that shared an id keeps it.
+    std::vector<const IssuedToken*> byAge;
+    for (const auto& [digest, issued] : tokens) {
+        byAge.push_back(&issued);
+    }
+    std::stable_sort(byAge.begin(), byAge.end(), [](const IssuedToken* a, const IssuedToken* b) {
+        return std::tie(a->issuedAt, a->userName) < std::tie(b->issuedAt, b->userName);
+    });
+    for (const IssuedToken* issued : byAge) {
+        if (!giveUserId(users, issued->network, issued->userName)) {
+            return false;
+        }
     }
     return true;
 }

@@ -76,8 +76,10 @@ WebService::WebService(WebServiceConfig config, PlayerRegistry& registry, EventC
       loop_(loop),
       game_(game),
       switches_(config_.answers),
-      avatars_(config_.avatarDir) {
+      avatars_(config_.avatarDir),
+      hosts_(config_.bind) {
     limitWhatOneClientMayHold();
+    screenRequests();
     routeSignIn();
     routeIdentity();
     routeSeats();
@@ -294,10 +296,10 @@ void WebService::routeIdentity() {
             sendError(response, 503, "unavailable", "no identity service");
             return;
         }
-        std::string error;
+        SignInError error;
         const auto identity = config_.identity->signIn(*network, request.get_param_value("user"), error);
         if (!identity) {
-            sendError(response, 400, "bad_user", error);
+            identityRefusal(error, response);
             return;
         }
         Json::Value body(Json::objectValue);
@@ -311,6 +313,22 @@ void WebService::routeIdentity() {
         serverLog("web: identity token for a %s test user", socialNetworkName(identity->network));
         sendJson(response, 200, body);
     });
+}
+
+void WebService::identityRefusal(const SignInError& error, httplib::Response& response) {
+    switch (error.refusal) {
+        case SignInRefusal::BadUserName:
+            sendError(response, 400, "bad_user", error.message);
+            return;
+        case SignInRefusal::TooManyUsers:
+            serverLog("web: identity token refused: %s", error.message.c_str());
+            sendError(response, 507, "too_many_users", error.message);
+            return;
+        case SignInRefusal::NotStored:
+            serverLog("web: error: an identity token could not be stored: %s", error.message.c_str());
+            sendError(response, 503, "unavailable", error.message);
+            return;
+    }
 }
 
 void WebService::seatAnswer(const httplib::Request& request, httplib::Response& response, bool byTable) {
@@ -419,16 +437,6 @@ void WebService::routeCollector() {
 }
 
 void WebService::routeControl() {
-    // The tests' switches and the identity stand-in (which signs in any named test user): only a
-    // peer on this machine may touch them, whatever the bind address.
-    server_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        const bool localOnly = request.path.rfind("/control/", 0) == 0 || request.path.rfind("/identity/", 0) == 0;
-        if (localOnly && !isLoopback(request.remote_addr)) {
-            sendError(response, 403, "forbidden", "the control channel answers loopback peers only");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
     server_.Get("/control/status", [this](const httplib::Request&, httplib::Response& response) {
         const auto status = onLoop([this] { return game_.status(); });
         if (!status) {
@@ -524,6 +532,37 @@ void WebService::routeControl() {
     action("/control/garbage", [this](const httplib::Request& r) {
         return game_.writeGarbage(optionalPlayer(r), r.has_param("kind") ? r.get_param_value("kind") : "junk");
     });
+}
+
+void WebService::screenRequests() {
+    // Before any route, the mount point of the asset files included.
+    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        return refusedBeforeRouting(request, response) ? httplib::Server::HandlerResponse::Handled
+                                                       : httplib::Server::HandlerResponse::Unhandled;
+    });
+}
+
+bool WebService::refusedBeforeRouting(const httplib::Request& request, httplib::Response& response) const {
+    // Every client of ours speaks HTTP/1.1 and names the host once; a request that does not is
+    // no one's we serve.
+    if (request.get_header_value_count("Host") != 1) {
+        sendError(response, 400, "bad_host", "a request names its host once");
+        return true;
+    }
+    if (!hosts_.accepts(request.get_header_value("Host"))) {
+        serverLog("web: refused a request addressed to another host");
+        sendError(response, 421, "misdirected",
+                  "this service answers requests addressed to a loopback name or its own address only");
+        return true;
+    }
+    // The tests' switches and the identity stand-in (which signs in any named test user): only a
+    // peer on this machine may touch them, whatever the bind address.
+    const bool localOnly = request.path.rfind("/control/", 0) == 0 || request.path.rfind("/identity/", 0) == 0;
+    if (localOnly && !isLoopback(request.remote_addr)) {
+        sendError(response, 403, "forbidden", "the control channel answers loopback peers only");
+        return true;
+    }
+    return false;
 }
 
 void WebService::routeFallbacks() {

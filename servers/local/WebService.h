@@ -15,6 +15,7 @@
 #include "EventCollector.h"
 #include "EventLoop.h"
 #include "GameServer.h"
+#include "HostCheck.h"
 #include "IdentityService.h"
 #include "PlayerRegistry.h"
 #include "WebSwitches.h"
@@ -56,6 +57,7 @@ public:
 private:
     void limitWhatOneClientMayHold();
     void widenBacklog();
+    void screenRequests();
     void routeSignIn();
     void routeIdentity();
     void routeSeats();
@@ -63,7 +65,11 @@ private:
     void routeCollector();
     void routeControl();
     void routeFallbacks();
+    // True when the request is not one this service answers: addressed to another host, or to the
+    // loopback-only paths from elsewhere. The refusal is then written.
+    bool refusedBeforeRouting(const httplib::Request& request, httplib::Response& response) const;
 
+    static void identityRefusal(const SignInError& error, httplib::Response& response);
     void signInAnswer(const IssuedSession& session, httplib::Response& response);
     // A sign-in with a social network's user id and token, which must be one the identity
     // service issued for that user on that network.
@@ -99,6 +105,7 @@ private:
     GameServer& game_;
     WebSwitches switches_;
     AvatarAssetService avatars_;
+    HostCheck hosts_;
     httplib::Server server_;
     uint16_t port_ = 0;
     int listeningSocket_ = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "LocalServerHarness.h"
@@ -103,6 +104,56 @@ TEST(SocialSignInProcessTest, EachNetworksPlayerKeepsItsAccountAcrossRestarts) {
     for (const auto& [network, issued] : credentials) {
         EXPECT_EQ(stored.find(issued.token), std::string::npos) << network << ": tokens are kept as digests only";
     }
+    fs::remove_all(state.parent_path());
+}
+
+TEST(SocialSignInProcessTest, TwoNamesWhoseIdsWouldMeetSignInAsTwoPlayers) {
+    ServerProcess server;
+    ASSERT_TRUE(server.ready()) << server.log();
+    // The first derived Facebook ids of these two names are the same number.
+    const Issued first = issue(server, "facebook", "pat11939");
+    const Issued second = issue(server, "facebook", "pat235079");
+    EXPECT_NE(first.userId, second.userId);
+    const auto firstPlayer = testing::post(server.httpPort(), kEndpoints[0].path, kEndpoints[0].form(first));
+    const auto secondPlayer = testing::post(server.httpPort(), kEndpoints[0].path, kEndpoints[0].form(second));
+    ASSERT_EQ(firstPlayer.body["result"].asString(), "success");
+    ASSERT_EQ(secondPlayer.body["result"].asString(), "success");
+    EXPECT_NE(firstPlayer.body["profile"]["uid"].asUInt64(), secondPlayer.body["profile"]["uid"].asUInt64());
+    EXPECT_EQ(secondPlayer.body["profile"]["player_username"].asString(), "Pat235079 Tester");
+}
+
+TEST(SocialSignInProcessTest, AFullIdentityServiceRefusesNewUsersClearlyAndServesKnownOnes) {
+    const fs::path state = fs::path(testing::tempDir()) / "local-servers";
+    fs::create_directories(state);
+    {
+        // As many users as it keeps, given ids of their own.
+        Json::Value root(Json::objectValue);
+        root["format"] = 2;
+        root["tokens"] = Json::Value(Json::arrayValue);
+        Json::Value& users = root["users"] = Json::Value(Json::arrayValue);
+        for (int i = 0; i < 1000; ++i) {
+            Json::Value user(Json::objectValue);
+            user["network"] = "google";
+            user["user"] = "user" + std::to_string(i);
+            user["user_id"] = std::to_string(100000 + i);
+            users.append(user);
+        }
+        std::ofstream(state / "identity.json") << root.toStyledString();
+        fs::permissions(state / "identity.json", fs::perms::owner_read | fs::perms::owner_write);
+    }
+    ServerProcess server({}, state.string());
+    ASSERT_TRUE(server.ready()) << server.log();
+    for (const char* network : {"facebook", "google", "yahoo"}) {
+        const auto refused = testing::post(server.httpPort(), "/identity/token", std::string("network=") + network + "&user=newcomer");
+        EXPECT_EQ(refused.status, 507) << network;
+        EXPECT_EQ(refused.body["error"].asString(), "too_many_users") << network;
+        EXPECT_FALSE(refused.body.isMember("token"));
+    }
+    const Issued known = issue(server, "google", "user7");
+    EXPECT_EQ(known.userId, "100007");
+    const auto player = testing::post(server.httpPort(), kEndpoints[1].path, kEndpoints[1].form(known));
+    EXPECT_EQ(player.body["result"].asString(), "success");
+    EXPECT_TRUE(server.stop());
     fs::remove_all(state.parent_path());
 }
 
