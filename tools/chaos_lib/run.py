@@ -324,8 +324,8 @@ def print_report(run, actions, faults_ended):
         failures.append("%d unexplained lost actions" % len(lost_unexplained))
     add("")
     add("chaos: FAILED: " + ", ".join(failures) if failures else
-        "chaos: PASSED: %d faults, %d actions, no crash, doubled action, stuck client, chip mismatch or "
-        "unexplained loss" % (len(ledger.faults), actions["sent"]))
+        "chaos: PASSED: %d faults, %d actions, none doubled or lost unexplained, chips conserved, no crash "
+        "or stuck client" % (len(ledger.faults), actions["sent"]))
     print("\n".join(lines), flush=True)
     return 1 if failures else 0
 
