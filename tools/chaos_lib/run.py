@@ -275,7 +275,7 @@ def print_report(run, actions, faults_ended):
         actions["in_flight"]))
     causes = {}
     for client, send, cause, explained in actions["lost"]:
-        key = ("" if explained else "UNEXPLAINED: ") + cause
+        key = ("" if explained else "UNEXPLAINED: ") + cause + " (" + fault_near(ledger, send[0]) + ")"
         causes[key] = causes.get(key, 0) + 1
     for cause, count in sorted(causes.items()):
         add("  lost %d: %s" % (count, cause))
@@ -328,6 +328,13 @@ def print_report(run, actions, faults_ended):
         "or stuck client" % (len(ledger.faults), actions["sent"]))
     print("\n".join(lines), flush=True)
     return 1 if failures else 0
+
+
+def fault_near(ledger, moment):
+    """The fault in force when an action was sent, or the one just before it."""
+    with ledger.lock:
+        before = [f for f in ledger.faults if f["start"] <= moment + 1.0 and moment <= f["end"] + 10.0]
+    return ("during or after " + before[-1]["kind"]) if before else "no fault near"
 
 
 def figures_text(figures):
