@@ -1,6 +1,8 @@
 // Commands per second handed from 4 producer threads to the engine thread, which drains the
 // queue once per frame, frame after frame, until every command has run. The engine's
-// hand-off queue runs side by side with a plain mutex-and-vector queue. Each command checks
+// hand-off queue runs side by side with a plain mutex-and-vector queue and with an industrial
+// lock-free queue (Debian's libconcurrentqueue-dev), which keeps each producer's order but not
+// the order of posts across producers, as the hand-off does. Each command checks
 // that it runs in its producer's order; a run that breaks the order, or loses or repeats a
 // command, fails.
 #include <benchmark/benchmark.h>
@@ -10,6 +12,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <concurrentqueue/concurrentqueue.h>
 
 #include "engine/base/Ref.h"
 #include "engine/core/HandOffQueue.h"
@@ -68,6 +72,31 @@ private:
     };
     std::mutex mutex_;
     std::vector<Call> calls_;
+};
+
+// Posts go to the calling thread's own lane of the lock-free queue; the engine thread takes
+// what is there in bulk, as many calls as a frame of the hand-off would run.
+class LockFreeQueue {
+public:
+    void post(engine::Ref* target, engine::SEL_SCHEDULE selector) { calls_.enqueue(Call{target, selector}); }
+    std::size_t drain(float dt) {
+        std::size_t ran = 0;
+        for (std::size_t taken = calls_.try_dequeue_bulk(batch_, kBatch); taken > 0;
+             taken = calls_.try_dequeue_bulk(batch_, kBatch)) {
+            for (std::size_t i = 0; i < taken; ++i) (batch_[i].target->*batch_[i].selector)(dt);
+            ran += taken;
+        }
+        return ran;
+    }
+
+private:
+    struct Call {
+        engine::Ref* target;
+        engine::SEL_SCHEDULE selector;
+    };
+    static constexpr std::size_t kBatch = 256;
+    moodycamel::ConcurrentQueue<Call> calls_;
+    Call batch_[kBatch];
 };
 
 // The commands are made before the clock runs, so that the figure is the queue's and not the
@@ -136,8 +165,13 @@ void BM_PlainMutexVectorQueue(benchmark::State& state) {
     handOffFromFourProducers<PlainMutexVectorQueue>(state);
 }
 
+void BM_LockFreeQueue(benchmark::State& state) {
+    handOffFromFourProducers<LockFreeQueue>(state);
+}
+
 BENCHMARK(BM_HandOffQueue)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainMutexVectorQueue)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LockFreeQueue)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

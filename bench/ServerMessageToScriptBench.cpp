@@ -1,6 +1,8 @@
 // Cost of one server message from the socket bytes to the scripts' command handler having run
 // cjson.decode on its text, for a 9-player table state and for a chat line, beside the sum of
-// ParseFromArray + protobuf's own MessageToJsonString + cjson.decode of the same messages.
+// ParseFromArray + protobuf's own MessageToJsonString + cjson.decode of the same messages, and
+// beside the floor of the path: protobuf's parse alone and cjson.decode of the scripts' text
+// alone (each, and both in one loop), which no conversion can go below.
 // The machine is shared, so compare the medians of an interleaved run:
 //   ServerMessageToScriptBench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //                              --benchmark_report_aggregates_only=true
@@ -84,7 +86,65 @@ void parsePrintDecode(benchmark::State& state, const Messages& messages, bool re
     state.SetItemsProcessed(state.iterations());
 }
 
+// The text the scripts' handler receives for each message, written once outside the timing.
+std::vector<std::string> scriptTexts(const Messages& messages) {
+    std::vector<std::string> texts;
+    std::unique_ptr<google::protobuf::Message> message(messages.prototype->New());
+    for (const std::string& body : messages.bodies) {
+        std::string text;
+        if (!message->ParseFromArray(body.data(), static_cast<int>(body.size())) ||
+            !PokerServices::pokerMessageCommand(*message, 0, text)) {
+            text.clear();
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+enum class FloorPart { Parse, Decode, Both };
+
+// What every path from the bytes to the scripts must do at least: parse the body into a
+// reused message and let the scripts decode the JSON text of it.
+void floorOfThePath(benchmark::State& state, const Messages& messages, FloorPart part) {
+    benchstreams::prepareDecodingScripts();
+    const std::vector<std::string> texts = scriptTexts(messages);
+    for (const std::string& text : texts) {
+        if (text.empty()) {
+            state.SkipWithError("the message could not be written as JSON");
+            return;
+        }
+    }
+    lua_State* L = benchstreams::defaultLuaState();
+    std::unique_ptr<google::protobuf::Message> reused(messages.prototype->New());
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& body = messages.bodies[next];
+        const std::string& text = texts[next];
+        next = (next + 1) % messages.bodies.size();
+        if (part != FloorPart::Decode) {
+            if (!reused->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
+                state.SkipWithError("the body does not parse");
+            }
+            benchmark::DoNotOptimize(reused.get());
+        }
+        if (part != FloorPart::Parse) {
+            engine::LuaStackGuard guard(L);
+            lua_getglobal(L, "__decode");
+            lua_pushlstring(L, text.data(), text.size());
+            if (lua_pcall(L, 1, 0, 0) != 0) state.SkipWithError("cjson.decode failed");
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_TableState_ToScripts(benchmark::State& state) { deliverToScripts(state, tableStates()); }
+void BM_TableState_FloorParseAndDecode(benchmark::State& state) {
+    floorOfThePath(state, tableStates(), FloorPart::Both);
+}
+void BM_TableState_FloorParseOnly(benchmark::State& state) { floorOfThePath(state, tableStates(), FloorPart::Parse); }
+void BM_TableState_FloorDecodeOnly(benchmark::State& state) {
+    floorOfThePath(state, tableStates(), FloorPart::Decode);
+}
 void BM_TableState_ParsePrintDecode(benchmark::State& state) { parsePrintDecode(state, tableStates(), false); }
 void BM_TableState_ReusedParsePrintDecode(benchmark::State& state) { parsePrintDecode(state, tableStates(), true); }
 void BM_ChatLine_ToScripts(benchmark::State& state) { deliverToScripts(state, chatLines()); }
@@ -94,6 +154,9 @@ void BM_ChatLine_ReusedParsePrintDecode(benchmark::State& state) { parsePrintDec
 }  // namespace
 
 BENCHMARK(BM_TableState_ToScripts);
+BENCHMARK(BM_TableState_FloorParseAndDecode);
+BENCHMARK(BM_TableState_FloorParseOnly);
+BENCHMARK(BM_TableState_FloorDecodeOnly);
 BENCHMARK(BM_TableState_ParsePrintDecode);
 BENCHMARK(BM_TableState_ReusedParsePrintDecode);
 BENCHMARK(BM_ChatLine_ToScripts);

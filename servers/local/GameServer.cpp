@@ -812,8 +812,15 @@ Json::Value GameServer::status() const {
         entry["table_id"] = Json::UInt64(id);
         entry["hand_id"] = Json::UInt64(table->handId());
         entry["state_id"] = table->stateId();
+        entry["chips_bought_in"] = Json::UInt64(table->chipsBoughtIn());
+        entry["chips_cashed_out"] = Json::UInt64(table->chipsCashedOut());
+        uint64_t pots = 0;
+        for (const Pot& pot : table->collectedPots()) {
+            pots += pot.total;
+        }
         Json::Value& players = entry["players"] = Json::Value(Json::arrayValue);
         for (const SeatedPlayer* player : table->players()) {
+            pots += table->betOf(*player);
             Json::Value p;
             p["id"] = Json::UInt64(player->id);
             p["seat"] = player->seat;
@@ -822,6 +829,7 @@ Json::Value GameServer::status() const {
             p["connected"] = player->connected;
             players.append(p);
         }
+        entry["pots"] = Json::UInt64(pots);
         tables.append(entry);
     }
     Json::Value& faults = root["faults"];

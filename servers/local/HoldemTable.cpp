@@ -106,6 +106,7 @@ int HoldemTable::seatPlayer(uint64_t id, const std::string& name, bool bot) {
             player.bot = bot;
             player.stack = config_.buyIn;
             player.connected = bot;
+            chipsBoughtIn_ += config_.buyIn;
             seats_[seat] = std::move(player);
             changed();
             return static_cast<int>(seat);
@@ -311,6 +312,7 @@ void HoldemTable::startHand() {
         // Play-money table: a player who has lost every chip buys in again.
         if (p.stack == 0) {
             p.stack = config_.buyIn;
+            chipsBoughtIn_ += config_.buyIn;
         }
         p.dealt = true;
         handSeats_.push_back(p.seat);
@@ -731,6 +733,7 @@ void HoldemTable::removeLeavers() {
     for (auto& seat : seats_) {
         if (seat && seat->leaving && (!seat->dealt || phase_ == TablePhase::Waiting)) {
             const uint64_t id = seat->id;
+            chipsCashedOut_ += seat->stack;
             seat.reset();
             listener_.playerLeft(*this, id);
         }

@@ -141,6 +141,10 @@ public:
     uint64_t minRaiseTo() const;
     uint64_t maxRaiseToOfSpeaker() const;
 
+    // Chips that came to the table (buy-ins and rebuys) and left it with leaving players: the
+    // stacks and pots always add up to the difference.
+    uint64_t chipsBoughtIn() const { return chipsBoughtIn_; }
+    uint64_t chipsCashedOut() const { return chipsCashedOut_; }
     // The pots as collected so far (street bets not yet included), side pots after the main one.
     std::vector<Pot> collectedPots() const;
     std::vector<int> uncalledBetSeats() const { return uncalledBetSeats_; }
@@ -184,6 +188,8 @@ private:
 
     TablePhase phase_ = TablePhase::Waiting;
     uint64_t handId_ = 0;
+    uint64_t chipsBoughtIn_ = 0;
+    uint64_t chipsCashedOut_ = 0;
     uint32_t roundId_ = 0;
     uint32_t stateId_ = 0;
     int buttonSeat_ = -1;

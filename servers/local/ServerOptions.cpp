@@ -41,6 +41,7 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, 
         {"--game-port", number(o.gamePort)},
         {"--tls-port", number(o.tlsPort)},
         {"--http-port", number(o.httpPort)},
+        {"--advertised-game-port", number(o.advertisedGamePort)},
         {"--bind", text(o.bind)},
         {"--seed", [&](const std::string& v) { return parseDecimal(v, UINT64_MAX, seed) && (o.seed = seed, true); }},
         {"--cert", text(o.certFile)},
@@ -135,6 +136,7 @@ std::string serverUsage() {
            "  --think-ms N --hand-pause-ms N --action-timeout-ms N\n"
            "  --small-blind N --big-blind N --buy-in N\n"
            "  --seat-tls                  seat answers name the TLS port\n"
+           "  --advertised-game-port N    seat answers name port N for the game (a proxy in front of it)\n"
            "  --join-timeout-ms N         a game connection that has not joined by then is closed (10000)\n"
            "  --max-connections N         game connections beyond N are refused (256)\n"
            "  --max-buffered-bytes N --max-buffered-total N\n"

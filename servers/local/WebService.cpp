@@ -156,8 +156,10 @@ std::string WebService::publicHost() const {
 std::string WebService::baseUrl() const { return "http://" + publicHost() + ":" + std::to_string(port_); }
 
 Json::Value WebService::connectionDescription(uint64_t tableId, int seat) const {
-    const bool secure = switches_.current().seatTls && game_.tlsPort() != 0;
-    const uint16_t port = secure ? game_.tlsPort() : game_.gamePort();
+    const WebAnswers answers = switches_.current();
+    const bool secure = answers.seatTls && game_.tlsPort() != 0;
+    const uint16_t plainPort = answers.advertisedGamePort != 0 ? answers.advertisedGamePort : game_.gamePort();
+    const uint16_t port = secure ? game_.tlsPort() : plainPort;
     Json::Value description(Json::objectValue);
     description["table_id"] = Json::UInt64(tableId);
     description["seat"] = std::to_string(seat);

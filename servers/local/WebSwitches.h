@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -16,6 +17,7 @@ struct WebAnswers {
     std::string seatResult;    // the same for the seat requests
     int seatStatus = 200;
     bool seatTls = false;  // seat answers name the TLS port
+    uint16_t advertisedGamePort = 0;  // 0: the game server's own port
     std::string lobbyResult;  // the same for the lobby's list of tables
     int lobbyStatus = 200;
 };

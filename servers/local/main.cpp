@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     webConfig.assetDir = options.assetDir;
     webConfig.avatarDir = options.avatarDir;
     webConfig.answers.seatTls = options.seatTls;
+    webConfig.answers.advertisedGamePort = options.advertisedGamePort;
     webConfig.identity = &identity;
     WebService web(webConfig, registry, collector, loop, game);
     if (!web.listen(error)) {

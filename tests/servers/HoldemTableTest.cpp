@@ -49,7 +49,8 @@ private:
     TimerId next_ = 1;
 };
 
-// Checks on every change that no chip is made or lost within a hand.
+// Checks on every change that no chip is made or lost within a hand, and that the table's
+// chips are what came in minus what left with leaving players.
 class RecordingListener : public TableListener {
 public:
     void tableChanged(const HoldemTable& table) override {
@@ -59,6 +60,7 @@ public:
             const Bettor* bettor = table.bettorOf(*p);
             chips += table.stackOf(*p) + (bettor ? bettor->committed : 0);
         }
+        EXPECT_EQ(chips, table.chipsBoughtIn() - table.chipsCashedOut()) << "hand " << table.handId();
         if (table.phase() == TablePhase::Preflop && table.handId() != handOfTotal) {
             handOfTotal = table.handId();
             handTotal = chips;
@@ -276,6 +278,7 @@ TEST(HoldemTableTest, APlayerWhoStandsUpLeavesAfterTheHand) {
     timers.advance(5000);
     EXPECT_EQ(listener.left, std::vector<uint64_t>{kHuman});
     EXPECT_EQ(table.playerById(kHuman), nullptr);
+    EXPECT_GT(table.chipsCashedOut(), 0u);
 }
 
 }  // namespace

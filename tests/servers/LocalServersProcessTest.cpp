@@ -316,6 +316,26 @@ TEST(LocalServersProcessTest, WebSwitchesMakeSignInAndSeatingFailOnPurpose) {
     EXPECT_EQ(plain.body["secure"].asInt(), 0);
 }
 
+// A proxy in front of the game port is reached only if the seat answers name its port.
+TEST(LocalServersProcessTest, SeatAnswersNameTheAdvertisedGamePort) {
+    std::vector<std::string> args = fastTable();
+    args.insert(args.end(), {"--advertised-game-port", "4567"});
+    ServerProcess server(args);
+    CleanStop cleanStop(server);
+    ASSERT_TRUE(server.ready()) << server.log();
+    const Guest guest = signInGuest(server);
+    const std::string seatForm = "uid=" + std::to_string(guest.id) + "&token=" + guest.token;
+    const auto plain = testing::post(server.httpPort(), "/api/play_now/", seatForm);
+    EXPECT_EQ(plain.body["port"].asInt(), 4567);
+    EXPECT_EQ(plain.body["mobile_port"].asInt(), 4567);
+    ASSERT_TRUE(server.setSwitches("seat_tls=1"));
+    const auto secure = testing::post(server.httpPort(), "/api/play_now/", seatForm);
+    EXPECT_EQ(secure.body["mobile_port"].asInt(), server.tlsPort()) << "the TLS port is named as it is";
+    const Json::Value table = server.status()["tables"][0];
+    EXPECT_EQ(table["chips_bought_in"].asUInt64(), table["players"].size() * 200u);
+    EXPECT_EQ(table["pots"].asUInt64(), 0u) << "no hand starts before the player joins";
+}
+
 TEST(LocalServersProcessTest, TheHarnessListsCollectedEventsAndWaitsForThem) {
     ServerProcess server(fastTable());
     CleanStop cleanStop(server);

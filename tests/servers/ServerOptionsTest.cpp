@@ -39,7 +39,7 @@ TEST(ServerOptionsTest, OptionsAndTestSwitchesAreTaken) {
     std::string error;
     ASSERT_TRUE(parseServerOptions({"--seed", "18446744073709551615", "--state-dir", "/tmp/x", "--seat-tls", "--bots",
                                     "2", "--reject-actions", "3", "--withhold-responses", "1", "--envelope",
-                                    "alternate", "--garbage-on-join", "socks", "--drop-pongs"},
+                                    "alternate", "--garbage-on-join", "socks", "--drop-pongs", "--advertised-game-port", "4567"},
                                    options, error))
         << error;
     EXPECT_EQ(options.seed, std::optional<uint64_t>(UINT64_MAX));
@@ -51,6 +51,7 @@ TEST(ServerOptionsTest, OptionsAndTestSwitchesAreTaken) {
     EXPECT_EQ(options.faults.envelope, EnvelopeMode::Alternate);
     EXPECT_EQ(options.faults.garbageOnJoin, "socks");
     EXPECT_TRUE(options.faults.dropPongs);
+    EXPECT_EQ(options.advertisedGamePort, 4567);
 }
 
 }  // namespace
