@@ -2,8 +2,6 @@
 
 #include <tolua++.h>
 
-#include <string>
-
 #include "mflib/MFScrollLayer.h"
 
 namespace {
@@ -13,13 +11,14 @@ namespace {
 constexpr const char* kHeldLayers = "MFScrollLayer.held";
 constexpr const char* kHoldType = "MFScrollLayer.hold";
 
-bool checkClassCall(lua_State* state, const char* function) {
+// `message` is the whole error text: the script error longjmps, so nothing here may need a
+// destructor.
+bool checkClassCall(lua_State* state, const char* message) {
     tolua_Error error;
     if (tolua_isusertable(state, 1, MFScrollLayerLifetime::kTypeName, 0, &error) && tolua_isnoobj(state, 2, &error)) {
         return true;
     }
-    const std::string message = std::string("#ferror in function '") + function + "'.";
-    tolua_error(state, message.c_str(), &error);
+    tolua_error(state, message, &error);
     return false;
 }
 
@@ -54,7 +53,7 @@ int MFScrollLayerLifetime::releaseHold(lua_State* state) {
 }
 
 int MFScrollLayerLifetime::newHeld(lua_State* state) {
-    if (!checkClassCall(state, "new")) return 0;
+    if (!checkClassCall(state, "#ferror in function 'new'.")) return 0;
     // The one reference a new object holds is the script's, kept by a hold in the registry;
     // the hold's collector runs only when the script state closes with the layer not deleted.
     auto* layer = new MFScrollLayer();
@@ -74,7 +73,7 @@ int MFScrollLayerLifetime::newHeld(lua_State* state) {
 }
 
 int MFScrollLayerLifetime::newLocal(lua_State* state) {
-    if (!checkClassCall(state, "new_local")) return 0;
+    if (!checkClassCall(state, "#ferror in function 'new_local'.")) return 0;
     // The one reference a new object holds is the script's.
     auto* layer = new MFScrollLayer();
     tolua_pushusertype(state, layer, kTypeName);
