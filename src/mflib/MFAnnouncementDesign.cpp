@@ -57,6 +57,9 @@ void MFAnnouncementDesign::setTitle(const std::string& title, const std::string&
                                     engine::Texture2D* texture) {
     titleLabel_->setString(title);
     messageLabel_->setString(message);
+    // A banner without an icon of its own (none given, or one that could not load) shows none,
+    // not the icon of the banner before it.
+    image_->setVisible(texture != nullptr);
     if (!texture) return;
     const engine::Size size = texture->getContentSize();
     image_->setTexture(texture);

@@ -164,7 +164,9 @@ bool MFEditField::wouldExceedMaxLength(const char* text, std::size_t length) con
 bool MFEditField::onTextFieldInsertText(engine::TextFieldTTF*, const char* text, std::size_t length) {
     if (length == 1 && text[0] == '\n') {
         handReturn();
-        return false;
+        // Reopened by the script: the text field's own end of the return would detach it from
+        // the keyboard again, so the return is not passed on.
+        return active_;
     }
     if (wouldExceedMaxLength(text, length)) return true;
     if (length == 0) {

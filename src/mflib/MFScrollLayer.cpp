@@ -8,7 +8,6 @@
 #include "engine/actions/Sequence.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/ShaderCache.h"
 #include "mflib/MFLog.h"
 
@@ -293,25 +292,10 @@ void MFScrollLayer::onTouchCancelled(Touch* touch) {
 
 void MFScrollLayer::visit() {
     if (!isVisible()) return;
+    // Every page is visited, also one beside the screen: its children may reach over it, and
+    // what lies off the target is left out by what draws it.
     Layer::visit();
     if (showPagesIndicator_ && numPages() > 0) drawPagesIndicator();
-}
-
-void MFScrollLayer::visitChild(Node* child) {
-    if (!isPageOffTarget(child)) child->visit();
-}
-
-bool MFScrollLayer::isPageOffTarget(Node* child) const {
-    // Only pages are known to be window-sized; other children are always drawn. A page away
-    // from the screen (most of them, most of the time) is not visited at all.
-    if (!layers_ || !layers_->containsObject(child)) return false;
-    engine::Renderer* renderer = engine::Renderer::getInstance();
-    renderer->pushMatrix();
-    renderer->multiplyAffine(child->nodeToParentTransform());
-    const Size& size = child->getContentSize();
-    const bool onTarget = renderer->isRectOnTarget(engine::Rect(0, 0, size.width, size.height));
-    renderer->popMatrix();
-    return !onTarget;
 }
 
 Point MFScrollLayer::indicatorDotPosition(int dot) const {

@@ -74,7 +74,6 @@ public:
     int getTouchState() const { return touchState_; }
 
     void visit() override;
-    void visitChild(engine::Node* child) override;
     void onExit() override;
     void registerWithTouchDispatcher() override;
     bool onTouchBegan(engine::Touch* touch) override;
@@ -92,7 +91,6 @@ private:
     void followTouch(float c);
     int pageForRelease(float delta) const;
     void drawPagesIndicator();
-    bool isPageOffTarget(engine::Node* child) const;
     engine::Point indicatorDotPosition(int dot) const;
 
     bool isHorizontal_ = true;

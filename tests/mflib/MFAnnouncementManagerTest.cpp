@@ -384,6 +384,15 @@ TEST_F(MFAnnouncementManagerTest, TheDesignIsAWindowWideTranslucentBarWithAThirt
     EXPECT_EQ(design->getTitleLabel()->getPosition(), Point(52, 38));
     EXPECT_EQ(design->getMessageLabel()->getPosition(), Point(52, 0));
     EXPECT_EQ(design->getImage()->getPosition(), Point(26, 38));
+    const struct { const char* name; engine::LabelTTF* label; float size; } labels[] = {
+        {"title", design->getTitleLabel(), 24.0f},
+        {"message", design->getMessageLabel(), 30.0f},
+    };
+    for (const auto& l : labels) {
+        EXPECT_EQ(l.label->getFontName(), "Arial") << l.name;
+        EXPECT_EQ(l.label->getFontSize(), l.size) << l.name;
+        EXPECT_EQ(l.label->getColor(), engine::Color3B(255, 255, 255)) << l.name;
+    }
     for (const auto& [w, h] : {std::pair{64, 16}, std::pair{32, 32}, std::pair{10, 100}}) {
         engine::RefPtr<engine::Texture2D> texture = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
         ASSERT_TRUE(texture->initWithImage(
@@ -394,6 +403,35 @@ TEST_F(MFAnnouncementManagerTest, TheDesignIsAWindowWideTranslucentBarWithAThirt
     }
     EXPECT_EQ(design->getTitleLabel()->getString(), "Title");
     EXPECT_EQ(design->getMessageLabel()->getString(), "Message");
+}
+
+// Each banner shows its own icon or none: one whose image cannot load does not keep the icon
+// of the banner before it.
+TEST_F(MFAnnouncementManagerTest, ABannerWhoseIconCannotLoadShowsNoIcon) {
+    testing::internal::CaptureStderr();  // the default icon and the missing one are logged
+    engine::RefPtr<MFAnnouncementDesign> design(MFAnnouncementDesign::create());
+    ASSERT_TRUE(design);
+    engine::RefPtr<TestManager> designed = engine::RefPtr<TestManager>::adopt(new TestManager(design.get()));
+    engine::RefPtr<engine::Texture2D> icon = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
+    ASSERT_TRUE(icon->initWithImage(engine::Image(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255))));
+    const struct { const char* name; bool withIcon; } banners[] = {
+        {"an icon", true}, {"a missing icon", false}, {"an icon again", true}, {"no media", false},
+    };
+    for (const auto& b : banners) {
+        if (b.withIcon || std::string(b.name) == "no media") {
+            designed->addWithTitleAndTexture(b.name, "message", b.withIcon ? icon.get() : nullptr, 0, false, false);
+        } else {
+            designed->addWithTitleAndImage(b.name, "message", "images/no-such-icon.png", 0, false, false, 0);
+        }
+        EXPECT_EQ(design->getTitleLabel()->getString(), b.name);
+        EXPECT_EQ(design->getImage()->isVisible(), b.withIcon) << b.name;
+        if (b.withIcon) {
+            EXPECT_EQ(design->getImage()->getTexture(), icon.get()) << b.name;
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(designed.get());
+    engine::TouchDispatcher::getInstance()->removeDelegate(designed.get());
 }
 
 }  // namespace

@@ -297,6 +297,37 @@ TEST_F(MFEditFieldTest, AScriptThatRemovesTheFieldWhenItGetsTheTextIsSafe) {
     EXPECT_EQ(parent->getChildrenCount(), 0u);
 }
 
+// A script that asks for the next line at once opens the field again from its return function:
+// the field stays attached to the keyboard and takes the next line too.
+TEST_F(MFEditFieldTest, AFieldReopenedFromItsReturnFunctionTakesTheNextText) {
+    const int handler = [] {
+        engine::LuaStackGuard guard(luaState());
+        runLua("reopener__ = function(text) received[#received + 1] = text field:setIsActive(true) end");
+        lua_getglobal(luaState(), "reopener__");
+        return engine::LuaFunctionRegistry::store(luaState(), -1);
+    }();
+    engine::RefPtr<MFEditField> own(MFEditField::createWithBackground(
+        engine::Sprite::create(), engine::Point(), engine::MenuItem::create(), engine::Point(), nullptr, engine::Point(),
+        engine::Sprite::create(), engine::Rect(0, 0, 100, 20), "Arial", 20, handler));
+    ASSERT_TRUE(own);
+    {
+        engine::LuaStackGuard guard(luaState());
+        tolua_pushusertype(luaState(), static_cast<MFEditField*>(own.get()), "MFEditField");
+        lua_setglobal(luaState(), "field");
+    }
+    own->setIsActive(true);
+    type("ab\n");
+    EXPECT_TRUE(own->getTextField()->isAttachedWithIME()) << "reopened by the script";
+    type("cd");
+    type("\n");
+    EXPECT_EQ(receivedTexts(), "ab,cd");
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_TRUE(own->getTextField()->isAttachedWithIME());
+    EXPECT_NE(engine::TouchDispatcher::getInstance()->findHandler(own.get()), nullptr);
+    EXPECT_EQ(keyboard.back(), true) << "the keyboard is left open";
+    own->setIsActive(false);
+}
+
 TEST_F(MFEditFieldTest, AFieldWithoutItsPartsIsRefused) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(MFEditField::createWithBackground(nullptr, engine::Point(), cancelItem, engine::Point(), nullptr,

@@ -215,4 +215,30 @@ TEST_F(MFMenuAdvancedTest, ItemsByTag) {
     EXPECT_EQ(menu->getItemByTag(7), nullptr);
 }
 
+// A menu narrower than the window is put at the window's left edge; a wider one is kept
+// covering its boundary. Either is pinned to the boundary's top.
+TEST_F(MFMenuAdvancedTest, FixPositionPutsAMenuNarrowerThanTheWindowAtTheLeftEdge) {
+    const struct Case {
+        const char* name;
+        int items;
+        Rect boundary;
+        Point start, fixed;
+    } cases[] = {
+        {"narrower, inside the boundary", 2, Rect(100, 100, 300, 40), Point(150, 90), Point(0, 100)},
+        {"narrower, left of the boundary", 2, Rect(100, 100, 300, 40), Point(-80, 130), Point(0, 100)},
+        {"wider, dragged past its end", 6, Rect(0, 100, 480, 40), Point(-300, 100), Point(-170, 100)},
+        {"wider, dragged past its start", 6, Rect(0, 100, 480, 40), Point(60, 100), Point(0, 100)},
+    };
+    for (const Case& c : cases) {
+        MFMenuAdvanced* menu = MFMenuAdvanced::create();
+        for (int i = 0; i < c.items; ++i) menu->addChild(item(100, 40, "item" + std::to_string(i)));
+        menu->setAnchorPoint(Point(0, 0));
+        menu->alignItemsHorizontallyWithPadding(10, true, 0);
+        menu->setBoundaryRect(c.boundary);
+        menu->setPosition(c.start);
+        menu->fixPosition();
+        EXPECT_EQ(menu->getPosition(), c.fixed) << c.name;
+    }
+}
+
 }  // namespace

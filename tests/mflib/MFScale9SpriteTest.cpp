@@ -210,4 +210,20 @@ TEST_F(MFScale9SpriteTest, ASecondHandlerReplacesTheFirst) {
     EXPECT_EQ(taps(), 1);
 }
 
+// A tap on a nine-slice button is asked for just before the scroll layer its page may sit on
+// (-129), whether touches were on when it came on stage or were switched on there.
+TEST_F(MFScale9SpriteTest, ATouchEnabledNodeClaimsTapsAtPriorityMinus130AndSwallowsThem) {
+    for (const bool onStageFirst : {false, true}) {
+        MFScale9Sprite* sprite = panel();
+        if (onStageFirst) scene_->addChild(sprite);
+        sprite->setTouchEnabled(true);
+        if (!onStageFirst) scene_->addChild(sprite);
+        const engine::TargetedTouchHandler* handler = engine::TouchDispatcher::getInstance()->findHandler(sprite);
+        ASSERT_NE(handler, nullptr) << "on stage first: " << onStageFirst;
+        EXPECT_EQ(handler->getPriority(), -130) << "on stage first: " << onStageFirst;
+        EXPECT_TRUE(handler->isSwallowsTouches()) << "on stage first: " << onStageFirst;
+        sprite->removeFromParent();
+    }
+}
+
 }  // namespace

@@ -93,4 +93,32 @@ TEST_F(MFScrollLayerGlTest, ThePagesInViewAreDrawnAsTheLayerMoves) {
     }
 }
 
+// A page's child may reach over the screen while its page lies wholly beside it, on either side.
+TEST_F(MFScrollLayerGlTest, APageChildOverTheScreenIsDrawnWhereverItsPageStarts) {
+    const struct Case {
+        const char* name;
+        int page;         // the page that holds the child
+        float childX;     // in its page's space
+        float layerX;     // where the layer stands
+    } cases[] = {
+        {"a page to the right", 2, -112, 0},
+        {"a page to the left", 0, 144, -128},
+    };
+    for (const Case& c : cases) {
+        engine::Array* layers = engine::Array::create();
+        for (int i = 0; i < 3; ++i) layers->addObject(engine::Layer::create());
+        engine::LayerColor* child = engine::LayerColor::create(engine::Color4B(0, 255, 0, 255), 32, 64);
+        child->setPositionX(c.childX);
+        static_cast<engine::Node*>(layers->objectAtIndex(c.page))->addChild(child);
+        MFScrollLayer* layer = MFScrollLayer::nodeWithLayers(layers, 0);
+        layer->setShowPagesIndicator(false);
+        scene_->addChild(layer);
+        layer->setPositionX(c.layerX);
+        frame();
+        EXPECT_EQ(pixel(32, 32), kGreen) << c.name;
+        EXPECT_EQ(pixel(56, 32), kBlack) << c.name;
+        layer->removeFromParent();
+    }
+}
+
 }  // namespace

@@ -101,14 +101,29 @@ TEST_F(WidgetBindingsTest, ALocalScrollLayerBelongsToTheScriptUntilItIsCollected
     ASSERT_EQ(run("s = MFScrollLayer:new_local(); s = nil; collectgarbage('collect')"), "ok");
 }
 
-TEST_F(WidgetBindingsTest, AScrollLayerMadeWithNewIsKeptOnlyByItsParent) {
-    ASSERT_EQ(run("s = MFScrollLayer:new(); scene:addChild(s); MFScrollLayer:new()"), "ok");
+// A layer made with new() holds the script's reference until delete(), with or without a
+// parent, across frames; a parent's reference is the parent's.
+TEST_F(WidgetBindingsTest, AScrollLayerMadeWithNewIsTheScriptsUntilItIsDeleted) {
+    ASSERT_EQ(run("s = MFScrollLayer:new(); scene:addChild(s); kept = MFScrollLayer:new()"), "ok");
     engine::AutoreleasePool::shared().drain();
     MFScrollLayer* layer = sceneChild();
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->getReferenceCount(), 1u);
-    ASSERT_EQ(run("s:delete(); s = nil"), "ok");
+    ASSERT_EQ(layer->getReferenceCount(), 2u) << "the scene's and the script's";
+    engine::RefPtr<MFScrollLayer> watch(layer);
+    ASSERT_EQ(run("s:delete()"), "ok");
     EXPECT_EQ(scene_->getChildrenCount(), 0u);
+    EXPECT_EQ(layer->getReferenceCount(), 1u) << "only the test's own is left";
+
+    // Without a parent, kept past the frame and the collector.
+    run("collectgarbage('collect')");
+    engine::AutoreleasePool::shared().drain();
+    ASSERT_EQ(run("page = Layer:create(); kept:addPage(page); kept:addPage(Layer:create(), 0)"), "ok");
+    EXPECT_EQ(text("kept:numPages()"), "2");
+    ASSERT_EQ(run("scene:addChild(kept); scene:removeChild(kept, true)"), "ok");
+    engine::AutoreleasePool::shared().drain();
+    EXPECT_EQ(text("kept:numPages()"), "2") << "its parent's going leaves the script's reference";
+    ASSERT_EQ(run("kept:delete(); kept = nil; page = nil"), "ok");
+    run("s = MFScrollLayer:new(); s:delete(); s = nil; collectgarbage('collect')");
 }
 
 TEST_F(WidgetBindingsTest, WrongSelfRaisesAScriptErrorNamingTheMethod) {
@@ -193,6 +208,30 @@ TEST_F(WidgetBindingsTest, AMenuLayerForwardsRawTouchesToItsScript) {
     press(20, 20);
     lift(20, 20);
     EXPECT_EQ(text("#events"), "0");
+}
+
+// Registered for touch sets, the script gets each event with a table of x, y and id per
+// touch; a true answer to "moved" still cancels the pressed item.
+TEST_F(WidgetBindingsTest, AMultiTouchMenuLayerHearsTheTouchAsATableOfPositionAndId) {
+    ASSERT_EQ(run("events = {}; activated = 0; cancelOnMove = false"
+                  " m = MFMenuLayer:create()"
+                  " m:registerScriptTouchHandler(function(event, touches, extra)"
+                  "   events[#events + 1] = event .. ' ' .. type(touches) .. ' ' .. tostring(extra)"
+                  "   if type(touches) == 'table' then events[#events] = event .. ' ' .. table.concat(touches, ' ') end"
+                  "   return event == 'moved' and cancelOnMove end, true, 0, false)"
+                  " local item = MenuItem:create(); item:setContentSize(Size(100, 40))"
+                  " item:setPosition(Point(240, 160)); item:registerScriptTapHandler(function() activated = activated + 1 end)"
+                  " m:addChild(item); scene:addChild(m)"),
+              "ok");
+    const struct { bool cancelOnMove; const char* activated; } cases[] = {{false, "1"}, {true, "0"}};
+    for (const auto& c : cases) {
+        run(std::string("events = {}; activated = 0; cancelOnMove = ") + (c.cancelOnMove ? "true" : "false"));
+        press(240, 160);
+        moveTo(245, 161);
+        lift(246, 162);
+        EXPECT_EQ(text("table.concat(events, ',')"), "began 240 160 0,moved 245 161 0,ended 246 162 0");
+        EXPECT_EQ(text("activated"), c.activated) << "cancel on move: " << c.cancelOnMove;
+    }
 }
 
 }  // namespace
