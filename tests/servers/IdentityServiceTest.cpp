@@ -177,7 +177,8 @@ TEST(IdentityServiceTest, AFileOfTokensOnlyGivesTheIdsInTheOrderTheUsersFirstSig
 }
 
 TEST(IdentityServiceTest, PastItsMostUsersANewNameIsRefusedAndKnownOnesStillSignIn) {
-    IdentityService identity;
+    SteppedClock time;
+    IdentityService identity(time.clock());
     SignInError refusal;
     const SocialNetwork networks[] = {SocialNetwork::Facebook, SocialNetwork::Google, SocialNetwork::Yahoo};
     for (size_t i = 0; i < IdentityService::kMaxUsers; ++i) {
@@ -191,15 +192,16 @@ TEST(IdentityServiceTest, PastItsMostUsersANewNameIsRefusedAndKnownOnesStillSign
     // A known user signs in as often as it likes; its older tokens make room for the new.
     std::vector<IssuedIdentity> tokens;
     for (int i = 0; i < 10; ++i) {
+        ++time.now;
         const auto again = identity.signIn(SocialNetwork::Facebook, "user0", refusal);
         ASSERT_TRUE(again) << refusal.message;
         tokens.push_back(*again);
     }
-    int valid = 0;
-    for (const IssuedIdentity& one : tokens) {
-        valid += identity.verify(SocialNetwork::Facebook, one.userId, one.token) == TokenCheck::Valid ? 1 : 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const bool newest = i + IdentityService::kTokensPerUser >= tokens.size();
+        EXPECT_EQ(identity.verify(SocialNetwork::Facebook, tokens[i].userId, tokens[i].token) == TokenCheck::Valid, newest)
+            << i;
     }
-    EXPECT_EQ(valid, static_cast<int>(IdentityService::kTokensPerUser));
 }
 
 TEST(IdentityServiceTest, ACorruptFileIsSetAsideAndNoTokenIsKnown) {
