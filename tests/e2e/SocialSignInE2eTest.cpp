@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "AvatarManager.h"
 #include "DeploymentSettings.h"
 #include "LuaBridge.h"
 #include "PokerSettings.h"
@@ -25,10 +26,12 @@
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/UserDefaults.h"
 #include "jvm/EmbeddedJvm.h"
+#include "mflib/MFHttpClientManager.h"
 #include "mflib/MFNotificationCenter.h"
 #include "net/NetTestSupport.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
+#include "support/DemoScripts.h"
 #include "support/EngineScripts.h"
 
 namespace {
@@ -98,8 +101,11 @@ protected:
     }
 
     void TearDown() override {
+        settleWhatTheCaseLeftInFlight();
         PokerServices::sharedManager()->explicitDisconnectPokerClient();
         PokerSettings::sharedManager()->setDebugKey("signin", "");
+        // The next case starts the scripts afresh, as a new start of the app would.
+        unloadDemoScripts();
         for (const char* name : kAppNotifications) {
             MFNotificationCenter::sharedNotificationCenter()->removeObserver(app_.get(), name);
         }
@@ -112,6 +118,14 @@ protected:
         useDeployment(savedWebService_, savedEventLog_);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
+    }
+
+    // Answers still on their way (a seat asked for as the case ended) and queued avatar downloads
+    // are delivered or dropped while this case's servers and scripts are still there; left over,
+    // they would reach the next case and connect it to a server that is gone.
+    static void settleWhatTheCaseLeftInFlight() {
+        AvatarManager::sharedManager()->clearQueue();
+        runFramesUntil([] { return MFHttpClientManager::sharedManager()->getTaskList()->count() == 0; }, 10);
     }
 
     // A restart keeps the state and the web service's port, as the stored event-log address names it.
