@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -233,11 +234,17 @@ TEST_P(SocialSignInE2eTest, SignsInPlaysSignsInAgainOnTheNextStartAndLogsOut) {
     for (const char* key : {"pref.yahoo_displayName", "pref.yahoo_AvatarUrl", "pref.yahoo_PlayLinkInstall"}) {
         store->setStringForKey(key, std::string("kept ") + key);
     }
+    const std::string networkToken = stored(network.tokenKey);
     runLua("LuaBridge:logout()");
     for (const char* key : {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid",
-                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid"}) {
+                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid",
+                            "pref.yahoo_auth_token"}) {
         EXPECT_EQ(stored(key), "") << key;
     }
+    std::ifstream settingsFile(root_ + "/settings.xml");
+    const std::string settings((std::istreambuf_iterator<char>(settingsFile)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(settings.empty());
+    EXPECT_EQ(settings.find(networkToken), std::string::npos) << "the network's token is gone from the settings file";
     for (const char* key : {"pref.yahoo_displayName", "pref.yahoo_AvatarUrl", "pref.yahoo_PlayLinkInstall"}) {
         EXPECT_EQ(stored(key), std::string("kept ") + key);
     }
