@@ -4,8 +4,7 @@
 -- to hand a mismatch to), numbers, texts, booleans and script functions are converted whatever
 -- their kind (booleans by Lua truth, a non-function is handler 0, a missing or non-text text is
 -- empty, a number beyond the parameter type's range is held at its ends, as is one assigned to a
--- number field), and arguments beyond
--- the declared ones are ignored. Kept as checks: the object or
+-- number field), and arguments beyond the declared ones are ignored. Kept as checks: the object or
 -- class table a method is called on (so "invalid 'self'" still names the method), object and
 -- value-type arguments (converting another kind of value to an object would read memory as
 -- the wrong type), tables and arrays, and every check of the later overload forms, which
@@ -33,8 +32,8 @@ function classDeclaration:outchecktype(narg)
   return originalCheck(self, narg)
 end
 
--- The variable whose accessors are being written: its setter converts a number as a parameter
--- of its type is converted (a colour channel set to 300 is 255, not 44).
+-- The variable whose accessors are being written: its setter converts a number as a parameter of
+-- the same type would be (a colour channel set to 300 is 255, not 44).
 local settingVariable = nil
 local originalVariableSupcode = classVariable.supcode
 function classVariable:supcode()
