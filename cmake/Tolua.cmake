@@ -3,6 +3,8 @@
 # flags. The engine's type hooks are loaded first, so LUA_FUNCTION parameters become handler ids.
 set(TAMARACK_TOLUA_HOOKS ${CMAKE_CURRENT_LIST_DIR}/../engine/lua/ToluaFunctionType.lua)
 set(TAMARACK_TOLUA_CONVERSIONS ${CMAKE_CURRENT_LIST_DIR}/../engine/lua/ToluaArgumentConversions.lua)
+# tolua++ through a step that fails on its error reports (it exits 0 on them).
+set(TAMARACK_TOLUA_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunTolua.cmake)
 function(tamarack_tolua target module pkg)
   get_filename_component(pkg_abs ${pkg} ABSOLUTE)
   get_filename_component(pkg_dir ${pkg_abs} DIRECTORY)
@@ -11,9 +13,10 @@ function(tamarack_tolua target module pkg)
   file(GLOB_RECURSE pkg_deps CONFIGURE_DEPENDS ${pkg_dir}/*.pkg)
   add_custom_command(
     OUTPUT ${out_cpp} ${out_h}
-    COMMAND ${TOLUAPP_EXECUTABLE} -L ${TAMARACK_TOLUA_HOOKS} -n ${module} -o ${out_cpp} -H ${out_h} ${pkg_abs}
+    COMMAND ${CMAKE_COMMAND} -DTOLUA=${TOLUAPP_EXECUTABLE} -DHOOKS=${TAMARACK_TOLUA_HOOKS} -DMODULE=${module}
+      -DPKG=${pkg_abs} -DOUT_CPP=${out_cpp} -DOUT_H=${out_h} -P ${TAMARACK_TOLUA_RUNNER}
     WORKING_DIRECTORY ${pkg_dir}
-    DEPENDS ${pkg_abs} ${pkg_deps} ${TAMARACK_TOLUA_HOOKS} ${TAMARACK_TOLUA_CONVERSIONS}
+    DEPENDS ${pkg_abs} ${pkg_deps} ${TAMARACK_TOLUA_HOOKS} ${TAMARACK_TOLUA_CONVERSIONS} ${TAMARACK_TOLUA_RUNNER}
     COMMENT "tolua++ ${module}")
   set(lib ${target}_tolua_${module})
   add_library(${lib} OBJECT ${out_cpp})

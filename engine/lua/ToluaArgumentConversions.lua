@@ -3,8 +3,8 @@
 -- in the form of a function that is tried first or alone (the one without a previous overload
 -- to hand a mismatch to), numbers, texts, booleans and script functions are converted whatever
 -- their kind (booleans by Lua truth, a non-function is handler 0, a missing or non-text text is
--- empty, a number beyond the parameter type's range is held at its ends), and arguments beyond
--- the declared ones are ignored. Kept as checks: the object or
+-- empty, a number beyond the parameter type's range is held at its ends, as is one assigned to a
+-- number field), and arguments beyond the declared ones are ignored. Kept as checks: the object or
 -- class table a method is called on (so "invalid 'self'" still names the method), object and
 -- value-type arguments (converting another kind of value to an object would read memory as
 -- the wrong type), tables and arrays, and every check of the later overload forms, which
@@ -32,11 +32,40 @@ function classDeclaration:outchecktype(narg)
   return originalCheck(self, narg)
 end
 
+-- The variable whose accessors are being written: its setter converts a number as a parameter of
+-- the same type would be (a colour channel set to 300 is 255, not 44).
+local settingVariable = nil
+local originalVariableSupcode = classVariable.supcode
+function classVariable:supcode()
+  settingVariable = self
+  originalVariableSupcode(self)
+  settingVariable = nil
+end
+
+local function numberSetterConversion(first)
+  return settingVariable and first == 'tolua_tonumber' and isbasic(settingVariable.type) == 'number' and
+      not isenum(settingVariable.type)
+end
+
+-- tolua++ keeps "unsigned" (and the other size words) of a field's type apart from the type.
+local typeWords = { unsigned = true, signed = true, short = true, long = true }
+local function numberTypeOf(variable)
+  local words = {}
+  for word in string.gfind(variable.mod, '%S+') do
+    if typeWords[word] then words[#words + 1] = word end
+  end
+  words[#words + 1] = variable.type
+  return table.concat(words, ' ')
+end
+
 local originalOutput = output
 function output(...)
   local first = arg[1]
   if inFirstForm and type(first) == 'string' and strfind(first, '^%s*!tolua_isnoobj%(') then
     return originalOutput('     false\n )')
+  end
+  if numberSetterConversion(first) then
+    return originalOutput('tamarack_tolua_tonumber<' .. numberTypeOf(settingVariable) .. '>', unpack(arg, 2, arg.n))
   end
   return originalOutput(unpack(arg, 1, arg.n))
 end

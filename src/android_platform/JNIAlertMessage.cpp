@@ -3,6 +3,7 @@
 #include "mflib/MFAlertViewManager.h"
 
 void JNIAlertMessage::execute(float) {
-    MFAlertViewManager::sharedManager()->onAlertViewDidDismiss(buttonIndex, callbackId);
+    // Handed to the frame's pool before the work: work that throws still lets the command go.
     autorelease();
+    MFAlertViewManager::sharedManager()->onAlertViewDidDismiss(buttonIndex, callbackId);
 }

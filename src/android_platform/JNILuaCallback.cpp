@@ -3,6 +3,7 @@
 #include "LuaBridge.h"
 
 void JNILuaCallback::execute(float) {
-    if (handlerId != 0) LuaBridge::sharedManager()->callLuaFunctionWithString(handlerId, text);
+    // Handed to the frame's pool before the work: work that throws still lets the command go.
     autorelease();
+    if (handlerId != 0) LuaBridge::sharedManager()->callLuaFunctionWithString(handlerId, text);
 }

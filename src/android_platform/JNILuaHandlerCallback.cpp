@@ -6,6 +6,7 @@ JNILuaHandlerCallback::JNILuaHandlerCallback(std::string command, std::string da
     : command_(std::move(command)), data_(std::move(data)) {}
 
 void JNILuaHandlerCallback::execute(float) {
-    LuaBridge::sharedManager()->callLuaHandleCommand(command_, data_);
+    // Handed to the frame's pool before the work: work that throws still lets the command go.
     autorelease();
+    LuaBridge::sharedManager()->callLuaHandleCommand(command_, data_);
 }

@@ -3,6 +3,7 @@
 
 #include "android_platform/JNIStoreCompleteMessage.h"
 #include "android_platform/ScheduleOnce.h"
+#include "engine/base/ExceptionGuard.h"
 #include "engine/platform/JniHelper.h"
 
 extern "C" {
@@ -12,10 +13,12 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_StoreHelper_sendAndroidGetSto
                                                                                                    jint handlerId,
                                                                                                    jstring result) {
     if (!env) return;
-    auto* message = new JNIStoreCompleteMessage();
-    message->result = engine::JniHelper::jstringToString(env, result);
-    message->handlerId = handlerId;
-    scheduleOnce(schedule_selector(JNIStoreCompleteMessage::execute), message);
+    engine::guardBoundary(__func__, [&] {
+        auto* message = new JNIStoreCompleteMessage();
+        message->result = engine::JniHelper::jstringToString(env, result);
+        message->handlerId = handlerId;
+        scheduleOnce(schedule_selector(JNIStoreCompleteMessage::execute), message);
+    });
 }
 
 }  // extern "C"

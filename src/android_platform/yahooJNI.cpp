@@ -5,6 +5,7 @@
 
 #include "android_platform/JNIYahooConnectMessage.h"
 #include "android_platform/ScheduleOnce.h"
+#include "engine/base/ExceptionGuard.h"
 #include "engine/platform/JniHelper.h"
 
 namespace {
@@ -22,23 +23,27 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_YahooGames_onConnect(JNIEnv* 
                                                                        jstring yahooId, jstring gamerName,
                                                                        jstring avatarUrl) {
     if (!env) return;
-    auto* message = new JNIYahooConnectMessage();
-    message->connected = true;
-    message->handlerId = handlerId;
-    message->yahooId = toNative(env, yahooId);
-    message->gamerName = toNative(env, gamerName);
-    message->avatarUrl = toNative(env, avatarUrl);
-    scheduleOnce(schedule_selector(JNIYahooConnectMessage::execute), message);
+    engine::guardBoundary(__func__, [&] {
+        auto* message = new JNIYahooConnectMessage();
+        message->connected = true;
+        message->handlerId = handlerId;
+        message->yahooId = toNative(env, yahooId);
+        message->gamerName = toNative(env, gamerName);
+        message->avatarUrl = toNative(env, avatarUrl);
+        scheduleOnce(schedule_selector(JNIYahooConnectMessage::execute), message);
+    });
 }
 
 // Any Java thread: handed to the engine thread, where the stored identity is cleared.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_YahooGames_onConnectFailure(JNIEnv* env, jclass, jint handlerId,
                                                                               jstring error) {
     if (!env) return;
-    auto* message = new JNIYahooConnectMessage();
-    message->handlerId = handlerId;
-    message->error = toNative(env, error);
-    scheduleOnce(schedule_selector(JNIYahooConnectMessage::execute), message);
+    engine::guardBoundary(__func__, [&] {
+        auto* message = new JNIYahooConnectMessage();
+        message->handlerId = handlerId;
+        message->error = toNative(env, error);
+        scheduleOnce(schedule_selector(JNIYahooConnectMessage::execute), message);
+    });
 }
 
 }  // extern "C"

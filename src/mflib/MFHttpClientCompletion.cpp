@@ -12,7 +12,8 @@ void MFHttpClientCompletion::post() {
 }
 
 void MFHttpClientCompletion::execute(float) {
+    // Handed to the frame's pool before the work: work that throws still lets the command go.
+    autorelease();
     MFHttpClientManager::sharedManager()->onCompleteAndroidRequest(requestID_, err_, responseCode_, responseLength_,
                                                                    response_, headers_);
-    autorelease();
 }

@@ -43,6 +43,8 @@ JNISocketMessage* JNISocketMessage::createSocketStateChanged(int state) {
 }
 
 void JNISocketMessage::execute(float /*dt*/) {
+    // Handed to the frame's pool before the work: work that throws still lets the command go.
+    autorelease();
     // The transport that asked for the socket may be gone since the callback arrived.
     if (PokerStreamTransport* owner = androidGetSocketOwner()) {
         switch (kind_) {
@@ -64,5 +66,4 @@ void JNISocketMessage::execute(float /*dt*/) {
             default: break;
         }
     }
-    autorelease();
 }

@@ -195,8 +195,10 @@ void PokerServices::logout() {
     MFLog(6, __FILE__, __LINE__, "Logging out. current sn_type=%s", type.c_str());
     // Sent before the credentials go, so the line still carries the player id.
     logSplunkStringDict("log=login_flow&action=logout&sn_type=" + type);
+    // The Yahoo token is a bearer credential like the others: it goes with the user id.
     for (const char* key : {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid",
-                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid"}) {
+                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid",
+                            "pref.yahoo_auth_token"}) {
         store()->setStringForKey(key, "");
     }
     store()->flush();

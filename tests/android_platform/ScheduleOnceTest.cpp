@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "android_platform/JNINotifMessage.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
+#include "mflib/MFNotificationCenter.h"
 
 namespace {
 
@@ -91,6 +97,31 @@ TEST(ScheduleOnceTest, ACommandHandedOverWhileRunningWaitsForTheNextFrame) {
     director->mainLoop(0.016f);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].sequence, 1);
+}
+
+class ThrowingObserver : public engine::Ref {
+public:
+    void onPosted(MFNotification*) { throw std::runtime_error("observer failed"); }
+};
+
+// The last guard stops an exception from a command's work; the command is let go all the same,
+// at the end of that frame.
+TEST(ScheduleOnceTest, ACommandWhoseWorkThrowsIsStillReleased) {
+    constexpr const char* kName = "notification.test.throwing_observer";
+    auto observer = engine::RefPtr<ThrowingObserver>::adopt(new ThrowingObserver());
+    MFNotificationCenter* center = MFNotificationCenter::sharedNotificationCenter();
+    center->addObserver(observer.get(), notification_selector(ThrowingObserver::onPosted), kName);
+    std::vector<std::string> errors;
+    engine::setLogSink([&errors](engine::LogSeverity, const std::string& line) { errors.push_back(line); });
+    auto* message = new JNINotifMessage(kName, "");
+    auto watched = engine::RefPtr<JNINotifMessage>(message);  // the test's own reference
+    scheduleOnce(schedule_selector(JNINotifMessage::execute), message);
+    engine::Director::getInstance()->mainLoop(0.016f);
+    engine::setLogSink(nullptr);
+    center->removeObserver(observer.get(), kName);
+
+    EXPECT_EQ(errors, std::vector<std::string>{"Exception stopped at a hand-off command: observer failed"});
+    EXPECT_EQ(watched->getReferenceCount(), 1u) << "only the test's own reference is left";
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AppDelegate.h"
+#include "AvatarManager.h"
 #include "DeploymentSettings.h"
 #include "LuaBridge.h"
 #include "PokerSettings.h"
@@ -25,10 +27,12 @@
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/UserDefaults.h"
 #include "jvm/EmbeddedJvm.h"
+#include "mflib/MFHttpClientManager.h"
 #include "mflib/MFNotificationCenter.h"
 #include "net/NetTestSupport.h"
 #include "net/PokerServices.h"
 #include "servers/LocalServerHarness.h"
+#include "support/DemoScripts.h"
 #include "support/EngineScripts.h"
 
 namespace {
@@ -98,8 +102,11 @@ protected:
     }
 
     void TearDown() override {
+        settleWhatTheCaseLeftInFlight();
         PokerServices::sharedManager()->explicitDisconnectPokerClient();
         PokerSettings::sharedManager()->setDebugKey("signin", "");
+        // The next case starts the scripts afresh, as a new start of the app would.
+        unloadDemoScripts();
         for (const char* name : kAppNotifications) {
             MFNotificationCenter::sharedNotificationCenter()->removeObserver(app_.get(), name);
         }
@@ -112,6 +119,14 @@ protected:
         useDeployment(savedWebService_, savedEventLog_);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
+    }
+
+    // Answers still on their way (a seat asked for as the case ended) and queued avatar downloads
+    // are delivered or dropped while this case's servers and scripts are still there; left over,
+    // they would reach the next case and connect it to a server that is gone.
+    static void settleWhatTheCaseLeftInFlight() {
+        AvatarManager::sharedManager()->clearQueue();
+        runFramesUntil([] { return MFHttpClientManager::sharedManager()->getTaskList()->count() == 0; }, 10);
     }
 
     // A restart keeps the state and the web service's port, as the stored event-log address names it.
@@ -219,11 +234,17 @@ TEST_P(SocialSignInE2eTest, SignsInPlaysSignsInAgainOnTheNextStartAndLogsOut) {
     for (const char* key : {"pref.yahoo_displayName", "pref.yahoo_AvatarUrl", "pref.yahoo_PlayLinkInstall"}) {
         store->setStringForKey(key, std::string("kept ") + key);
     }
+    const std::string networkToken = stored(network.tokenKey);
     runLua("LuaBridge:logout()");
     for (const char* key : {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid",
-                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid"}) {
+                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid",
+                            "pref.yahoo_auth_token"}) {
         EXPECT_EQ(stored(key), "") << key;
     }
+    std::ifstream settingsFile(root_ + "/settings.xml");
+    const std::string settings((std::istreambuf_iterator<char>(settingsFile)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(settings.empty());
+    EXPECT_EQ(settings.find(networkToken), std::string::npos) << "the network's token is gone from the settings file";
     for (const char* key : {"pref.yahoo_displayName", "pref.yahoo_AvatarUrl", "pref.yahoo_PlayLinkInstall"}) {
         EXPECT_EQ(stored(key), std::string("kept ") + key);
     }

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace EmbeddedJvm {
 
 namespace {
+
+constexpr const char* kCrashReportDir = TAMARACK_BINARY_DIR "/tests/logs";
 
 JavaVM* gVm = nullptr;
 Flavor gFlavor = Flavor::Full;
@@ -49,11 +53,17 @@ JNIEnv* start(Flavor flavor) {
     gFlavor = flavor;
     std::string classPath = "-Djava.class.path=" + classPathFor(flavor);
     std::string libraryPath = std::string("-Djava.library.path=") + TAMARACK_LIB_DIR;
-    std::vector<JavaVMOption> options(4);
+    // A fatal error report of the test's JVM goes to the build tree's test logs, not into the
+    // directory the test binary was started from (with the repository's root among them).
+    std::error_code ignored;
+    std::filesystem::create_directories(kCrashReportDir, ignored);
+    std::string errorFile = std::string("-XX:ErrorFile=") + kCrashReportDir + "/hs_err_pid%p.log";
+    std::vector<JavaVMOption> options(5);
     options[0].optionString = const_cast<char*>(classPath.c_str());
     options[1].optionString = const_cast<char*>(libraryPath.c_str());
     options[2].optionString = const_cast<char*>("-Xcheck:jni");
     options[3].optionString = const_cast<char*>("-Xrs");  // leave the signal handlers to the core
+    options[4].optionString = const_cast<char*>(errorFile.c_str());
     JavaVMInitArgs args{};
     args.version = JNI_VERSION_1_8;
     args.nOptions = static_cast<jint>(options.size());

@@ -22,7 +22,8 @@ protected:
         for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
                  {"pref.player_id", "77"}, {"pref.persist_auth_token", "tok"}, {"pref.fb_firstname", "Ann"},
                  {"pref.fb_userid", "fbu"}, {"pref.fb_auth_token", "fbt"}, {"pref.gp_userid", "gpu"},
-                 {"pref.gp_auth_token", "gpt"}, {"pref.yahoo_userid", "yu"}, {"pref.yahoo_displayName", "Yan"}}) {
+                 {"pref.gp_auth_token", "gpt"}, {"pref.yahoo_userid", "yu"}, {"pref.yahoo_displayName", "Yan"},
+                 {"pref.yahoo_auth_token", "yt"}}) {
             store()->setStringForKey(key, value);
         }
     }
@@ -33,7 +34,6 @@ TEST_F(PokerServicesSessionTest, SignInRequestsCarryTheirCredentialsAndTheStanda
     storeCredentials();
     store()->setStringForKey("pref.yahoo_AvatarUrl", "http://a/b.png");
     store()->setStringForKey("pref.yahoo_PlayLinkInstall", "true");
-    store()->setStringForKey("pref.yahoo_auth_token", "yt");
     struct Case {
         void (PokerServices::*request)(MFInvocation*);
         const char* path;
@@ -192,7 +192,8 @@ TEST_F(PokerServicesSessionTest, LogoutForgetsEveryCredentialAfterLoggingTheEven
     storeCredentials();
     services()->logout();
     for (const char* key : {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid",
-                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid"}) {
+                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid",
+                            "pref.yahoo_auth_token"}) {
         EXPECT_EQ(stored(key), "") << key;
     }
     EXPECT_EQ(stored("pref.yahoo_displayName"), "Yan");

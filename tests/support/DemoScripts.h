@@ -15,16 +15,14 @@ inline void unloadDemoScripts() {
     engine::LuaStackGuard guard(L);
     LuaBridge::registerBridgeMessageHandler(0);
     ASSERT_EQ(luaL_dostring(L, "App, FirstScreen, SessionFlow, getConstantValue = nil, nil, nil, nil "
-                               "package.loaded['lua.session_flow'], package.loaded['lua.first_screen'] = nil, nil "
-                               "LandingScreen = nil "
-                               "for _, name in ipairs({'lua.screens.landing', 'lua.banners', 'lua.table_events', "
-                               "  'lua.connection_banner', 'lua.back_key', 'lua.pause_resume'}) do "
-                               "  package.loaded[name] = nil end"),
+                               "LandingScreen, ActionBar, TableScreen = nil, nil, nil"),
               0);
-    ASSERT_EQ(luaL_dostring(L, "ActionBar = nil package.loaded['lua.screens.action_bar'] = nil "
-                               "package.loaded['lua.widgets.bet_slider'] = nil "
-                               "package.loaded['lua.widgets.nine_slice_button'] = nil "
-                               "package.loaded['lua.lobby_tables'], package.loaded['lua.screen_cover'] = nil, nil "
-                               "TableScreen, package.loaded['lua.screens.table'], package.loaded['lua.table_model'] = nil, nil, nil"),
+    // Every module of the demo, whichever init.lua loaded: one left loaded would not run again,
+    // and its listeners would be missing from the next start.
+    ASSERT_EQ(luaL_dostring(L, "local names = {} "
+                               "for name in pairs(package.loaded) do "
+                               "  if type(name) == 'string' and name:sub(1, 4) == 'lua.' then names[#names + 1] = name end "
+                               "end "
+                               "for _, name in ipairs(names) do package.loaded[name] = nil end"),
               0);
 }

@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,7 +40,11 @@ struct HostSetting {
 inline HostRun runDesktopHost(const std::vector<std::string>& jvmOptions, const std::vector<std::string>& hostArgs,
                               const std::string& outputFile, std::chrono::seconds limit,
                               const HostSetting& setting = HostSetting()) {
-    std::vector<std::string> args = {TAMARACK_JAVA};
+    // A fatal error report of the host's JVM goes to the build tree's test logs, as ./run puts
+    // it into the data directory's, never into the directory the test was started from.
+    std::error_code ignored;
+    std::filesystem::create_directories(TAMARACK_BINARY_DIR "/tests/logs", ignored);
+    std::vector<std::string> args = {TAMARACK_JAVA, "-XX:ErrorFile=" TAMARACK_BINARY_DIR "/tests/logs/hs_err_pid%p.log"};
     args.insert(args.end(), jvmOptions.begin(), jvmOptions.end());
     args.insert(args.end(), {"-cp", TAMARACK_JAR, "com.moorfield.tamarack.DesktopHost", "--library",
                              TAMARACK_LIB_DIR "/libtamarack.so", "--assets", setting.assets});

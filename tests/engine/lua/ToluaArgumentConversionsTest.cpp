@@ -1,0 +1,67 @@
+// Numbers as the generated bindings hand them to native code: held within the range of the
+// parameter's or field's type, never wrapped round it.
+#include "engine/lua/ToluaArgumentConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStackGuard.h"
+
+namespace {
+
+std::string evaluate(const std::string& expression) {
+    lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    engine::LuaStackGuard guard(L);
+    const std::string code = "return tostring(" + expression + ")";
+    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) return std::string("error: ") + lua_tostring(L, -1);
+    return lua_tostring(L, -1);
+}
+
+std::string replaced(std::string text, const std::string& number) {
+    for (std::size_t at = text.find('N'); at != std::string::npos; at = text.find('N', at + number.size())) {
+        text.replace(at, 1, number);
+    }
+    return text;
+}
+
+// Ways a script hands the engine a byte: the opacity of a layer, a sprite and a menu item, and a
+// colour's channel, through its constructor or assigned to its field.
+TEST(ToluaArgumentConversionsTest, NumbersForAByteAreHeldWithinItsRange) {
+    const char* const uses[] = {
+        "(function() local l = LayerColor:create(Color4B(0, 0, 0, 128)) l:setOpacity(N) return l:getOpacity() end)()",
+        "(function() local s = Sprite:create() s:setOpacity(N) return s:getOpacity() end)()",
+        "(function() local m = MenuItemSprite:create(Sprite:create(), Sprite:create()) m:setOpacity(N) "
+        "return m:getOpacity() end)()",
+        "Color3B(N, 0, 0).r",
+        "Color4B(0, 0, 0, N).a",
+        "(function() local c = Color4B(0, 0, 0, 128) c.g = N return c.g end)()",
+    };
+    const struct {
+        const char* number;
+        const char* expected;
+    } cases[] = {
+        {"256", "255"}, {"300", "255"}, {"1e300", "255"}, {"-1", "0"},    {"-1e300", "0"},
+        {"0/0", "0"},   {"127.9", "127"}, {"255", "255"}, {"0", "0"},
+    };
+    for (const char* use : uses) {
+        for (const auto& c : cases) {
+            const std::string expression = replaced(use, c.number);
+            EXPECT_EQ(evaluate(expression), c.expected) << expression;
+        }
+    }
+    engine::AutoreleasePool::shared().drain();
+}
+
+// Wider unsigned parameters keep the C conversion of -1, the type's highest value, so an index
+// of -1 names no element rather than the first one.
+TEST(ToluaArgumentConversionsTest, MinusOneIsNoIndexOfAnArray) {
+    EXPECT_EQ(evaluate("(function() local a = Array:create() a:addObject(Node:create()) "
+                       "return tostring(a:objectAtIndex(-1)) .. ' ' .. tostring(a:objectAtIndex(0) ~= nil) end)()"),
+              "nil true");
+    engine::AutoreleasePool::shared().drain();
+}
+
+}  // namespace
