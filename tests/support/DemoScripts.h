@@ -18,7 +18,8 @@ inline void unloadDemoScripts() {
                                "package.loaded['lua.session_flow'], package.loaded['lua.first_screen'] = nil, nil "
                                "LandingScreen = nil "
                                "for _, name in ipairs({'lua.screens.landing', 'lua.banners', 'lua.table_events', "
-                               "  'lua.connection_banner', 'lua.back_key', 'lua.pause_resume'}) do "
+                               "  'lua.connection_banner', 'lua.back_key', 'lua.pause_resume', 'lua.table_reconnect', "
+                               "  'lua.turn_actions', 'lua.retry_schedule', 'lua.screens.connection_notice'}) do "
                                "  package.loaded[name] = nil end"),
               0);
     ASSERT_EQ(luaL_dostring(L, "ActionBar = nil package.loaded['lua.screens.action_bar'] = nil "
