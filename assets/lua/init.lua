@@ -175,5 +175,6 @@ loadOptional("lua.table_events")
 loadOptional("lua.connection_banner")
 loadOptional("lua.back_key")
 loadOptional("lua.pause_resume")
+loadOptional("lua.table_reconnect")
 
 log(LOG_INFO, "lua/init.lua has run")

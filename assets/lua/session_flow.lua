@@ -4,8 +4,18 @@
 -- ask for a seat when the lobby is reached, log every server message, and play the player's
 -- turns with simple rules (check, else call, now and then a minimum raise, else fold).
 
+local TurnActions = require("lua.turn_actions")
+local RetrySchedule = require("lua.retry_schedule")
+local Notice = require("lua.screens.connection_notice")
+
 local LOG_ERROR = 3
 local LOG_INFO = 6
+
+-- A turn the server keeps refusing is given up after this many tries; the turn's time then
+-- runs out on the server.
+local MAX_TRIES_PER_TURN = 5
+-- Waits between seat requests that failed, in seconds: doubling from the first to the cap.
+local FIRST_SEAT_RETRY, LAST_SEAT_RETRY = 1, 30
 
 -- Betting bits of action_type, as the server puts them into a player's allowed_actions.
 local CHECK, CALL, RAISE, FOLD = 1, 4, 8, 16
@@ -17,7 +27,10 @@ local Flow = {
     lastActedTurn = nil,
     actionsSent = 0,
     actionsAcknowledged = 0,
+    actionsRefused = 0,
     turnsPlayed = 0,
+    triesOfTurn = 0,
+    seatRetries = 0,
 }
 SessionFlow = Flow
 
@@ -119,10 +132,48 @@ function Flow.signIn(kind)
     return startSignIn(kind, "chosen by the player")
 end
 
+-- What the player reads when a seat request failed: the server's message, else its error.
+local function seatFailureReason(answer)
+    if type(answer) ~= "table" then return "The seat request failed" end
+    local message = answer.message or answer.error
+    if type(message) == "string" and message ~= "" then return "No seat: " .. message end
+    if type(answer.status_code) == "number" and answer.status_code > 0 then
+        return "No seat: the server answered " .. string.format("%.0f", answer.status_code)
+    end
+    return "No seat: the server could not be reached"
+end
+
+local requestSeat
+
+local seatRetry = RetrySchedule.new({
+    first = FIRST_SEAT_RETRY,
+    cap = LAST_SEAT_RETRY,
+    onTick = function(secondsLeft) Notice.setDetail(Flow.seatFailure .. " - trying again in " .. secondsLeft .. " s") end,
+    onDue = function()
+        Flow.seatRetries = Flow.seatRetries + 1
+        requestSeat()
+    end,
+})
+
+-- A failed play-now is asked again after a wait that grows with each failure; the player reads
+-- why and may retry at once.
+local function retrySeatLater(reason)
+    Flow.seatFailure = reason
+    Notice.show("seat", "Finding you a seat", reason, "Retry", function() seatRetry:tryNow() end)
+    local wait = seatRetry:waitForNextTry()
+    log(LOG_INFO, "asking for a seat again in " .. wait .. " s")
+end
+
+local function stopSeatRetries()
+    seatRetry:reset()
+    Notice.hide("seat")
+end
+
 local function onSeatAnswer(text)
     local answer = decode(text)
     if answer and answer.result == "success" then
         Flow.seated = true
+        stopSeatRetries()
         log(LOG_INFO, "seat answer: table=" .. tostring(LuaBridge:getTableID()) .. " seat=" ..
             tostring(LuaBridge:getSeatID()))
     else
@@ -131,11 +182,14 @@ local function onSeatAnswer(text)
     end
 end
 
-local function requestSeat()
+requestSeat = function()
     if Flow.seatRequested then return end
     Flow.seatRequested = true
     log(LOG_INFO, "requesting play-now")
-    LuaBridge:requestPlayNow("", onSeatAnswer)
+    LuaBridge:requestPlayNow("", function(text)
+        onSeatAnswer(text)
+        if not Flow.seated then retrySeatLater(seatFailureReason(decode(text))) end
+    end)
 end
 
 function Flow.isAtTable()
@@ -163,6 +217,7 @@ end
 -- A table the player picked in the lobby; the flow follows its answer like play-now's, then
 -- tells the caller (onSeated) when the seat was given.
 function Flow.requestSeatAtTable(tableId, onSeated)
+    stopSeatRetries()
     leaveTableForAnother(tableId)
     Flow.seatRequested = true
     log(LOG_INFO, "requesting a seat at table " .. tostring(tableId))
@@ -189,6 +244,7 @@ local function chooseAction(allowed)
 end
 
 local function playTurn(state)
+    Flow.lastState = state
     -- With autoplay off the player acts through the action bar.
     if not Flow.autoplay() then return end
     local me = localPlayer(state)
@@ -199,23 +255,26 @@ local function playTurn(state)
     end
     local turn = idText(state.hand_id) .. ":" .. tostring(state.round_id) .. ":" .. tostring(state.state_id)
     if turn == Flow.lastActedTurn then return end
+    if turn ~= Flow.turnOfTries then Flow.turnOfTries, Flow.triesOfTurn = turn, 0 end
+    if Flow.triesOfTurn >= MAX_TRIES_PER_TURN then return end
+    Flow.triesOfTurn = Flow.triesOfTurn + 1
     Flow.lastActedTurn = turn
     local action = chooseAction(allowed)
     local tracker = BetTracker:create()
     if action == RAISE then tracker:setMinRaise() end
     log(LOG_INFO, "acting hand=" .. idText(state.hand_id) .. " round=" .. tostring(state.round_id) ..
         " action=" .. action .. " bet=" .. tracker:currentBetAsString())
-    LuaBridge:sendBettingAction(state.round_id, idText(state.hand_id), action, false, "")
+    TurnActions.send(state, action)
     Flow.turnsPlayed = Flow.turnsPlayed + 1
     Flow.actionsSent = Flow.actionsSent + 1
 end
 
-local function onServerResponse(response)
-    if Flow.actionsSent > Flow.actionsAcknowledged then
-        Flow.actionsAcknowledged = Flow.actionsAcknowledged + 1
-        log(LOG_INFO, "action acknowledged by the server: message_id=" .. tostring(response.message_id) ..
-            " code=" .. tostring(response.response_code))
-    end
+-- The server refused the action: the turn is the player's again while the newest state says so.
+local function onActionRefused(data)
+    Flow.actionsRefused = Flow.actionsRefused + 1
+    Flow.lastActedTurn = nil
+    log(LOG_INFO, "action refused (" .. tostring(data.reason) .. "): the turn is the player's again")
+    if Flow.lastState then playTurn(Flow.lastState) end
 end
 
 local function onPokerMessage(data)
@@ -224,8 +283,16 @@ local function onPokerMessage(data)
     local message = data.message or {}
     if data.name == "pb_table_state" then
         playTurn(message)
-    elseif data.name == "pb_sc_response" then
-        onServerResponse(message)
+    end
+end
+
+-- Only a connection that could not be made (or made again) loses the table; the table's
+-- reconnection takes that up. Any other error leaves the connection and the seat as they are.
+local function onConnectionError(data)
+    local name = type(data) == "table" and data.error_str or nil
+    log(LOG_ERROR, "POKER_CONNECTION_ERROR " .. tostring(name))
+    if name == "ERR_UNKNOWN" then
+        log(LOG_INFO, "the connection stays up; an action on its way may be sent again")
     end
 end
 
@@ -277,15 +344,17 @@ local commands = {
     table_left = function()
         Flow.seatRequested = false
         Flow.seated = false
+        Flow.lastState = nil
+    end,
+    action_refused = onActionRefused,
+    action_acknowledged = function()
+        Flow.actionsAcknowledged = Flow.actionsAcknowledged + 1
     end,
     SOCKET_CONNECTED = function()
         log(LOG_INFO, "SOCKET_CONNECTED to the game server")
     end,
     POKER_MESSAGE = onPokerMessage,
-    POKER_CONNECTION_ERROR = function(data)
-        Flow.seatRequested = false
-        log(LOG_ERROR, "POKER_CONNECTION_ERROR " .. tostring(type(data) == "table" and data.error_str))
-    end,
+    POKER_CONNECTION_ERROR = onConnectionError,
 }
 
 App.addListener(function(command, data)

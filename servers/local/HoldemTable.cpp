@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AvatarCatalog.h"
+#include "ServerLog.h"
 #include "SidePots.h"
 #include "WireAction.h"
 
@@ -136,13 +137,12 @@ void HoldemTable::setConnected(uint64_t id, bool connected) {
         if (phase_ == TablePhase::Waiting && phaseTimer_ == 0) {
             scheduleNextHand(0);
         }
-    } else if (betting_ && betting_->toAct()) {
-        // An absent player whose turn it is must not hold up the table.
-        const auto index = bettorIndexOf(player->seat);
-        if (index && *index == *betting_->toAct()) {
-            cancelTurnTimer();
-            turnTimer_ = timers_.runAfter(0, [this, i = *index] { turnTimer_ = 0; autoAct(i); });
-        }
+    }
+    // A dropped connection keeps its seat and the rest of its turn, as a real server holds it:
+    // a player back in time acts themselves, else the turn's timer acts for them.
+    if (isSpeaking(*player) && turnDeadlineMs_ != 0) {
+        serverLog("game: player %llu %s with %llu ms of the turn left", static_cast<unsigned long long>(id),
+                  connected ? "rejoined" : "disconnected", static_cast<unsigned long long>(turnTimeLeftMs()));
     }
     changed();
 }
@@ -390,7 +390,7 @@ void HoldemTable::promptSpeaker() {
         turnTimer_ = timers_.runAfter(config_.thinkMs, [this, index] { turnTimer_ = 0; botAct(index); });
         return;
     }
-    if (!player.connected || player.leaving) {
+    if (player.leaving) {
         turnTimer_ = timers_.runAfter(0, [this, index] { turnTimer_ = 0; autoAct(index); });
         return;
     }
@@ -403,8 +403,30 @@ void HoldemTable::promptSpeaker() {
         });
         return;
     }
+    // A disconnected player gets the whole turn too: the connection may come back within it.
     turnDeadlineMs_ = timers_.nowMs() + config_.actionTimeoutMs;
-    turnTimer_ = timers_.runAfter(config_.actionTimeoutMs, [this, index] { turnTimer_ = 0; autoAct(index); });
+    turnTimer_ = timers_.runAfter(config_.actionTimeoutMs, [this, index] { turnTimer_ = 0; actAfterTheTurnsTime(index); });
+}
+
+bool HoldemTable::isSpeaking(const SeatedPlayer& player) const {
+    return player.dealt && speakingSeat() == player.seat;
+}
+
+uint64_t HoldemTable::turnTimeLeftMs() const {
+    const uint64_t now = timers_.nowMs();
+    return turnDeadlineMs_ > now ? turnDeadlineMs_ - now : 0;
+}
+
+void HoldemTable::actAfterTheTurnsTime(size_t index) {
+    if (!betting_ || betting_->toAct() != index) {
+        return;
+    }
+    const SeatedPlayer& player = *atSeat(handSeats_[index]);
+    const bool canCheck = allows(betting_->legalActions(index), BetAction::Check);
+    // Told apart in the log, so tests and tools can see whose turn ran out and how.
+    serverLog("game: acted for %s player %llu after the turn's time: %s", player.connected ? "connected" : "disconnected",
+              static_cast<unsigned long long>(player.id), canCheck ? "check" : "fold");
+    autoAct(index);
 }
 
 bool HoldemTable::applyPreaction(size_t index) {

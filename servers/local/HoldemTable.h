@@ -167,6 +167,9 @@ private:
     void dealPocketCards();
     void promptSpeaker();
     void autoAct(size_t index);
+    void actAfterTheTurnsTime(size_t index);
+    bool isSpeaking(const SeatedPlayer& player) const;
+    uint64_t turnTimeLeftMs() const;
     void botAct(size_t index);
     bool applyPreaction(size_t index);
     BetError applyBet(size_t index, BetAction action, uint64_t amountTo);

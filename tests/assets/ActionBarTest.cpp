@@ -83,7 +83,7 @@ protected:
         root = std::filesystem::temp_directory_path() / ("actionbar" + std::to_string(::getpid()));
         const std::filesystem::path assets = std::filesystem::path(TAMARACK_SOURCE_DIR) / "assets";
         for (const char* file : {"lua/init.lua", "lua/screens/action_bar.lua", "lua/widgets/bet_slider.lua",
-                                 "lua/widgets/nine_slice_button.lua", "lua/screen_cover.lua",
+                                 "lua/widgets/nine_slice_button.lua", "lua/screen_cover.lua", "lua/turn_actions.lua",
                                  "images/button.png", "images/white.png", "images/chip.png"}) {
             std::filesystem::create_directories((root / file).parent_path());
             std::filesystem::copy_file(assets / file, root / file);
@@ -336,6 +336,50 @@ TEST_F(BetSliderTest, ATapSendsTheActionOnceAndHidesTheBarTillTheNextTurn) {
     log = tapNode("ActionBar.buttons[1].item");
     EXPECT_TRUE(contains(log, "action_bar: fold sent")) << log;
     EXPECT_EQ(game->began, 1);
+}
+
+// The answers a sent action may meet: the join's answer of a connection that came up again is not
+// the action's, an unknown connection error leaves it waiting, and a refusal gives the turn back
+// with the server's reason.
+TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
+    const auto response = [](int code, const char* text) {
+        return std::string("{\"name\":\"pb_sc_response\",\"message\":{\"message_id\":1126,\"response_code\":") +
+               std::to_string(code) + (text ? std::string(",\"response_msg\":\"") + text + "\"" : "") +
+               "},\"pending_actions\":1}";
+    };
+    std::string log = tapNode("ActionBar.buttons[2].item");
+    ASSERT_TRUE(contains(log, "action_bar: call sent")) << log;
+    EXPECT_EQ(labels(), "");
+
+    command("SOCKET_CONNECTED", "");
+    log = command("POKER_MESSAGE", response(0, nullptr));
+    EXPECT_TRUE(contains(log, "turn_actions: join answered: message_id=1126")) << log;
+    EXPECT_FALSE(contains(log, "acknowledged")) << log;
+    log = command("POKER_CONNECTION_ERROR", "{\"error\":-999,\"error_str\":\"ERR_UNKNOWN\"}");
+    EXPECT_TRUE(contains(log, "the action waits for its answer")) << log;
+    EXPECT_EQ(labels(), "") << "nothing is offered while the action may still arrive";
+
+    log = command("POKER_MESSAGE", response(2, "rejected by the test switch"));
+    EXPECT_TRUE(contains(log, "turn_actions: action refused by the server: rejected by the test switch")) << log;
+    EXPECT_EQ(labels(), "Fold|Call 40|Raise to 40") << log;
+    runLua("reason__ = ActionBar.reasonShown()");
+    EXPECT_EQ(global("reason__"), "rejected by the test switch");
+
+    // Tried again and taken: acknowledged, and the next turn shows no old reason.
+    tapNode("ActionBar.buttons[2].item");
+    log = command("POKER_MESSAGE", response(0, nullptr));
+    EXPECT_TRUE(contains(log, "turn_actions: action acknowledged by the server")) << log;
+    pb_table_state next = current;
+    next.set_state_id(next.state_id() + 3);
+    deliver(next);
+    runLua("reason__ = ActionBar.reasonShown()");
+    EXPECT_EQ(global("reason__"), "");
+    // A refusal that comes after the turn has moved on offers nothing.
+    tapNode("ActionBar.buttons[2].item");
+    next.set_speaking(kOtherSeat);
+    deliver(next);
+    command("POKER_MESSAGE", response(2, "too late"));
+    EXPECT_EQ(labels(), "");
 }
 
 TEST_F(BetSliderTest, UnderAScreenThatCoversTheTableTheBarHidesAndItsTapsReachNothing) {

@@ -281,5 +281,65 @@ TEST(HoldemTableTest, APlayerWhoStandsUpLeavesAfterTheHand) {
     EXPECT_GT(table.chipsCashedOut(), 0u);
 }
 
+// A dropped connection holds the seat for the rest of the turn: back in time, the player acts
+// themselves; not back, the table acts for them once the turn's time is up, and says so.
+TEST(HoldemTableTest, ADisconnectedPlayerKeepsTheRestOfTheTurn) {
+    for (const bool rejoins : {true, false}) {
+        ManualTimers timers;
+        RecordingListener listener;
+        TableConfig config = fastConfig();
+        config.actionTimeoutMs = 1000;
+        HoldemTable table(config, timers, listener);
+        ASSERT_TRUE(reachTheHumansTurn(table, timers));
+        const uint64_t hand = table.handId();
+        const uint32_t round = table.roundId();
+        ::testing::internal::CaptureStderr();
+        timers.advance(300);
+        table.setConnected(kHuman, false);
+        timers.advance(600);
+        EXPECT_EQ(table.speakingSeat(), 2) << "the turn is still the player's";
+        if (rejoins) {
+            table.setConnected(kHuman, true);
+            EXPECT_EQ(table.act({kHuman, WireAction::kFold, 0, round, hand}).result, ActionResult::Ok);
+        } else {
+            timers.advance(150);
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("game: player 100001 disconnected with 700 ms of the turn left"), std::string::npos) << log;
+        EXPECT_NE(table.speakingSeat(), 2) << "rejoins=" << rejoins;
+        EXPECT_EQ(log.find("rejoined with 100 ms of the turn left") != std::string::npos, rejoins) << log;
+        EXPECT_EQ(log.find("game: acted for disconnected player 100001 after the turn's time") != std::string::npos,
+                  !rejoins)
+            << log;
+    }
+}
+
+// A turn that starts while the player is away is a whole turn, not an instant fold.
+TEST(HoldemTableTest, ATurnThatComesToADisconnectedPlayerLastsTheTurnsTime) {
+    ManualTimers timers;
+    RecordingListener listener;
+    TableConfig config = fastConfig();
+    config.actionTimeoutMs = 1000;
+    HoldemTable table(config, timers, listener);
+    table.addBots(2, 900);
+    table.seatPlayer(kHuman, "Human", false);
+    table.setConnected(kHuman, true);
+    timers.advance(5);
+    ASSERT_NE(table.handId(), 0u);
+    table.setConnected(kHuman, false);
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 100 && table.speakingSeat() != 2; ++i) {
+        timers.advance(10);
+    }
+    ASSERT_EQ(table.speakingSeat(), 2);
+    timers.advance(990);
+    EXPECT_EQ(table.speakingSeat(), 2);
+    EXPECT_EQ(table.secondsLeft(), 1u);
+    timers.advance(20);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(table.speakingSeat(), 2);
+    EXPECT_NE(log.find("game: acted for disconnected player 100001 after the turn's time"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace localserver

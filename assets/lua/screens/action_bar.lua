@@ -2,11 +2,13 @@
 -- "Bet <amount>" or "Raise to <amount>" with the amount chosen on the bet slider above them.
 -- The bar comes up when a table state says the player is to speak, goes away when the turn
 -- passes, the hand ends or the player leaves the table, and goes away at once on a tap, so a
--- second tap cannot send the action twice.
+-- second tap cannot send the action twice. An action the server refuses brings the bar back for
+-- the same turn, with the server's reason above it.
 
 local BetSlider = require("lua.widgets.bet_slider")
 local nineSliceButton = require("lua.widgets.nine_slice_button")
 local Cover = require("lua.screen_cover")
+local TurnActions = require("lua.turn_actions")
 
 local LOG_INFO = 6
 
@@ -22,6 +24,9 @@ local BAR_WIDTH = 580
 local BUTTON_SIZE = Size(180, 56)
 local BUTTON_Y = 40
 local SLIDER_Y = 100
+local REASON_Y = 160
+local REASON_SIZE = 20
+local REASON_COLOUR = Color3B(255, 170, 120)
 local BAR_Z = 30
 
 local Bar = {
@@ -29,6 +34,9 @@ local Bar = {
     slider = nil,
     buttons = {},    -- fold, passive (check or call), aggressive (bet or raise): { item, label, action }
     state = nil,     -- the table state of the turn being shown
+    lastState = nil, -- the newest table state, the player's turn or not
+    reason = nil,    -- the label with the reason the server refused the last action
+    refusedState = nil, -- the state of the turn whose action was refused
     sentState = nil, -- the state an action was sent for; it is not offered again
 }
 ActionBar = Bar
@@ -110,7 +118,7 @@ local function send(button)
         log("bet " .. digits(Bar.slider:amount()) .. " through the slider")
     end
     log(ACTION_NAMES[action] .. " sent")
-    LuaBridge:sendBettingAction(number(state.round_id), digits(number(state.hand_id)), action, false, "")
+    TurnActions.send(state, action)
 end
 
 local function refreshAggressiveLabel()
@@ -143,6 +151,12 @@ local function build()
     if slider == nil then return false end
     slider.node:setPosition(BAR_LEFT + (BAR_WIDTH - BetSlider.WIDTH) / 2, SLIDER_Y - BetSlider.HEIGHT / 2)
     root:addChild(slider.node, 1)
+    local reason = LabelTTF:create("", "Arial", REASON_SIZE)
+    reason:setAnchorPoint(Point(0.5, 0.5))
+    reason:setColor(REASON_COLOUR)
+    reason:setPosition(BAR_LEFT + BAR_WIDTH / 2, REASON_Y)
+    root:addChild(reason, 1)
+    Bar.reason = reason
     parent:addChild(root, BAR_Z)
     Bar.root, Bar.slider = root, slider
     return true
@@ -170,6 +184,7 @@ local function show(state, choices)
     Bar.state = state
     if newTurn then
         Bar.slider:reset()
+        if stateKey(state) ~= Bar.refusedState then Bar.reason:setString("") end
         log("your turn, board " .. boardSize(state) .. " cards")
     else
         Bar.slider:keepWithinEnds()
@@ -184,12 +199,29 @@ end
 
 -- Follows one table state: the bar for the player's turn, or none.
 function Bar.update(state, playerId)
+    Bar.lastState = state
     local choices = Bar.choicesFor(state, playerId)
     if choices == nil then
         hide()
     elseif stateKey(state) ~= Bar.sentState then
         show(state, choices)
     end
+end
+
+-- The server refused the action sent: the turn is offered again while the newest state still
+-- gives it to the player, with the reason the server gave.
+local function onActionRefused(reason, playerId)
+    local state = Bar.lastState
+    if state == nil or stateKey(state) ~= Bar.sentState then return end
+    Bar.sentState = nil
+    Bar.refusedState = stateKey(state)
+    log("action refused: " .. reason)
+    Bar.update(state, playerId)
+    if Bar.reason and Bar.state ~= nil then Bar.reason:setString(reason) end
+end
+
+function Bar.reasonShown()
+    return Bar.reason ~= nil and Bar.isShown() and Bar.reason:getString() or ""
 end
 
 function Bar.isShown()
@@ -209,6 +241,8 @@ end
 App.addListener(function(command, data)
     if command == "POKER_MESSAGE" and type(data) == "table" and data.name == "pb_table_state" then
         Bar.update(data.message, tonumber(LuaBridge:getPlayerID()))
+    elseif command == "action_refused" and type(data) == "table" then
+        onActionRefused(tostring(data.reason), tonumber(LuaBridge:getPlayerID()))
     elseif command == "table_left" or command == "SOCKET_DISCONNECTED" then
         hide()
     elseif command == "cover_changed" and Bar.root ~= nil then
