@@ -198,6 +198,10 @@ std::uint32_t LuaBridgeServices::sendBettingAction(int roundId, std::string& han
                                             static_cast<std::uint32_t>(action), hand, allIn);
 }
 
+unsigned int LuaBridgeServices::messageIdValue(const std::uint32_t* id) {
+    return id ? *id : 0;
+}
+
 void LuaBridgeServices::sendSNGRebuyResponse(bool decline, bool extend) {
     const TableIds ids;
     if (!ids.valid()) {

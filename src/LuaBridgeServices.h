@@ -66,6 +66,8 @@ public:
     static void setLatencyCheckTimeout(double timeout);
     static std::string reconnectTable();
     static void explicitDisconnectSocket();
+    // The number inside a boxed message id.
+    static unsigned int messageIdValue(const std::uint32_t* id);
 
     // ---- Web requests and seating ----
     static void requestPlayNow(const char* criteria, LUA_FUNCTION handler);

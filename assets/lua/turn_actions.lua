@@ -1,7 +1,8 @@
--- The player's actions on their way to the server, each waiting for its answer. An accepted one
--- is acknowledged (the script event "action_acknowledged"); a refused one gives the turn back: the script event "action_refused" carries
--- the server's reason and the table state of the turn, so the player (or the auto-player) can
--- act again within the time left. A connection error of an unknown kind leaves a waiting action
+-- The player's actions on their way to the server, each waiting for the answer that carries its
+-- own message id. An accepted one is acknowledged (the script event "action_acknowledged"); a
+-- refused one gives the turn back: the script event "action_refused" carries the server's reason
+-- and the table state of the turn, so the player (or the auto-player) can act again within the
+-- time left. A connection error of an unknown kind leaves a waiting action
 -- waiting: the native side keeps it and sends it again, with the same message id, once the
 -- table is joined again.
 
@@ -12,7 +13,7 @@ local OKAY = 0  -- response_code of a request the server carried out
 
 local Actions = {
     awaited = nil,         -- { state, action, id } of the action waiting for its answer
-    joinAnswerDue = false, -- a new connection's join is answered before anything else on it
+    joinAnswerDue = false, -- a new connection's join is still to be answered (for the log)
     sent = 0,
     acknowledged = 0,
     refused = 0,
@@ -27,10 +28,12 @@ local function digits(value)
     return string.format("%.0f", type(value) == "number" and value or 0)
 end
 
--- Sends the betting action for the turn of this table state; answers its message id.
+-- Sends the betting action for the turn of this table state; answers its message id, the number
+-- the server's answer to it carries as "message_id" (0 when nothing could be sent).
 function Actions.send(state, action)
-    local id = LuaBridge:sendBettingAction(type(state.round_id) == "number" and state.round_id or 0,
+    local box = LuaBridge:sendBettingAction(type(state.round_id) == "number" and state.round_id or 0,
         digits(state.hand_id), action, false, "")
+    local id = box and box:value() or 0
     Actions.awaited = { state = state, action = action, id = id }
     Actions.sent = Actions.sent + 1
     return id
@@ -46,15 +49,16 @@ local function refusalReason(response)
 end
 
 local function onResponse(response)
-    if Actions.joinAnswerDue then
-        -- The join's answer: it says nothing about an action sent before the connection came up.
-        Actions.joinAnswerDue = false
-        log(LOG_INFO, "join answered: message_id=" .. tostring(response.message_id) ..
-            " code=" .. tostring(response.response_code))
+    local awaited = Actions.awaited
+    if awaited == nil or response.message_id ~= awaited.id then
+        -- The answer to another request: the join of a connection that came up again, a chat line.
+        if Actions.joinAnswerDue then
+            Actions.joinAnswerDue = false
+            log(LOG_INFO, "join answered: message_id=" .. tostring(response.message_id) ..
+                " code=" .. tostring(response.response_code))
+        end
         return
     end
-    local awaited = Actions.awaited
-    if awaited == nil then return end
     Actions.awaited = nil
     if response.response_code == OKAY then
         Actions.acknowledged = Actions.acknowledged + 1

@@ -338,28 +338,47 @@ TEST_F(BetSliderTest, ATapSendsTheActionOnceAndHidesTheBarTillTheNextTurn) {
     EXPECT_EQ(game->began, 1);
 }
 
-// The answers a sent action may meet: the join's answer of a connection that came up again is not
-// the action's, an unknown connection error leaves it waiting, and a refusal gives the turn back
-// with the server's reason.
+// The answers a sent action may meet: only the one with the action's own message id is its
+// answer (not the join's answer of a connection that came up again, nor another request's), an
+// unknown connection error leaves it waiting, and a refusal gives the turn back with the
+// server's reason.
 TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
-    const auto response = [](int code, const char* text) {
-        return std::string("{\"name\":\"pb_sc_response\",\"message\":{\"message_id\":1126,\"response_code\":") +
-               std::to_string(code) + (text ? std::string(",\"response_msg\":\"") + text + "\"" : "") +
-               "},\"pending_actions\":1}";
+    const auto response = [](long id, int code, const char* text) {
+        return std::string("{\"name\":\"pb_sc_response\",\"message\":{\"message_id\":") + std::to_string(id) +
+               ",\"response_code\":" + std::to_string(code) +
+               (text ? std::string(",\"response_msg\":\"") + text + "\"" : "") + "},\"pending_actions\":1}";
     };
+    const auto awaitedId = [this] {
+        runLua("id__ = tostring(require('lua.turn_actions').awaited.id)");
+        return std::stol(global("id__"));
+    };
+    // No game connection here, so the native side answers no message id: each action is given
+    // the next one, boxed as the native side boxes it, and the real function is put back after.
+    struct NumberedActions {
+        NumberedActions() {
+            runLua("realSend__ = LuaBridge.sendBettingAction lastId__ = 500 "
+                        "LuaBridge.sendBettingAction = function() lastId__ = lastId__ + 1 "
+                        "  local id = lastId__ return { value = function() return id end } end");
+        }
+        ~NumberedActions() { runLua("LuaBridge.sendBettingAction, realSend__, lastId__ = realSend__, nil, nil"); }
+    } numbered;
     std::string log = tapNode("ActionBar.buttons[2].item");
     ASSERT_TRUE(contains(log, "action_bar: call sent")) << log;
     EXPECT_EQ(labels(), "");
+    const long id = awaitedId();
+    ASSERT_GT(id, 0) << "the action's message id reaches the script as a number";
 
     command("SOCKET_CONNECTED", "");
-    log = command("POKER_MESSAGE", response(0, nullptr));
-    EXPECT_TRUE(contains(log, "turn_actions: join answered: message_id=1126")) << log;
+    log = command("POKER_MESSAGE", response(id + 1, 0, nullptr));
+    EXPECT_TRUE(contains(log, "turn_actions: join answered: message_id=" + std::to_string(id + 1))) << log;
     EXPECT_FALSE(contains(log, "acknowledged")) << log;
+    log = command("POKER_MESSAGE", response(id + 2, 2, "a chat line refused"));
+    EXPECT_FALSE(contains(log, "refused by the server")) << "another request's answer: " << log;
     log = command("POKER_CONNECTION_ERROR", "{\"error\":-999,\"error_str\":\"ERR_UNKNOWN\"}");
     EXPECT_TRUE(contains(log, "the action waits for its answer")) << log;
     EXPECT_EQ(labels(), "") << "nothing is offered while the action may still arrive";
 
-    log = command("POKER_MESSAGE", response(2, "rejected by the test switch"));
+    log = command("POKER_MESSAGE", response(id, 2, "rejected by the test switch"));
     EXPECT_TRUE(contains(log, "turn_actions: action refused by the server: rejected by the test switch")) << log;
     EXPECT_EQ(labels(), "Fold|Call 40|Raise to 40") << log;
     runLua("reason__ = ActionBar.reasonShown()");
@@ -367,8 +386,11 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
 
     // Tried again and taken: acknowledged, and the next turn shows no old reason.
     tapNode("ActionBar.buttons[2].item");
-    log = command("POKER_MESSAGE", response(0, nullptr));
-    EXPECT_TRUE(contains(log, "turn_actions: action acknowledged by the server")) << log;
+    const long again = awaitedId();
+    EXPECT_NE(again, id) << "a new action, a new message id";
+    log = command("POKER_MESSAGE", response(again, 0, nullptr));
+    EXPECT_TRUE(contains(log, "turn_actions: action acknowledged by the server: message_id=" + std::to_string(again)))
+        << log;
     pb_table_state next = current;
     next.set_state_id(next.state_id() + 3);
     deliver(next);
@@ -376,9 +398,10 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
     EXPECT_EQ(global("reason__"), "");
     // A refusal that comes after the turn has moved on offers nothing.
     tapNode("ActionBar.buttons[2].item");
+    const long late = awaitedId();
     next.set_speaking(kOtherSeat);
     deliver(next);
-    command("POKER_MESSAGE", response(2, "too late"));
+    command("POKER_MESSAGE", response(late, 2, "too late"));
     EXPECT_EQ(labels(), "");
 }
 
