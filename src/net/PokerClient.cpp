@@ -27,6 +27,9 @@ constexpr double kMaxLatencyCheckInterval = 120.0;
 constexpr double kRetryAge = 0.75;
 constexpr double kCongestionThreshold = 3.0;
 constexpr double kOutstandingPingLatency = 1.5;
+// A ping unanswered for this many latency check intervals is given up and the next one sent.
+// More than one, so that a pong that is merely slow still gets its ping measured.
+constexpr double kLostPongIntervals = 2.0;
 constexpr std::size_t kBatchWarningCount = 3;
 constexpr int kUpdatePriority = 1;
 // The single-precision 0.4, widened.
@@ -556,14 +559,13 @@ void PokerClient::sendTimerPing(float /*dt*/) {
     pingId_ = id;
     pingSentTime_ = engine::Clock::now();
     sendPing(id);
-    // The next ping comes when this one's pong sets it, or after the interval without it: one
-    // lost pong must not end the measuring, or congestion could never be seen to end.
-    schedulePing(latencyCheckInterval_);
+    // The next ping comes when this one's pong sets it, or without it once the ping counts as
+    // lost: one lost pong must not end the measuring, or congestion could never be seen to end.
+    schedulePing(kLostPongIntervals * latencyCheckInterval_);
 }
 
 void PokerClient::countMissingPong() {
-    // A ping whose pong did not come within the interval counts as a slow one, at the latency
-    // reported for an overdue ping.
+    // A lost ping counts as a slow one, at the latency reported for an overdue ping.
     if (!congested_) reportCongestion(engine::Clock::now() - pingSentTime_);
     for (int i = kLatencySampleCount - 1; i > 0; --i) latencySamples_[i] = latencySamples_[i - 1];
     latencySamples_[0] = kOutstandingPingLatency;

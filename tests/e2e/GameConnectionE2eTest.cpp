@@ -431,7 +431,9 @@ TEST_F(GameConnectionE2eTest, PongsLostForAWhileAreReportedSlowAndTheFirstAnswer
     EXPECT_EQ(notifications_.count(kSpeedOk), 1);
     EXPECT_FALSE(client_->isCongested());
     const auto status = localserver::testing::get(server_->httpPort(), "/control/status");
-    EXPECT_GE(status.body["counters"]["pongs_dropped"].asUInt64(), 2u) << "a ping every interval while they were lost";
+    EXPECT_GE(status.body["counters"]["pongs_dropped"].asUInt64(), 1u);
+    EXPECT_GT(status.body["counters"]["pings"].asUInt64(), status.body["counters"]["pongs_dropped"].asUInt64())
+        << "a ping was sent after the lost ones";
 }
 
 TEST_F(GameConnectionE2eTest, SocketClosedByTheServerIsReconnectedAndTheTableJoinedAgain) {

@@ -592,7 +592,7 @@ TEST_F(PokerClientTest, SlowPingReportsCongestionOnceAndItsPongClearsItOnce) {
     runFor(1.0);  // 3.0 s: not more than the threshold yet
     EXPECT_THAT(recorder.posted, IsEmpty());
     runFor(1.0);
-    runFor(0.75);  // still within the interval, after which the ping would count as lost
+    runFor(2.0);
     EXPECT_THAT(recorder.posted, ElementsAre("SOCKET_SPEED_SLOW"));
     EXPECT_THAT(log.text(), HasSubstr(": Congested network. delta=4.000000 threshold=3.000000\n"));
     EXPECT_TRUE(client->isCongested());
@@ -609,10 +609,10 @@ TEST_F(PokerClientTest, LostPongCountsAsSlowAndThePingsGoOnUntilOneIsAnswered) {
     join();
     runFor(1.0);
     const std::uint64_t lost = lastPingId();
-    runFor(4.75);
+    runFor(9.75);
     EXPECT_EQ(lastPingId(), lost);
     EXPECT_THAT(recorder.posted, ElementsAre("SOCKET_SPEED_SLOW"));
-    runFor(0.25);  // the interval after the lost ping: the next one goes out without its pong
+    runFor(0.25);  // twice the interval after the lost ping: the next one goes out without its pong
     const std::uint64_t next = lastPingId();
     ASSERT_NE(next, lost);
     receive(pong(lost));  // too late: it answers a ping given up
@@ -629,7 +629,7 @@ TEST_F(PokerClientTest, LostPongCountsAsSlowAndThePingsGoOnUntilOneIsAnswered) {
     const std::size_t from = socket.sent.size();
     runFor(30.0);
     for (const std::string& text : sentSince(from)) pings += text.rfind("pb_cs_ping", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(pings, 6u);
+    EXPECT_EQ(pings, 3u);
     EXPECT_THAT(recorder.posted, ElementsAre("SOCKET_SPEED_SLOW", "SOCKET_SPEED_OK", "SOCKET_SPEED_SLOW"));
 }
 
