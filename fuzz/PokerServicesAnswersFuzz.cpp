@@ -41,6 +41,7 @@ public:
     void connect(const std::string&, std::uint32_t, bool) override {}
     void sendBytes(const std::uint8_t*, std::size_t) override {}
     void disconnect() override {}
+    void sessionConfirmed() override {}
 };
 
 // Stands in for the script function a request was made for.

@@ -100,6 +100,7 @@ public:
     void connect(const std::string&, std::uint32_t, bool) override {}
     void sendBytes(const std::uint8_t*, std::size_t) override {}
     void disconnect() override { ++disconnects; }
+    void sessionConfirmed() override {}
     int disconnects = 0;
 };
 

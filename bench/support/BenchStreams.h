@@ -60,6 +60,7 @@ public:
     void connect(const std::string&, std::uint32_t, bool) override {}
     void sendBytes(const std::uint8_t*, std::size_t) override {}
     void disconnect() override {}
+    void sessionConfirmed() override {}
 };
 
 // A client with an open connection joined to kTable as kPlayer, its delegate set, for the

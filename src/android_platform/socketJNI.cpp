@@ -88,6 +88,12 @@ void androidDisconnectExplicit(PokerStreamTransport* /*transport*/) {
                        "Method androidDisconnectExplicitSocket() does not exist in JNI");
 }
 
+void androidSocketSessionConfirmed() {
+    if (SocketCalls* calls = gSocketCalls.load()) return calls->sessionConfirmed();
+    JavaCall::callVoid(kSocketClass, "androidSocketSessionConfirmed", "()V",
+                       "Method androidSocketSessionConfirmed() does not exist in JNI");
+}
+
 extern "C" {
 
 // Java socket reader thread.

@@ -22,6 +22,10 @@ std::uint64_t androidCurrentSocketConnection();
 void androidSocketConnect(const std::string& host, std::uint32_t port, bool isSSL);
 void androidSendBytes(const std::uint8_t* bytes, std::size_t count);
 void androidDisconnectExplicit(PokerStreamTransport* transport);
+// The session on the current connection was confirmed (its join answered). Until then a
+// connection that the peer drops again counts as one more failed attempt of the Java side's
+// reconnecting, so a peer that accepts and closes at once is not reconnected for ever.
+void androidSocketSessionConfirmed();
 
 // Sends the requests above somewhere other than the Java socket; null restores it.
 void androidSetSocketCalls(SocketCalls* calls);

@@ -27,6 +27,9 @@ constexpr double kMaxLatencyCheckInterval = 120.0;
 constexpr double kRetryAge = 0.75;
 constexpr double kCongestionThreshold = 3.0;
 constexpr double kOutstandingPingLatency = 1.5;
+// A ping unanswered for this many latency check intervals is given up and the next one sent.
+// More than one, so that a pong that is merely slow still gets its ping measured.
+constexpr double kLostPongIntervals = 2.0;
 constexpr std::size_t kBatchWarningCount = 3;
 constexpr int kUpdatePriority = 1;
 // The single-precision 0.4, widened.
@@ -83,6 +86,32 @@ engine::Scheduler* scheduler() {
     return engine::Director::getInstance()->getScheduler();
 }
 
+void postNotification(const char* name) {
+    MFNotificationCenter::sharedNotificationCenter()->postNotification(name);
+}
+
+// Whether the state shows the player to speak: the seat's own flag when the server gives it,
+// otherwise the table's speaking seat.
+bool isSpeaking(const pb_player& player, const pb_table_state& state) {
+    if (player.has_speaking()) return player.speaking();
+    return state.has_speaking() && player.has_seat() && player.seat() == state.speaking();
+}
+
+// Whether a table state still waits for this action: same hand, same round, the sender's turn.
+bool tableStillAwaits(const pb_hp_cm_server& envelope, const pb_table_state& state) {
+    if (!envelope.has_action()) return false;
+    const pb_cs_action& action = envelope.action();
+    if (action.hand_id() != state.hand_id() || action.round_id() != state.round_id()) return false;
+    for (const pb_player& player : state.players()) {
+        if (player.id() == envelope.from_player_id()) return isSpeaking(player, state);
+    }
+    return false;
+}
+
+const pb_hp_cm_server* envelopeOf(const PokerMessage* action) {
+    return action ? dynamic_cast<const pb_hp_cm_server*>(action->getMessage()) : nullptr;
+}
+
 }  // namespace
 
 std::uint32_t PokerClient::_s_MessageID = 1000;
@@ -129,10 +158,18 @@ void PokerClient::closeConnection() {
     delete transport_;
     transport_ = nullptr;
     messageQueue_.clear();
-    clearAllActionRequests();
+    // An action the server never answered may still be wanted at the table (a disconnected
+    // player keeps the turn's time): it waits for the next join instead of being lost.
+    joinMessageId_ = 0;
+    resendHold_ = pendingActions_->count() > 0 ? ResendHold::kUntilJoinAnswered : ResendHold::kNone;
     stopPing();
     clearLastTableState();
     betTracker_->reset();
+}
+
+void PokerClient::dropPendingActions() {
+    clearAllActionRequests();
+    resendHold_ = ResendHold::kNone;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -166,7 +203,10 @@ std::uint32_t PokerClient::connectToTable(std::uint64_t player_id, std::uint64_t
         connect->set_auth_token(
             engine::UserDefaults::getInstance()->getStringForKey("pref.persist_auth_token", ""));
         sendMessage(connect);
+        joinMessageId_ = id;
+        resendHold_ = ResendHold::kUntilJoinAnswered;
     }
+    dropPendingActionsOfOtherTables(table_id);
     if (target) {
         callbacks_->addObject(
             MFInvocation::createInvocation(target, selector, engine::String::create(std::to_string(id))));
@@ -286,7 +326,9 @@ void PokerClient::updateTimer(float /*dt*/) {
 }
 
 void PokerClient::checkRetryActionRequest() {
-    if (pendingActions_->count() == 0) return;
+    // Sent before a join is answered, an action would reach a connection that is not at the
+    // table yet: kept actions wait for the join and the table state after it.
+    if (pendingActions_->count() == 0 || !transport_ || resendHold_ != ResendHold::kNone) return;
     const double now = engine::Clock::now();
     for (std::int64_t id : pendingActions_->allIntKeys()) {
         auto* action = static_cast<PokerMessage*>(pendingActions_->objectForKey(id));
@@ -302,6 +344,42 @@ void PokerClient::resendAction(PokerMessage* action) {
         return;
     }
     sendMessage(action->getMessageCopy());
+}
+
+void PokerClient::dropPendingActionsOfOtherTables(std::uint64_t table_id) {
+    for (std::int64_t id : pendingActions_->allIntKeys()) {
+        const pb_hp_cm_server* envelope = envelopeOf(static_cast<PokerMessage*>(pendingActions_->objectForKey(id)));
+        if (!envelope || envelope->to_table_id() != table_id) pendingActions_->removeObjectForKey(id);
+    }
+}
+
+void PokerClient::onJoinAnswered(const pb_sc_response& response) {
+    joinMessageId_ = 0;
+    if (response.response_code() != OKAY) {
+        // The table did not take the player back: what was kept for it cannot be played.
+        dropPendingActions();
+        return;
+    }
+    if (transport_) transport_->confirmSession();
+    resendHold_ = pendingActions_->count() > 0 ? ResendHold::kUntilTableState : ResendHold::kNone;
+}
+
+void PokerClient::resendKeptActions(const pb_table_state& state) {
+    resendHold_ = ResendHold::kNone;
+    for (std::int64_t id : pendingActions_->allIntKeys()) {
+        auto* action = static_cast<PokerMessage*>(pendingActions_->objectForKey(id));
+        const pb_hp_cm_server* envelope = envelopeOf(action);
+        if (!envelope || !tableStillAwaits(*envelope, state)) {
+            MFLog(6, __FILE__, __LINE__, "Dropping kept action message_id=%lld: the table has moved on",
+                  static_cast<long long>(id));
+            pendingActions_->removeObjectForKey(id);
+            continue;
+        }
+        MFLog(6, __FILE__, __LINE__, "Resending kept action message_id=%lld after the join",
+              static_cast<long long>(id));
+        resendAction(action);
+        action->setTimestampNow();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -343,12 +421,17 @@ void PokerClient::processQueuedMessage(SessionMessage* sessionMessage) {
 
     if (type == known.response) {
         const auto& response = static_cast<const pb_sc_response&>(*msg);
-        if (response.response_code() == OKAY) clearActionRequest(response.message_id());
+        if (joinMessageId_ != 0 && response.message_id() == joinMessageId_) {
+            onJoinAnswered(response);
+        } else if (response.response_code() == OKAY) {
+            clearActionRequest(response.message_id());
+        }
     } else if (type == known.pong) {
         receiveTimerPong(static_cast<const pb_sc_pong&>(*msg));
     } else if (type == known.tableState) {
         const auto& state = static_cast<const pb_table_state&>(*msg);
         acceptTableState(state);
+        if (resendHold_ == ResendHold::kUntilTableState) resendKeptActions(state);
         if (debugKeyIsOn("cullstate")) {
             latchTableStateForLua(state);
             return;
@@ -442,12 +525,19 @@ void PokerClient::clearLastTableState() {
 void PokerClient::resetPingData() {
     pingId_ = 0;
     pingSentTime_ = 0.0;
-    congested_ = false;
     for (double& sample : latencySamples_) sample = 0.0;
+    // Nothing is known of a new connection's speed yet; whoever paused for the slow one
+    // (avatar downloads, the banner) hears that it is over.
+    if (congested_) {
+        congested_ = false;
+        postNotification("SOCKET_SPEED_OK");
+    }
 }
 
 void PokerClient::schedulePing(double delay) {
-    // Repeats until it fires once: sendTimerPing unschedules itself.
+    // Counted from now: a timer already running is replaced, not stretched. Repeats until it
+    // fires once: sendTimerPing unschedules itself and sets the next one.
+    scheduler()->unschedule(schedule_selector(PokerClient::sendTimerPing), this);
     scheduler()->schedule(schedule_selector(PokerClient::sendTimerPing), this, static_cast<float>(delay), false);
 }
 
@@ -464,10 +554,21 @@ void PokerClient::stopPing() {
 
 void PokerClient::sendTimerPing(float /*dt*/) {
     scheduler()->unschedule(schedule_selector(PokerClient::sendTimerPing), this);
+    if (pingSentTime_ != 0.0) countMissingPong();
     const std::uint32_t id = nextMessageID();
     pingId_ = id;
     pingSentTime_ = engine::Clock::now();
     sendPing(id);
+    // The next ping comes when this one's pong sets it, or without it once the ping counts as
+    // lost: one lost pong must not end the measuring, or congestion could never be seen to end.
+    schedulePing(kLostPongIntervals * latencyCheckInterval_);
+}
+
+void PokerClient::countMissingPong() {
+    // A lost ping counts as a slow one, at the latency reported for an overdue ping.
+    if (!congested_) reportCongestion(engine::Clock::now() - pingSentTime_);
+    for (int i = kLatencySampleCount - 1; i > 0; --i) latencySamples_[i] = latencySamples_[i - 1];
+    latencySamples_[0] = kOutstandingPingLatency;
 }
 
 void PokerClient::receiveTimerPong(const pb_sc_pong& pong) {
@@ -479,8 +580,8 @@ void PokerClient::receiveTimerPong(const pb_sc_pong& pong) {
         return;
     }
     if (congested_) {
-        MFNotificationCenter::sharedNotificationCenter()->postNotification("SOCKET_SPEED_OK");
         congested_ = false;
+        postNotification("SOCKET_SPEED_OK");
     }
     for (int i = kLatencySampleCount - 1; i > 0; --i) latencySamples_[i] = latencySamples_[i - 1];
     latencySamples_[0] = engine::Clock::now() - pingSentTime_;
@@ -519,7 +620,11 @@ void PokerClient::checkCongestion() {
     if (!transport_ || congested_ || pingSentTime_ == 0.0) return;
     const double delta = engine::Clock::now() - pingSentTime_;
     if (delta <= kCongestionThreshold) return;
+    reportCongestion(delta);
+}
+
+void PokerClient::reportCongestion(double delta) {
     MFLog(6, __FILE__, __LINE__, "Congested network. delta=%f threshold=%f", delta, kCongestionThreshold);
     congested_ = true;
-    MFNotificationCenter::sharedNotificationCenter()->postNotification("SOCKET_SPEED_SLOW");
+    postNotification("SOCKET_SPEED_SLOW");
 }

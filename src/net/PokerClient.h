@@ -35,7 +35,11 @@ public:
     PokerClientDelegate* getDelegate() const { return delegate_; }
 
     bool openConnection(const std::string& host, std::uint32_t port, bool isSSL);
+    // Closes the connection. Unacknowledged actions are kept for the next join of their table,
+    // which sends them again once it is answered if the table still waits for them.
     void closeConnection();
+    // Forgets the unacknowledged actions: the player disconnected on purpose or left the table.
+    void dropPendingActions();
 
     std::uint32_t connectToTable(std::uint64_t player_id, std::uint64_t table_id, engine::Ref* target,
                                  engine::SEL_CallFuncO selector);
@@ -67,6 +71,8 @@ public:
     const pb_table_state& getLastTableState() const { return lastTableState_; }
     BetTracker* getBetTracker() const { return betTracker_.get(); }
     bool isCongested() const { return congested_; }
+    // True from a join until its answer arrives.
+    bool isJoinOutstanding() const { return joinMessageId_ != 0; }
 
 private:
     static constexpr int kLatencySampleCount = 5;
@@ -81,6 +87,9 @@ private:
     void checkRetryActionRequest();
     void resendAction(PokerMessage* action);
     void updateTimer(float dt);
+    void dropPendingActionsOfOtherTables(std::uint64_t table_id);
+    void onJoinAnswered(const pb_sc_response& response);
+    void resendKeptActions(const pb_table_state& state);
 
     void processQueuedMessage(SessionMessage* sessionMessage);
     // False, with a warning, for a message without a usable table id field (null).
@@ -100,6 +109,8 @@ private:
     void receiveTimerPong(const pb_sc_pong& pong);
     void resetPingData();
     void checkCongestion();
+    void reportCongestion(double delta);
+    void countMissingPong();
     void schedulePing(double delay);
 
     std::uint64_t lastHandId_ = 0;
@@ -114,6 +125,12 @@ private:
     double latencySamples_[kLatencySampleCount] = {};
     double latencyCheckInterval_ = 5.0;
     bool congested_ = false;
+    // The join waiting for its answer; 0 when none.
+    std::uint32_t joinMessageId_ = 0;
+    // What unacknowledged actions wait for before they are sent again: the answer to a join,
+    // then the table state after it, which shows whether the table still expects them.
+    enum class ResendHold { kNone, kUntilJoinAnswered, kUntilTableState };
+    ResendHold resendHold_ = ResendHold::kNone;
     // The messages of the current receive batch, retained; kept as typed handles so that
     // walking the batch needs no cast, and its room is reused from batch to batch.
     std::vector<engine::RefPtr<SessionMessage>> messageQueue_;

@@ -148,4 +148,5 @@ bool PokerServices::connectToTable(const std::string& playerId, const std::strin
 void PokerServices::explicitDisconnectPokerClient() {
     resetTableData();
     pokerClient_->closeConnection();
+    pokerClient_->dropPendingActions();
 }

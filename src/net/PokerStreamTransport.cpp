@@ -33,6 +33,10 @@ void PokerStreamTransport::disconnect() {
     androidDisconnectExplicit(this);
 }
 
+void PokerStreamTransport::confirmSession() {
+    androidSocketSessionConfirmed();
+}
+
 void PokerStreamTransport::sendMessage(const SessionMessage* message) {
     if (!message) return;
     sendBuffer_.clear();

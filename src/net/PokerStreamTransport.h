@@ -33,6 +33,10 @@ public:
     void onError(int code) override;
     void onReconnect() override;
 
+    // The server answered the join on this connection: the Java socket may start its
+    // reconnect back-off afresh at the next drop.
+    void confirmSession();
+
     // One read of the socket.
     void onReceiveBytes(const std::uint8_t* bytes, std::uint32_t count);
 

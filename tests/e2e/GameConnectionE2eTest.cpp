@@ -3,12 +3,17 @@
 // over TCP and TLS. The test is the engine thread: it runs the director's frames on the real
 // clock and waits for each step with a bounded timeout.
 
+#include <arpa/inet.h>
 #include <jni.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -59,6 +64,52 @@ std::vector<std::string> quickTable(std::vector<std::string> extra = {}) {
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
+
+// A loopback peer that accepts every connection and closes it at once, before reading.
+class ClosingPeer {
+public:
+    ClosingPeer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptAndClose(); });
+    }
+    ~ClosingPeer() {
+        stop_ = true;
+        if (acceptor_.joinable()) acceptor_.join();
+        if (listener_ >= 0) ::close(listener_);
+    }
+    ClosingPeer(const ClosingPeer&) = delete;
+    ClosingPeer& operator=(const ClosingPeer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    int connections() const { return connections_; }
+
+private:
+    void acceptAndClose() {
+        while (!stop_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0) continue;
+            const int accepted = ::accept(listener_, nullptr, nullptr);
+            if (accepted < 0) continue;
+            ++connections_;
+            ::close(accepted);
+        }
+    }
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread acceptor_;
+};
 
 // Copies of everything the client hands its delegate.
 class DeliveredMessages : public PokerClientDelegate {
@@ -364,6 +415,27 @@ TEST_F(GameConnectionE2eTest, SlowPongIsReportedAsCongestionOnceAndClearedOnce) 
     EXPECT_GT(client_->getNetworkLatency(), 0.0);
 }
 
+TEST_F(GameConnectionE2eTest, PongsLostForAWhileAreReportedSlowAndTheFirstAnsweredPingClearsIt) {
+    startServer(quickTable());
+    signInAndSit();
+    ASSERT_TRUE(connectAndJoin(false));
+    setFaults("drop_pongs=1");
+    const auto dropping = Clock::now();
+
+    ASSERT_TRUE(runFramesUntil([&] { return notifications_.count(kSpeedSlow) > 0; }, 8));
+    runFramesUntil([] { return false; }, 10 - std::chrono::duration<double>(Clock::now() - dropping).count());
+    setFaults("drop_pongs=0");
+    // The pings went on without their pongs, so the next one is answered.
+    ASSERT_TRUE(runFramesUntil([&] { return notifications_.count(kSpeedOk) > 0; }, 8)) << server_->log();
+    EXPECT_EQ(notifications_.count(kSpeedSlow), 1);
+    EXPECT_EQ(notifications_.count(kSpeedOk), 1);
+    EXPECT_FALSE(client_->isCongested());
+    const auto status = localserver::testing::get(server_->httpPort(), "/control/status");
+    EXPECT_GE(status.body["counters"]["pongs_dropped"].asUInt64(), 1u);
+    EXPECT_GT(status.body["counters"]["pings"].asUInt64(), status.body["counters"]["pongs_dropped"].asUInt64())
+        << "a ping was sent after the lost ones";
+}
+
 TEST_F(GameConnectionE2eTest, SocketClosedByTheServerIsReconnectedAndTheTableJoinedAgain) {
     startServer(quickTable());
     signInAndSit();
@@ -383,6 +455,46 @@ TEST_F(GameConnectionE2eTest, SocketClosedByTheServerIsReconnectedAndTheTableJoi
     EXPECT_EQ(joins_->responses.back()->response_code(), OKAY);
     EXPECT_TRUE(runFramesUntil([&] { return delivered_.all<pb_table_state>().size() > statesBefore; }, 10));
     EXPECT_TRUE(delivered_.errors.empty());
+}
+
+TEST_F(GameConnectionE2eTest, PeerThatClosesEveryConnectionAtOnceIsGivenUpAfterTheBoundedAttempts) {
+    ClosingPeer peer;
+    ASSERT_NE(peer.port(), 0);
+    guest_.id = 5;
+    tableId_ = 9;
+    client_->openConnection(kLoopback, peer.port(), false);
+    client_->connectToTable(guest_.id, tableId_, nullptr, nullptr);
+    // What the scripts' bridge does on every reconnect: join again. No join is ever answered.
+    int rejoins = 0;
+    const bool gaveUp = runFramesUntil(
+        [&] {
+            for (; rejoins < notifications_.count(kReconnected); ++rejoins) {
+                client_->connectToTable(guest_.id, tableId_, nullptr, nullptr);
+            }
+            return notifications_.count(kDisconnected) > 0;
+        },
+        20);
+    ASSERT_TRUE(gaveUp) << "reconnected " << notifications_.count(kReconnected) << " times without giving up";
+    EXPECT_EQ(notifications_.count(kReconnected), 5);
+    EXPECT_EQ(peer.connections(), 6);
+    EXPECT_TRUE(delivered_.hasError(kSocketFailure));
+}
+
+TEST_F(GameConnectionE2eTest, AnsweredRejoinsKeepTheSocketReconnectingPastTheBoundedAttempts) {
+    startServer(quickTable());
+    signInAndSit();
+    ASSERT_TRUE(connectAndJoin(false));
+    // More drops than the Java side's attempts: each answered rejoin starts them afresh.
+    for (int drop = 1; drop <= 7; ++drop) {
+        const auto closed = localserver::testing::post(server_->httpPort(), "/control/close",
+                                                       "player=" + std::to_string(guest_.id));
+        ASSERT_EQ(closed.body["connections"].asInt(), 1) << "drop " << drop;
+        ASSERT_TRUE(runFramesUntil([&] { return notifications_.count(kReconnected) == drop; }, 10)) << server_->log();
+        ASSERT_TRUE(join()) << "drop " << drop;
+        EXPECT_EQ(joins_->responses.back()->response_code(), OKAY);
+    }
+    EXPECT_EQ(notifications_.count(kDisconnected), 0);
+    EXPECT_FALSE(delivered_.hasError(kSocketFailure));
 }
 
 TEST_F(GameConnectionE2eTest, TlsServerWithAnUntrustedCertificateIsRefused) {

@@ -68,6 +68,7 @@ public:
         sent.emplace_back(decoded ? decoded->getMessageCopy() : nullptr);
     }
     void disconnect() override { ++disconnects; }
+    void sessionConfirmed() override { ++sessionConfirmations; }
 
     // The sent messages' one-line text forms, each prefixed by its type name.
     std::vector<std::string> sentTexts() const {
@@ -82,6 +83,7 @@ public:
     std::vector<std::string> connects;
     std::vector<std::unique_ptr<google::protobuf::Message>> sent;
     int disconnects = 0;
+    int sessionConfirmations = 0;
 };
 
 // Everything written to the log while it lives: without a JVM the log goes to standard error

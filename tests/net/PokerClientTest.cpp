@@ -77,6 +77,23 @@ pb_table_state tableState(std::uint64_t table, std::uint64_t hand, std::uint32_t
     return state;
 }
 
+// A table state of our table in which our player sits at seat 2 and the given seat speaks.
+pb_table_state stateWithSpeaker(std::uint64_t hand, std::uint32_t round, int speakingSeat) {
+    pb_table_state state = tableState(kTable, hand, round);
+    pb_player* own = state.add_players();
+    own->set_id(kPlayer);
+    own->set_seat(2);
+    pb_player* other = state.add_players();
+    other->set_id(kPlayer + 1);
+    other->set_seat(5);
+    state.set_speaking(speakingSeat);
+    return state;
+}
+
+pb_table_state ourTurn(std::uint64_t hand, std::uint32_t round) {
+    return stateWithSpeaker(hand, round, 2);
+}
+
 pb_sc_response response(std::uint32_t id, code result) {
     pb_sc_response message;
     message.set_message_id(id);
@@ -147,7 +164,8 @@ public:
 
     std::uint32_t join(engine::Ref* target = nullptr, engine::SEL_CallFuncO selector = nullptr) {
         nettest::LogCapture quiet;
-        return client->connectToTable(kPlayer, kTable, target, selector);
+        joinId = client->connectToTable(kPlayer, kTable, target, selector);
+        return joinId;
     }
 
     // Frames of 0.25 s, the clock advanced before each, as the engine thread runs them.
@@ -178,6 +196,13 @@ public:
         return 0;
     }
 
+    // The texts of the messages sent since `from`.
+    std::vector<std::string> sentSince(std::size_t from) const {
+        const std::vector<std::string> all = socket.sentTexts();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    }
+
+    std::uint32_t joinId = 0;  // of the join sent last
     nettest::LogCapture noise;  // the lines no test looks at stay out of the test log
     engine::ManualClock clock;
     nettest::RecordingSocket socket;
@@ -369,7 +394,7 @@ struct ClearCase {
 
 class PokerClientClearTest : public PokerClientTest, public testing::WithParamInterface<ClearCase> {};
 
-TEST_P(PokerClientClearTest, PendingActionIsClearedOnlyByItsAnswerANewerHandOrRoundOrClosing) {
+TEST_P(PokerClientClearTest, PendingActionIsClearedOnlyByItsOwnAnswerANewerHandOrRoundOrLeaving) {
     open();
     join();
     receive(tableState(kTable, 7, 2));
@@ -385,13 +410,22 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"OkayAnswer", [](PokerClientTest& t, std::uint32_t id) { t.receive(response(id, OKAY)); }, 0},
         ClearCase{"Rejection", [](PokerClientTest& t, std::uint32_t id) { t.receive(response(id, E_INVALID)); }, 1},
         ClearCase{"AnswerToAnotherId", [](PokerClientTest& t, std::uint32_t id) { t.receive(response(id + 100, OKAY)); }, 1},
+        ClearCase{"AnswerToTheJoin", [](PokerClientTest& t, std::uint32_t) { t.receive(response(t.joinId, OKAY)); }, 1},
         ClearCase{"SameHandAndRound", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 7, 2)); }, 1},
         ClearCase{"NextRound", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 7, 3)); }, 0},
         ClearCase{"AnyOtherRoundOfTheSameHand", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 7, 1)); }, 0},
         ClearCase{"NextHand", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 8, 0)); }, 0},
         ClearCase{"OlderHand", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 6, 9)); }, 1},
         ClearCase{"AnotherTablesNewerHand", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kOtherTable, 9, 0)); }, 1},
-        ClearCase{"Closing", [](PokerClientTest& t, std::uint32_t) { t.client->closeConnection(); }, 0}),
+        ClearCase{"ClosingKeepsItForTheNextJoin", [](PokerClientTest& t, std::uint32_t) { t.client->closeConnection(); }, 1},
+        ClearCase{"Leaving", [](PokerClientTest& t, std::uint32_t) {
+            t.client->closeConnection();
+            t.client->dropPendingActions();
+        }, 0},
+        ClearCase{"JoinOfAnotherTable", [](PokerClientTest& t, std::uint32_t) {
+            nettest::LogCapture quiet;
+            t.client->connectToTable(kPlayer, kOtherTable, nullptr, nullptr);
+        }, 0}),
     [](const testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PokerClientTest, RejectedActionKeepsBeingResent) {
@@ -569,14 +603,61 @@ TEST_F(PokerClientTest, SlowPingReportsCongestionOnceAndItsPongClearsItOnce) {
     EXPECT_FALSE(client->isCongested());
 }
 
-TEST_F(PokerClientTest, PingWithoutPongStopsTheCycle) {
+TEST_F(PokerClientTest, LostPongCountsAsSlowAndThePingsGoOnUntilOneIsAnswered) {
+    nettest::NotificationRecorder recorder({"SOCKET_SPEED_SLOW", "SOCKET_SPEED_OK"});
     open();
     join();
     runFor(1.0);
-    const std::size_t sent = socket.sent.size();
+    const std::uint64_t lost = lastPingId();
+    runFor(9.75);
+    EXPECT_EQ(lastPingId(), lost);
+    EXPECT_THAT(recorder.posted, ElementsAre("SOCKET_SPEED_SLOW"));
+    runFor(0.25);  // twice the interval after the lost ping: the next one goes out without its pong
+    const std::uint64_t next = lastPingId();
+    ASSERT_NE(next, lost);
+    receive(pong(lost));  // too late: it answers a ping given up
+    EXPECT_TRUE(client->isCongested());
+
+    clock.advance(0.1);
+    receive(pong(next));
+    EXPECT_THAT(recorder.posted, ElementsAre("SOCKET_SPEED_SLOW", "SOCKET_SPEED_OK"));
+    EXPECT_FALSE(client->isCongested());
+    EXPECT_NEAR(client->getNetworkLatency(), weightedLatency({0.1, 1.5}), 1e-9);
+
+    // Without any pong at all the pings keep their schedule.
+    std::size_t pings = 0;
+    const std::size_t from = socket.sent.size();
     runFor(30.0);
-    EXPECT_EQ(socket.sent.size(), sent);
+    for (const std::string& text : sentSince(from)) pings += text.rfind("pb_cs_ping", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(pings, 3u);
+    EXPECT_THAT(recorder.posted, ElementsAre("SOCKET_SPEED_SLOW", "SOCKET_SPEED_OK", "SOCKET_SPEED_SLOW"));
 }
+
+struct ReplacedConnectionCase {
+    const char* name;
+    std::function<void(PokerClientTest&)> replace;
+};
+
+class PokerClientReplacedConnectionTest : public PokerClientTest,
+                                          public testing::WithParamInterface<ReplacedConnectionCase> {};
+
+TEST_P(PokerClientReplacedConnectionTest, ResetsTheSpeedAndAnnouncesTheEndOfTheSlowOne) {
+    nettest::NotificationRecorder recorder({"SOCKET_SPEED_SLOW", "SOCKET_SPEED_OK"});
+    open();
+    join();
+    runFor(5.0);
+    ASSERT_TRUE(client->isCongested());
+    GetParam().replace(*this);
+    EXPECT_FALSE(client->isCongested());
+    EXPECT_THAT(recorder.posted, ElementsAre("SOCKET_SPEED_SLOW", "SOCKET_SPEED_OK"));
+    EXPECT_DOUBLE_EQ(client->getNetworkLatency(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, PokerClientReplacedConnectionTest,
+    testing::Values(ReplacedConnectionCase{"Rejoin", [](PokerClientTest& t) { t.join(); }},
+                    ReplacedConnectionCase{"Closing", [](PokerClientTest& t) { t.client->closeConnection(); }}),
+    [](const testing::TestParamInfo<ReplacedConnectionCase>& info) { return std::string(info.param.name); });
 
 struct TimeoutCase {
     double requested;
@@ -621,12 +702,13 @@ TEST_F(PokerClientTest, ClosingTearsDownTheConnectionButKeepsTheLastHand) {
     EXPECT_EQ(androidGetSocketOwner(), nullptr);
     EXPECT_EQ(client->getCurrentTableId(), 0u);
     EXPECT_FALSE(client->getLastTableState().has_hand_id());
-    EXPECT_EQ(client->getNumPendingRetryActions(), 0u);
+    EXPECT_EQ(client->getNumPendingRetryActions(), 1u);  // kept for the next join
     EXPECT_EQ(client->getBetTracker()->allInBet(), 0u);
 
     const std::size_t sent = socket.sent.size();
     runFor(10.0);  // no ping, no resend
     EXPECT_EQ(socket.sent.size(), sent);
+    client->dropPendingActions();
 
     // Hand 7 round 2 is still the last one: the same state does not clear a new action.
     open();
@@ -638,6 +720,101 @@ TEST_F(PokerClientTest, ClosingTearsDownTheConnectionButKeepsTheLastHand) {
     client->closeConnection();
     client->closeConnection();
     EXPECT_EQ(socket.disconnects, 2);
+}
+
+// The player acted; the connection dropped before the answer. The Java side reconnects by
+// itself (and drops what was handed to it meanwhile), and the client joins again.
+class PokerClientRejoinTest : public PokerClientTest {
+public:
+    void SetUp() override {
+        PokerClientTest::SetUp();
+        open();
+        receive({&answerTo(join()), &state_});
+        runFor(0.5);
+        actionId = client->sendAction(kTable, kPlayer, 2, CALL, 40, 7);
+        action = socket.sentTexts().back();
+        JNISocketMessage::createSocketReconnected()->execute(0);
+        rejoinId = join();
+        afterRejoin = socket.sent.size();
+    }
+
+    const pb_sc_response& answerTo(std::uint32_t id, code result = OKAY) {
+        answer_ = response(id, result);
+        return answer_;
+    }
+    // The messages sent since the rejoin, the actions among them.
+    std::vector<std::string> actionsSinceRejoin() const {
+        std::vector<std::string> actions;
+        for (const std::string& text : sentSince(afterRejoin)) {
+            if (text.rfind("pb_hp_cm_server", 0) == 0) actions.push_back(text);
+        }
+        return actions;
+    }
+
+    std::uint32_t actionId = 0;
+    std::uint32_t rejoinId = 0;
+    std::string action;
+    std::size_t afterRejoin = 0;
+
+private:
+    pb_sc_response answer_;
+    pb_table_state state_ = ourTurn(7, 2);
+};
+
+TEST_F(PokerClientRejoinTest, KeptActionWaitsForTheRejoinsAnswerAndGoesOnceWithItsOwnId) {
+    runFor(3.0);
+    EXPECT_THAT(actionsSinceRejoin(), IsEmpty()) << "nothing may reach the table before the new join";
+    EXPECT_EQ(client->getNumPendingRetryActions(), 1u);
+
+    const pb_table_state state = ourTurn(7, 2);
+    receive({&answerTo(rejoinId), &state});
+    EXPECT_THAT(actionsSinceRejoin(), ElementsAre(action));
+    EXPECT_THAT(action, HasSubstr("message_id: " + std::to_string(actionId)));
+    EXPECT_EQ(socket.sessionConfirmations, 2);
+
+    receive(answerTo(actionId));
+    runFor(3.0);
+    EXPECT_THAT(actionsSinceRejoin(), ElementsAre(action));
+    EXPECT_EQ(client->getNumPendingRetryActions(), 0u);
+}
+
+struct RejoinCase {
+    const char* name;
+    code joinAnswer;
+    pb_table_state state;
+    bool resent;
+};
+
+class PokerClientRejoinCaseTest : public PokerClientRejoinTest, public testing::WithParamInterface<RejoinCase> {};
+
+TEST_P(PokerClientRejoinCaseTest, KeptActionGoesAgainOnlyWhileTheTableStillWaitsForIt) {
+    receive({&answerTo(rejoinId, GetParam().joinAnswer), &GetParam().state});
+    EXPECT_EQ(actionsSinceRejoin().size(), GetParam().resent ? 1u : 0u);
+    runFor(3.0);
+    EXPECT_EQ(client->getNumPendingRetryActions(), GetParam().resent ? 1u : 0u);
+    if (!GetParam().resent) {
+        EXPECT_THAT(actionsSinceRejoin(), IsEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PokerClientRejoinCaseTest,
+    testing::Values(RejoinCase{"StillOurTurn", OKAY, ourTurn(7, 2), true},
+                    RejoinCase{"NextRound", OKAY, ourTurn(7, 3), false},
+                    RejoinCase{"NextHand", OKAY, ourTurn(8, 2), false},
+                    RejoinCase{"AnotherSeatSpeaks", OKAY, stateWithSpeaker(7, 2, 5), false},
+                    RejoinCase{"OurSeatIsGone", OKAY, tableState(kTable, 7, 2), false},
+                    RejoinCase{"JoinRefused", E_INVALID, ourTurn(7, 2), false}),
+    [](const testing::TestParamInfo<RejoinCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PokerClientRejoinTest, ClosedConnectionKeepsTheActionForTheNextJoinOfItsTable) {
+    client->closeConnection();
+    open();
+    const std::uint32_t again = join();
+    const std::size_t from = socket.sent.size();
+    const pb_table_state state = ourTurn(7, 2);
+    receive({&answerTo(again), &state});
+    EXPECT_THAT(sentSince(from), ElementsAre(action));
 }
 
 TEST_F(PokerClientTest, SocketErrorsGoToTheDelegate) {

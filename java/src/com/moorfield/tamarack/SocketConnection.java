@@ -13,7 +13,10 @@ import javax.net.ssl.SSLSocket;
  * One connection asked for by the core. Its connection thread connects, then writes the queued
  * frames in order; its reader thread hands received bytes over in arrival order. A drop of an
  * established connection is reconnected with bounded back-off; an explicit disconnect writes
- * what was queued before it, closes, and stops any reconnecting.
+ * what was queued before it, closes, and stops any reconnecting. The back-off and the count of
+ * attempts start afresh only once the core confirms the session on a connection (its join was
+ * answered): a peer that accepts and drops at once uses up the attempts instead of being
+ * reconnected for ever.
  */
 final class SocketConnection {
     private static final byte[] CLOSE = new byte[0];
@@ -32,6 +35,8 @@ final class SocketConnection {
     private boolean abandoned;  // replaced or finished: reports nothing more
     private boolean silenced;   // closing while a newer connection is in use: reports nothing more
     private boolean loggedMissingCore;
+    private long nextReconnectDelay = Settings.reconnectDelayMillis();
+    private int unconfirmedAttempts;  // reconnects since the core last confirmed a session
 
     SocketConnection(String host, int port, boolean tls, SocketTransport.Events events) {
         this.host = host;
@@ -83,6 +88,16 @@ final class SocketConnection {
         }, "tamarack-socket-close");
         guard.setDaemon(true);
         guard.start();
+    }
+
+    /** The core's join on the connection in use was answered: the next drop starts the back-off afresh. */
+    void sessionConfirmed() {
+        synchronized (lock) {
+            // A late confirmation of a connection already lost says nothing of the next one.
+            if (socket == null || !socket.isConnected()) return;
+            nextReconnectDelay = Settings.reconnectDelayMillis();
+            unconfirmedAttempts = 0;
+        }
     }
 
     /** A newer connection was asked for: an explicit disconnect goes on, but unreported. */
@@ -164,15 +179,13 @@ final class SocketConnection {
 
     private Socket reconnect() {
         report(() -> events.stateChanged(SocketTransport.STATE_CONNECTING));
-        long delay = Settings.reconnectDelayMillis();
-        for (int attempt = 1; attempt <= Settings.reconnectAttempts(); attempt++) {
+        for (long delay; (delay = nextAttemptDelay()) >= 0; ) {
             try {
                 Thread.sleep(delay);
             } catch (InterruptedException e) {
                 if (isClosing()) return null;
             }
             if (isClosing()) return null;
-            delay = Math.min(delay * 2, Settings.MAX_RECONNECT_DELAY_MS);
             Socket connected = open();
             if (connected == null) continue;
             // Frames queued since the drop belonged to the broken session: written now they
@@ -190,6 +203,17 @@ final class SocketConnection {
         }
         MFLog.warn("SocketTransport gave up reconnecting to " + host + ":" + port);
         return null;
+    }
+
+    /** The wait before the next attempt, doubling each time; -1 once the attempts are used up. */
+    private long nextAttemptDelay() {
+        synchronized (lock) {
+            if (unconfirmedAttempts >= Settings.reconnectAttempts()) return -1;
+            unconfirmedAttempts++;
+            long delay = nextReconnectDelay;
+            nextReconnectDelay = Math.min(delay * 2, Settings.MAX_RECONNECT_DELAY_MS);
+            return delay;
+        }
     }
 
     private int dropQueuedFrames() {

@@ -113,6 +113,16 @@ public final class SocketTransport {
         if (connection != null) connection.disconnect();
     }
 
+    /** The core's session on the current connection was confirmed: its join was answered. */
+    public static void androidSocketSessionConfirmed() {
+        if (offline) return;
+        SocketConnection connection;
+        synchronized (SocketTransport.class) {
+            connection = current;
+        }
+        if (connection != null) connection.sessionConfirmed();
+    }
+
     // Marshalled entry points of the core: may be called from any thread.
     public static native void onAndroidReceiveBytes(byte[] bytes, int count);
 

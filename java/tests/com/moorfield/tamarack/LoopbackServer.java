@@ -14,7 +14,8 @@ import javax.net.ServerSocketFactory;
 /**
  * A loopback server for the socket tests. Each accepted connection echoes what it reads,
  * unless the connection's number is listed in dropConnections, which are closed as soon as
- * they have received their first bytes.
+ * they have received their first bytes, or unless it closes every connection as soon as it
+ * has accepted it (closingAtOnce).
  */
 final class LoopbackServer implements AutoCloseable {
     private final ServerSocket listener;
@@ -22,12 +23,19 @@ final class LoopbackServer implements AutoCloseable {
     private final ByteArrayOutputStream received = new ByteArrayOutputStream();
     private final long acceptDelayMillis;
     private final List<Integer> dropConnections;
+    private final boolean closeAtOnce;
     private int connections;
 
     LoopbackServer(ServerSocketFactory factory, long acceptDelayMillis, List<Integer> dropConnections) throws IOException {
+        this(factory, acceptDelayMillis, dropConnections, false);
+    }
+
+    private LoopbackServer(ServerSocketFactory factory, long acceptDelayMillis, List<Integer> dropConnections,
+            boolean closeAtOnce) throws IOException {
         this.listener = factory.createServerSocket(0, 50, InetAddress.getLoopbackAddress());
         this.acceptDelayMillis = acceptDelayMillis;
         this.dropConnections = dropConnections;
+        this.closeAtOnce = closeAtOnce;
         Thread acceptor = new Thread(this::acceptLoop, "test-server");
         acceptor.setDaemon(true);
         acceptor.start();
@@ -35,6 +43,11 @@ final class LoopbackServer implements AutoCloseable {
 
     static LoopbackServer echo() throws IOException {
         return new LoopbackServer(ServerSocketFactory.getDefault(), 0, List.of());
+    }
+
+    /** A peer that takes every connection and closes it at once, before anything is read. */
+    static LoopbackServer closingAtOnce() throws IOException {
+        return new LoopbackServer(ServerSocketFactory.getDefault(), 0, List.of(), true);
     }
 
     int port() {
@@ -70,6 +83,10 @@ final class LoopbackServer implements AutoCloseable {
                 int number;
                 synchronized (this) {
                     number = ++connections;
+                    if (closeAtOnce) {
+                        socket.close();
+                        continue;
+                    }
                     accepted.add(socket);
                 }
                 Thread serve = new Thread(() -> serve(socket, dropConnections.contains(number)), "test-serve");

@@ -156,6 +156,39 @@ public final class SocketTransportTest {
         }
     }
 
+    public static void testPeerThatClosesAtOnceUsesUpTheAttemptsInsteadOfBeingReconnectedForEver()
+            throws IOException {
+        RecordingSocketEvents events = recorder();
+        try (LoopbackServer server = LoopbackServer.closingAtOnce()) {
+            SocketTransport.androidConnectSocket("127.0.0.1", server.port(), false);
+            Check.eventually(() -> events.has("state 6"), WAIT, "gave up on a peer that never keeps a session");
+            Check.equal(4, server.connections(), "the first connection and three attempts, none confirmed");
+            Check.equal(3L, events.count("reconnected"), "each attempt that connected is reported");
+            Check.equal(1L, events.count("error -100"), "one error once the attempts are used up");
+        }
+    }
+
+    public static void testConfirmedSessionStartsTheAttemptsAfresh() throws IOException {
+        RecordingSocketEvents events = recorder();
+        // Five connections in a row are dropped at their first frame; three attempts allowed.
+        try (LoopbackServer server = new LoopbackServer(javax.net.ServerSocketFactory.getDefault(), 0,
+                List.of(1, 2, 3, 4, 5))) {
+            SocketTransport.androidConnectSocket("127.0.0.1", server.port(), false);
+            Check.eventually(() -> events.has("state 4"), WAIT, "connected");
+            for (int drop = 1; drop <= 5; drop++) {
+                final long reconnects = drop;
+                SocketTransport.androidSocketSessionConfirmed();
+                SocketTransport.androidSendBytes(new byte[] {(byte) drop});
+                Check.eventually(() -> events.count("reconnected") == reconnects, WAIT, "reconnected after drop " + drop);
+            }
+            SocketTransport.androidSendBytes(new byte[] {42});
+            Check.eventually(() -> Arrays.equals(new byte[] {42}, events.bytes()), WAIT, "the sixth connection echoes");
+            Check.equal(0L, events.count("error -100"), "never gave up: every session was confirmed");
+            SocketTransport.androidDisconnectExplicitSocket();
+            Check.eventually(() -> events.has("state 6"), WAIT, "disconnected");
+        }
+    }
+
     public static void testTlsNeedsTrustAndTheRightHostName() throws Exception {
         Path directory = Check.temporaryDirectory("tls");
         SSLContext forAddress = serverContext(directory, "address", "ip:127.0.0.1");
