@@ -143,7 +143,13 @@ void PokerClient::init() {
 // Connection
 
 bool PokerClient::openConnection(const std::string& host, std::uint32_t port, bool isSSL) {
-    if (transport_) return true;
+    if (transport_ && !transport_->isSocketGone()) return true;
+    // A transport whose socket the Java side gave up would swallow the join: a new one asks for
+    // a new socket. Unanswered actions stay for the join on it.
+    if (transport_) {
+        MFLog(6, __FILE__, __LINE__, "The game connection's socket is gone; opening a new one");
+        closeConnection();
+    }
     transport_ = new PokerStreamTransport();
     transport_->initWithAddressPort(host, port, isSSL);
     transport_->setDelegate(this);

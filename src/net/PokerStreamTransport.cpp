@@ -113,9 +113,11 @@ void PokerStreamTransport::onError(int code) {
 }
 
 void PokerStreamTransport::onStateChanged(int state) {
+    if (state == NetworkState_connected || state == NetworkState_connectingToServer) socketGone_ = false;
     if (state == NetworkState_connected) {
         MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.comm.socket_connected");
     } else if (state == NetworkState_disconnected) {
+        socketGone_ = true;
         MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.comm.socket_disconnected");
     }
 }

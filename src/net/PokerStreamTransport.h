@@ -45,6 +45,9 @@ public:
     bool isSSL() const { return isSSL_; }
     // Bytes received and not yet decoded.
     std::uint32_t pendingByteCount() const { return receiveBuffer_.length(); }
+    // The Java side reported the socket disconnected (it gave up reconnecting, or was told to
+    // close) and has not connected it since: nothing sent through this transport arrives.
+    bool isSocketGone() const { return socketGone_; }
 
 private:
     enum class ReceiveResult { kDecoded, kBufferFull, kUndecodable };
@@ -58,6 +61,7 @@ private:
     std::string host_;
     std::uint32_t port_ = 0;
     bool isSSL_ = false;
+    bool socketGone_ = false;
     Buffer receiveBuffer_;
     // Each outgoing frame is put together here, so a send allocates nothing once it has grown.
     Buffer sendBuffer_;

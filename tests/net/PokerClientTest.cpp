@@ -691,6 +691,21 @@ TEST_F(PokerClientTest, OpeningTwiceKeepsTheFirstTransport) {
     EXPECT_THAT(socket.connects, ElementsAre("first.example:1:tls"));
 }
 
+// After the Java side gave the socket up, a reconnect must reach a new socket; while the socket
+// is only reconnecting, the transport is kept.
+TEST_F(PokerClientTest, OpeningAfterTheSocketWasGivenUpConnectsANewOne) {
+    EXPECT_TRUE(client->openConnection("first.example", 1, true));
+    JNISocketMessage::createSocketStateChanged(NetworkState_connectingToServer)->execute(0);
+    EXPECT_TRUE(client->openConnection("first.example", 1, true));
+    EXPECT_THAT(socket.connects, ElementsAre("first.example:1:tls")) << "a socket that reconnects is kept";
+
+    JNISocketMessage::createSocketStateChanged(NetworkState_disconnected)->execute(0);
+    EXPECT_TRUE(client->openConnection("first.example", 1, true));
+    EXPECT_THAT(socket.connects, ElementsAre("first.example:1:tls", "first.example:1:tls"));
+    EXPECT_EQ(socket.disconnects, 1) << "the old transport let go of its socket";
+    EXPECT_FALSE(client->getTransport()->isSocketGone());
+}
+
 TEST_F(PokerClientTest, ClosingTearsDownTheConnectionButKeepsTheLastHand) {
     open();
     join();
