@@ -8,31 +8,26 @@
 #include "android_platform/LogCapture.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
+#include "support/LuaProbe.h"
 #include "mflib/MFLayoutManager.h"
 #include "support/RestoreTabletFlag.h"
 
 namespace {
 
-std::string evaluate(const std::string& expression) {
-    lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-    engine::LuaStackGuard guard(L);
-    const std::string code = "return tostring(" + expression + ")";
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) return std::string("error: ") + lua_tostring(L, -1);
-    return lua_tostring(L, -1);
-}
+using luaprobe::valueOf;
 
 TEST(ShellClassBindingsTest, ScriptsReadTheTabletFlagTheGlConstantAndTheDisplayDensity) {
     LuaBridge::initializeLua();
     const RestoreTabletFlag restoreTabletFlag;
     MFLayoutManager::sharedManager()->setIsIPad(false);
-    EXPECT_EQ(evaluate("MFLayoutManager:sharedManager():isIPad()"), "false");
+    EXPECT_EQ(valueOf("MFLayoutManager:sharedManager():isIPad()"), "false");
     MFLayoutManager::sharedManager()->setIsIPad(true);
-    EXPECT_EQ(evaluate("MFLayoutManager:sharedManager():isIPad()"), "true");
-    EXPECT_EQ(evaluate("MFGLConst:glOne()"), "1");
+    EXPECT_EQ(valueOf("MFLayoutManager:sharedManager():isIPad()"), "true");
+    EXPECT_EQ(valueOf("MFGLConst:glOne()"), "1");
     LogCapture log;  // no Java side here: the density's default
-    EXPECT_EQ(evaluate("MFMiscUtils:getDisplayDensity()"), "1");
+    EXPECT_EQ(valueOf("MFMiscUtils:getDisplayDensity()"), "1");
     EXPECT_EQ(log.countEndingWith(": Method JNIUtils.getDisplayDensity() does not exist in JNI"), 1u);
-    EXPECT_NE(evaluate("MFLayoutManager.isIPad(nil)").find("error: "), std::string::npos)
+    EXPECT_NE(valueOf("MFLayoutManager.isIPad(nil)").find("error: "), std::string::npos)
         << "an instance method without its object is a script error";
 }
 
@@ -62,7 +57,7 @@ TEST(ShellClassBindingsTest, MethodsAddedToTheEngineTypesTakeTheirArgumentForms)
         {"(function() local l = LabelTTF:create('x', 'Arial', 20) l:setFontFillColor(Color3B(10, 20, 30)) "
          "local c = l:getFontFillColor() return c.r .. ',' .. c.g .. ',' .. c.b end)()", "10,20,30"},
     };
-    for (const Case& c : cases) EXPECT_EQ(evaluate(c.expression), c.expected) << c.expression;
+    for (const Case& c : cases) EXPECT_EQ(valueOf(c.expression), c.expected) << c.expression;
 }
 
 }  // namespace

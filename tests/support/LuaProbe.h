@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
 
@@ -32,6 +36,17 @@ inline std::string outcomeOf(const std::string& code) {
         "local ok, err = pcall(function() " + code + " end) outcome__ = ok and 'ok' or tostring(err)";
     EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(wrapped.c_str()), 0) << wrapped;
     return global("outcome__");
+}
+
+// An expression's value through tostring, or "error: " and the script error.
+inline std::string valueOf(const std::string& expression) {
+    lua_State* L = luaState();
+    engine::LuaStackGuard guard(L);
+    const std::string code = "return tostring(" + expression + ")";
+    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        return std::string("error: ") + lua_tostring(L, -1);
+    }
+    return lua_tostring(L, -1);
 }
 
 }  // namespace luaprobe

@@ -9,16 +9,11 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
+#include "support/LuaProbe.h"
 
 namespace {
 
-std::string evaluate(const std::string& expression) {
-    lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-    engine::LuaStackGuard guard(L);
-    const std::string code = "return tostring(" + expression + ")";
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) return std::string("error: ") + lua_tostring(L, -1);
-    return lua_tostring(L, -1);
-}
+using luaprobe::valueOf;
 
 std::string replaced(std::string text, const std::string& number) {
     for (std::size_t at = text.find('N'); at != std::string::npos; at = text.find('N', at + number.size())) {
@@ -49,7 +44,7 @@ TEST(ToluaArgumentConversionsTest, NumbersForAByteAreHeldWithinItsRange) {
     for (const char* use : uses) {
         for (const auto& c : cases) {
             const std::string expression = replaced(use, c.number);
-            EXPECT_EQ(evaluate(expression), c.expected) << expression;
+            EXPECT_EQ(valueOf(expression), c.expected) << expression;
         }
     }
     engine::AutoreleasePool::shared().drain();
@@ -58,7 +53,7 @@ TEST(ToluaArgumentConversionsTest, NumbersForAByteAreHeldWithinItsRange) {
 // Wider unsigned parameters keep the C conversion of -1, the type's highest value, so an index
 // of -1 names no element rather than the first one.
 TEST(ToluaArgumentConversionsTest, MinusOneIsNoIndexOfAnArray) {
-    EXPECT_EQ(evaluate("(function() local a = Array:create() a:addObject(Node:create()) "
+    EXPECT_EQ(valueOf("(function() local a = Array:create() a:addObject(Node:create()) "
                        "return tostring(a:objectAtIndex(-1)) .. ' ' .. tostring(a:objectAtIndex(0) ~= nil) end)()"),
               "nil true");
     engine::AutoreleasePool::shared().drain();
