@@ -173,6 +173,10 @@ void HandOffQueue::takeNewLanes() {
     newLanes_.clear();
 }
 
+// The empty check reads every lane's count rather than one flag that posts set: a post that found
+// such a flag already set could have its own call still unpublished when the drain clears the
+// flag and looks, and stay there unseen; only a full fence in every post would prevent that.
+// The counts are the producers' own lines, read once a frame.
 bool HandOffQueue::snapshotLanes() {
     cursors_.clear();
     for (auto& lane : drainLanes_) {
@@ -187,7 +191,7 @@ bool HandOffQueue::snapshotLanes() {
 
 std::size_t HandOffQueue::runMerged(float dt, std::uint64_t cutoff) {
     std::size_t count = 0;
-    auto spent = [this, cutoff](const Cursor& cursor) {
+    auto spent = [cutoff](const Cursor& cursor) {
         return cursor.remaining == 0 || cursor.head().stamp >= cutoff;
     };
     cursors_.erase(std::remove_if(cursors_.begin(), cursors_.end(), spent), cursors_.end());
