@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -22,8 +24,9 @@ std::atomic<std::uint64_t> gNextQueueId{1};
 
 // The machine's monotonic counter, read only once every earlier load of this thread has
 // completed: whatever this thread has seen of another thread's work happened before the value.
-// The counter is one for all cores (the kernel keeps its clock on it); elsewhere the steady clock
-// reads the same kind of counter without a system call.
+// Elsewhere the steady clock reads the same kind of counter without a system call, but often at
+// a few tens of megahertz: two posts that follow each other could get the same value, which is
+// why it is never the default there.
 std::uint64_t stampAfterEarlierWork() {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_lfence();
@@ -60,7 +63,21 @@ HandOffQueue::Lane::~Lane() {
     freeList(returned.load(std::memory_order_acquire));
 }
 
-HandOffQueue::HandOffQueue() : id_(gNextQueueId.fetch_add(1)) {}
+HandOffQueue::Stamps HandOffQueue::bestStampsHere() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const Stamps best = [] {
+        std::ifstream file("/sys/devices/system/clocksource/clocksource0/current_clocksource");
+        std::string source;
+        return file >> source && source == "tsc" ? Stamps::machineCounter : Stamps::sharedTicket;
+    }();
+    return best;
+#else
+    return Stamps::sharedTicket;
+#endif
+}
+
+HandOffQueue::HandOffQueue(Stamps stamps)
+    : id_(gNextQueueId.fetch_add(1)), machineCounter_(stamps == Stamps::machineCounter) {}
 
 HandOffQueue::~HandOffQueue() {
     std::lock_guard<std::mutex> lock(lanesMutex_);
@@ -123,10 +140,20 @@ HandOffQueue::Block* HandOffQueue::blockForPosts(Lane& lane) {
     return new Block;  // default-initialised: the calls are written before they are read
 }
 
+// A ticket is taken before the call is published, and every post that follows it takes a later
+// one, so tickets order posts the way the machine's counter does, without ties.
+std::uint64_t HandOffQueue::stampOfPost() {
+    return machineCounter_ ? stampAfterEarlierWork() : nextTicket_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::uint64_t HandOffQueue::cutoffOfDrain() const {
+    return machineCounter_ ? stampBeforeLaterLoads() : nextTicket_.load(std::memory_order_acquire);
+}
+
 void HandOffQueue::post(Ref* target, SEL_SCHEDULE selector) {
     if (!target || !selector) return;
     Lane& lane = laneOfThisThread();
-    const std::uint64_t stamp = stampAfterEarlierWork();
+    const std::uint64_t stamp = stampOfPost();
     if (lane.tailIndex == kBlockCalls) {
         Block* block = blockForPosts(lane);
         lane.tail->next = block;
@@ -246,11 +273,13 @@ void HandOffQueue::dropEndedLanes() {
 // first and only then each lane's published count, so it sees every publication made before T,
 // and it runs only calls stamped before T. If y runs, sy < T, so x was visible before T: the
 // drain has x, and as sx < sy the merge runs x first. If x waits for a later drain, either
-// sx >= T or x was published after T, and in both cases sy > T: y waits too.
+// sx >= T or x was published after T, and in both cases sy > T: y waits too. Tickets keep the
+// same rules: y's is taken after x's publication was seen, and a drain whose cutoff is past y's
+// has read the counter after y's increment, so it sees what y had seen, x among it.
 std::size_t HandOffQueue::drain(float dt) {
     // A call that drains again (a nested frame) would pull the lanes out from under this walk.
     if (draining_) return 0;
-    const std::uint64_t cutoff = stampBeforeLaterLoads();
+    const std::uint64_t cutoff = cutoffOfDrain();
     // After the cutoff: a lane added before it may already hold a call stamped before it.
     takeNewLanes();
     if (!snapshotLanes()) {

@@ -17,14 +17,23 @@ namespace engine {
 // their own reference until they execute).
 //
 // Each posting thread appends to a lane of its own without a lock or a shared counter, so
-// producers on different cores never touch the same cache line: a post writes its call into
+// producers on different cores need not touch the same cache line: a post writes its call into
 // the lane's current block and publishes the lane's count. The order across lanes comes from a
-// stamp of the machine's monotonic counter, read in order with the thread's earlier work, which
-// the drain merges by (see drain() in the source for why that keeps causally ordered posts in
-// order). A drain with nothing new to run reads each lane's count and takes no lock.
+// stamp on each call, by default the machine's monotonic counter read in order with the
+// thread's earlier work, which the drain merges by (see drain() in the source for why that keeps
+// causally ordered posts in order). A drain with nothing new to run reads each lane's count and
+// takes no lock.
 class HandOffQueue {
 public:
-    HandOffQueue();
+    // What orders posts across threads. The machine's counter shares no cache line between
+    // producers, but is sound only where it is one for all cores and ticks faster than one
+    // thread can see another's work; elsewhere one ticket counter, taken with every post, does.
+    enum class Stamps { machineCounter, sharedTicket };
+    // The machine's counter where the kernel keeps its own clock on it (it then keeps the cores'
+    // counters in step), the ticket elsewhere.
+    static Stamps bestStampsHere();
+
+    explicit HandOffQueue(Stamps stamps = bestStampsHere());
     ~HandOffQueue();
     HandOffQueue(const HandOffQueue&) = delete;
     HandOffQueue& operator=(const HandOffQueue&) = delete;
@@ -98,7 +107,12 @@ private:
     std::size_t runMerged(float dt, std::uint64_t cutoff);
     void dropEndedLanes();
 
+    std::uint64_t stampOfPost();
+    std::uint64_t cutoffOfDrain() const;
+
     const std::uint64_t id_;
+    const bool machineCounter_;
+    alignas(64) std::atomic<std::uint64_t> nextTicket_{0};
     // Every lane, for pending() and the destructor; lanes come and go under the lock.
     mutable std::mutex lanesMutex_;
     std::vector<std::shared_ptr<Lane>> lanes_;

@@ -23,12 +23,23 @@ private:
     int number_;
 };
 
+// The tests of the order across threads run with either kind of stamp.
+class HandOffQueueOrderTest : public ::testing::TestWithParam<engine::HandOffQueue::Stamps> {};
+
+INSTANTIATE_TEST_SUITE_P(Stamps, HandOffQueueOrderTest,
+                         ::testing::Values(engine::HandOffQueue::Stamps::machineCounter,
+                                           engine::HandOffQueue::Stamps::sharedTicket),
+                         [](const ::testing::TestParamInfo<engine::HandOffQueue::Stamps>& info) {
+                             return info.param == engine::HandOffQueue::Stamps::machineCounter ? "MachineCounter"
+                                                                                               : "SharedTicket";
+                         });
+
 // Three threads take turns: each hand-off happens after the previous one on another thread, so
 // the engine thread, draining all the while, must run them in exactly that order.
-TEST(HandOffQueueTest, HandOffsThatFollowEachOtherAcrossThreadsRunInThatOrder) {
+TEST_P(HandOffQueueOrderTest, HandOffsThatFollowEachOtherAcrossThreadsRunInThatOrder) {
     constexpr int kThreads = 3;
     constexpr int kCalls = 3000;
-    engine::HandOffQueue queue;
+    engine::HandOffQueue queue(GetParam());
     std::vector<int> ran;
     std::vector<engine::RefPtr<Numbered>> calls;
     for (int i = 0; i < kCalls; ++i) calls.push_back(engine::RefPtr<Numbered>::adopt(new Numbered(&ran, i)));
@@ -52,8 +63,8 @@ TEST(HandOffQueueTest, HandOffsThatFollowEachOtherAcrossThreadsRunInThatOrder) {
 }
 
 // Threads that post once and end, as the short-lived workers of a pool do.
-TEST(HandOffQueueTest, PostsFromThreadsThatHaveEndedStillRunInOrder) {
-    engine::HandOffQueue queue;
+TEST_P(HandOffQueueOrderTest, PostsFromThreadsThatHaveEndedStillRunInOrder) {
+    engine::HandOffQueue queue(GetParam());
     std::vector<int> ran;
     std::vector<engine::RefPtr<Numbered>> calls;
     for (int i = 0; i < 50; ++i) calls.push_back(engine::RefPtr<Numbered>::adopt(new Numbered(&ran, i)));
@@ -148,10 +159,10 @@ private:
 // Six producers post as fast as they can while the engine thread drains: each producer's calls
 // run in its order, each once, and never before a call whose post another producer had seen
 // finish (published through `latest`) before posting.
-TEST(HandOffQueueTest, ManyProducersKeepTheirOrderAndNoCallOvertakesOneItsProducerHadSeen) {
+TEST_P(HandOffQueueOrderTest, ManyProducersKeepTheirOrderAndNoCallOvertakesOneItsProducerHadSeen) {
     constexpr int kProducers = 6;
     constexpr int kCalls = 20000;
-    engine::HandOffQueue queue;
+    engine::HandOffQueue queue(GetParam());
     RunJournal journal(kProducers, kCalls);
     std::vector<std::vector<engine::RefPtr<Tracked>>> calls(kProducers);
     for (int p = 0; p < kProducers; ++p) {
@@ -188,10 +199,10 @@ TEST(HandOffQueueTest, ManyProducersKeepTheirOrderAndNoCallOvertakesOneItsProduc
 // The socket's case: one thread reports something, then starts a thread that posts what
 // follows, and ends, all while the engine thread drains. Bursts longer than a block of calls
 // cross into new blocks of lanes whose threads are about to end.
-TEST(HandOffQueueTest, PostsOfAThreadStartedAfterAnotherPostedRunAfterThatThreadsPosts) {
+TEST_P(HandOffQueueOrderTest, PostsOfAThreadStartedAfterAnotherPostedRunAfterThatThreadsPosts) {
     constexpr int kRounds = 40;
     constexpr int kBurst = 300;
-    engine::HandOffQueue queue;
+    engine::HandOffQueue queue(GetParam());
     std::vector<int> ran;
     std::vector<engine::RefPtr<Numbered>> calls;
     for (int i = 0; i < kRounds * 2 * kBurst; ++i) calls.push_back(engine::RefPtr<Numbered>::adopt(new Numbered(&ran, i)));
@@ -224,10 +235,10 @@ TEST(HandOffQueueTest, PostsOfAThreadStartedAfterAnotherPostedRunAfterThatThread
 // lie far apart among the lanes of many idle threads, so that a drain reading the lanes one by
 // one has a wide gap between reading the first and the second: a post of the first thread
 // published in that gap, followed at once by the second thread's answer, must not be overtaken.
-TEST(HandOffQueueTest, AChainBetweenTwoThreadsStaysInOrderWhileADrainWalksManyLanes) {
+TEST_P(HandOffQueueOrderTest, AChainBetweenTwoThreadsStaysInOrderWhileADrainWalksManyLanes) {
     constexpr int kIdleThreads = 48;
     constexpr int kCalls = 20000;
-    engine::HandOffQueue queue;
+    engine::HandOffQueue queue(GetParam());
     std::vector<int> ran;
     std::vector<int> idleRan;
     std::vector<engine::RefPtr<Numbered>> calls;
