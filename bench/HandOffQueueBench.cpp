@@ -6,6 +6,7 @@
 // that it runs in its producer's order; a run that breaks the order, or loses or repeats a
 // command, fails.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstddef>
@@ -99,6 +100,15 @@ private:
     Call batch_[kBatch];
 };
 
+// Page faults of the whole process so far: the calls of one run take megabytes that the allocator
+// may have given back to the system since the last run, and faulting them in again is part of
+// what a queue costs here.
+long pageFaultsSoFar() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // The commands are made before the clock runs, so that the figure is the queue's and not the
 // allocator's; they are reused by every iteration.
 std::vector<std::vector<Command*>> makeCommands(RunCheck* check) {
@@ -116,6 +126,7 @@ void handOffFromFourProducers(benchmark::State& state) {
     auto commands = makeCommands(&check);
     const long total = static_cast<long>(kProducers) * kCommandsPerProducer;
     long frames = 0;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         check = RunCheck{};
@@ -133,6 +144,7 @@ void handOffFromFourProducers(benchmark::State& state) {
             });
         }
         while (ready.load() < kProducers) std::this_thread::yield();
+        const long faultsBefore = pageFaultsSoFar();
         state.ResumeTiming();
 
         go.store(true, std::memory_order_release);
@@ -142,6 +154,7 @@ void handOffFromFourProducers(benchmark::State& state) {
         }
 
         state.PauseTiming();
+        faults += pageFaultsSoFar() - faultsBefore;
         for (auto& producer : producers) producer.join();
         const bool complete = queue.drain(kFrameTime) == 0 && check.executed == total;
         state.ResumeTiming();
@@ -152,6 +165,7 @@ void handOffFromFourProducers(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * total);
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     for (auto& list : commands) {
         for (Command* command : list) command->release();
     }
