@@ -39,8 +39,6 @@ public:
     static void callUpdateHandler(int handler, float dt);
     // handler() for actions that call a script function.
     static void callHandler(int handler);
-    // The owner of a handler lets its function go (see LuaFunctionRegistry::release).
-    static void releaseHandler(int handler);
 };
 
 }  // namespace engine
