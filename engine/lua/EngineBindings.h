@@ -2,10 +2,6 @@
 
 #include <vector>
 
-extern "C" {
-#include <lua.h>
-}
-
 namespace engine {
 
 // Hands the open functions of the engine's own binding modules to LuaEngine::addEngineBindings.
