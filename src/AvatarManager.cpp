@@ -7,7 +7,6 @@
 
 #include "AvatarJson.h"
 #include "DeploymentSettings.h"
-#include "LuaBridge.h"
 #include "engine/platform/FileUtils.h"
 #include "mflib/MFAvatarSprite.h"
 #include "mflib/MFFileUtils.h"
@@ -130,7 +129,8 @@ AvatarManager::Status* AvatarManager::statusForAvatar(int avatarId) {
     return found == statuses.end() ? nullptr : found->second.get();
 }
 
-AvatarManager::Status* AvatarManager::createStatus(int avatarId, const std::string& symbolName, int luaHandler) {
+AvatarManager::Status* AvatarManager::createStatus(int avatarId, const std::string& symbolName,
+                                                   const engine::SharedScriptFunction& luaHandler) {
     std::unique_ptr<Status>& status = statuses[avatarId];
     if (!status) {
         status = std::make_unique<Status>();
@@ -155,10 +155,12 @@ bool AvatarManager::canDownloadAvatar() const {
 }
 
 MFAvatarSprite* AvatarManager::loadAvatar(int avatarId, const std::string& symbolName, bool useFallback,
-                                          bool overrideAnchorPoint, int luaHandler) {
+                                          bool overrideAnchorPoint, int handler) {
+    // The request's sprites and its download share the function.
+    const engine::SharedScriptFunction luaHandler = engine::shareScriptFunction(handler);
     Status* status = createStatus(avatarId, symbolName, luaHandler);
     if (status->symbolName.empty()) status->symbolName = symbolName;
-    if (status->luaHandler == 0) status->luaHandler = luaHandler;
+    if (!status->luaHandler || !*status->luaHandler) status->luaHandler = luaHandler;
 
     const bool shipped = avatarIncluded(avatarId);
     // Files found whole while the avatar is still downloading are its last atlas on its way to
@@ -192,7 +194,8 @@ MFAvatarSprite* AvatarManager::loadAvatar(int avatarId, const std::string& symbo
 }
 
 MFAvatarSprite* AvatarManager::realAvatarSprite(int avatarId, const std::string& symbolName, bool shipped,
-                                                bool overrideAnchorPoint, int luaHandler) {
+                                                bool overrideAnchorPoint,
+                                                const engine::SharedScriptFunction& luaHandler) {
     const FlumpData::Atlas* record = flumpData->getAtlasData(symbolName);
     if (!record) {
         // The library has no such symbol: nothing will ever arrive for it.
@@ -204,7 +207,8 @@ MFAvatarSprite* AvatarManager::realAvatarSprite(int avatarId, const std::string&
 }
 
 MFAvatarSprite* AvatarManager::trackedPlaceholder(int avatarId, const std::string& symbolName,
-                                                  bool overrideAnchorPoint, int luaHandler) {
+                                                  bool overrideAnchorPoint,
+                                                  const engine::SharedScriptFunction& luaHandler) {
     MFAvatarSprite* sprite = MFAvatarSprite::create(symbolName.c_str(), luaHandler, overrideAnchorPoint);
     trackSpritesForAvatar(avatarId, sprite);
     return sprite;
@@ -504,9 +508,9 @@ void AvatarManager::failAvatar(Status* status, int httpStatus, const char* err) 
     status->retries = 0;
     // Out of the slot before the script hears of it: the script may ask for the avatar again.
     inFlight.erase(status);
-    if (status->luaHandler > 0) {
-        LuaBridge::sharedManager()->callLuaFunctionWithString(status->luaHandler, FAILURE_RESULT_RESPONSE);
-    }
+    // Held here: the script may ask for the avatar again and so replace the status's function.
+    const engine::SharedScriptFunction handler = status->luaHandler;
+    if (handler) handler->call(FAILURE_RESULT_RESPONSE);
     fetchNextAvatar();
 }
 

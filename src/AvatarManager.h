@@ -11,6 +11,7 @@
 #include "FlumpData.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "engine/lua/ScriptFunction.h"
 #include "mflib/MFHttpClientDelegate.h"
 
 class MFAvatarSprite;
@@ -41,7 +42,8 @@ public:
     struct Status {
         int avatarId = 0;
         int partCount = 0;
-        int luaHandler = 0;
+        // The function of the request that made the status, told when the download fails.
+        engine::SharedScriptFunction luaHandler;
         int retries = 0;
         int textureIndex = 0;
         FetchState state = FETCH_UNKNOWN;
@@ -104,11 +106,11 @@ private:
     };
     using SpriteSet = std::set<engine::RefPtr<MFAvatarSprite>, BySpritePointer>;
 
-    Status* createStatus(int avatarId, const std::string& symbolName, int luaHandler);
+    Status* createStatus(int avatarId, const std::string& symbolName, const engine::SharedScriptFunction& luaHandler);
     MFAvatarSprite* realAvatarSprite(int avatarId, const std::string& symbolName, bool shipped,
-                                     bool overrideAnchorPoint, int luaHandler);
+                                     bool overrideAnchorPoint, const engine::SharedScriptFunction& luaHandler);
     MFAvatarSprite* trackedPlaceholder(int avatarId, const std::string& symbolName, bool overrideAnchorPoint,
-                                       int luaHandler);
+                                       const engine::SharedScriptFunction& luaHandler);
     bool atlasFilesPresent(int avatarId, const Status& status, bool shipped) const;
     void queueAvatar(int avatarId, Status* status);
     void fetchNextAvatar();

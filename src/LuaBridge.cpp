@@ -115,7 +115,8 @@ void LuaBridge::stopObservingNotifications() {
 }
 
 void LuaBridge::startLua() {
-    runScript("lua/init.lua");
+    // The context still goes out: a script that failed late may have registered its handler.
+    if (runScript("lua/init.lua") != 0) MFLog(3, __FILE__, __LINE__, "The first script did not run to its end");
     fireAppReady();
 }
 
@@ -128,10 +129,9 @@ int LuaBridge::executeScriptFile(const char* path) {
     std::string code;
     if (!path || !engine::FileUtils::getInstance()->getFileData(path, code) || code.empty()) {
         MFLog(3, __FILE__, __LINE__, "Failed to load lua file=%s", path ? path : "");
-        return 0;
+        return -1;
     }
-    engine::LuaEngine::defaultEngine()->getLuaStack()->executeString(code, std::string("@") + path);
-    return 0;
+    return engine::LuaEngine::defaultEngine()->getLuaStack()->executeString(code, std::string("@") + path);
 }
 
 void LuaBridge::fireAppReady() {
@@ -150,7 +150,7 @@ void LuaBridge::fireAppReady() {
 }
 
 void LuaBridge::registerBridgeMessageHandler(LUA_FUNCTION handler) {
-    sharedManager()->commandHandler_ = handler;
+    sharedManager()->commandHandler_ = engine::ScriptFunction(handler);
 }
 
 void LuaBridge::log(int level, const char* text) {
@@ -166,20 +166,15 @@ bool LuaBridge::pushFunctionByHandler(int handler) {
 }
 
 int LuaBridge::callLuaFunctionWithString(int handler, const std::string& text) {
-    lua_State* state = luaState();
-    engine::LuaStackGuard guard(state);
-    lua_pushlstring(state, text.data(), text.size());
-    if (!pushFunctionByHandler(handler)) return 0;
-    lua_insert(state, -2);
-    if (lua_pcall(state, 1, 1, 0) != 0) {
-        const char* error = lua_tostring(state, -1);
-        MFLog(3, __FILE__, __LINE__, "[LUA ERROR] %s", error ? error : "(error object is not a string)");
-    }
+    engine::LuaStack* stack = engine::LuaEngine::defaultEngine()->getLuaStack();
+    engine::LuaStackGuard guard(stack->getLuaState());
+    stack->pushString(text);
+    stack->executeFunctionByHandler(handler, 1);
     return 0;
 }
 
 int LuaBridge::callLuaHandleCommand(const std::string& command, const std::string& data) {
-    if (commandHandler_ == 0) {
+    if (!commandHandler_) {
         MFLog(4, __FILE__, __LINE__, "No Lua handler registered. command=%s data=%s", command.c_str(), data.c_str());
         return 0;
     }
@@ -194,7 +189,7 @@ int LuaBridge::callLuaHandleCommand(const std::string& command, const std::strin
         text += data;
     }
     text += '}';
-    return callLuaFunctionWithString(commandHandler_, text);
+    return callLuaFunctionWithString(commandHandler_.handler(), text);
 }
 
 int LuaBridge::callLuaHandleCommand(const std::string& command) {
@@ -202,7 +197,7 @@ int LuaBridge::callLuaHandleCommand(const std::string& command) {
 }
 
 int LuaBridge::callLuaHandleCommandWithJson(const std::string& command, const Json::Value& value) {
-    if (commandHandler_ == 0) {
+    if (!commandHandler_) {
         MFLog(3, __FILE__, __LINE__, "No Lua handler registered. command=%s", command.c_str());
         return 0;
     }
@@ -240,16 +235,13 @@ void LuaBridge::showModalDialogType(const std::string& key) {
 }
 
 std::string LuaBridge::getLuaConstantValue(const char* key) {
-    lua_State* state = luaState();
+    engine::LuaStack* stack = engine::LuaEngine::defaultEngine()->getLuaStack();
+    lua_State* state = stack->getLuaState();
     engine::LuaStackGuard guard(state);
     lua_getglobal(state, "getConstantValue");
-    lua_pushstring(state, key ? key : "");
+    stack->pushString(key ? key : "");
     // Protected: a missing or failing getConstantValue must not end the process.
-    if (lua_pcall(state, 1, 1, 0) != 0) {
-        const char* error = lua_tostring(state, -1);
-        MFLog(3, __FILE__, __LINE__, "[LUA ERROR] %s", error ? error : "(error object is not a string)");
-        return std::string();
-    }
+    if (stack->executeFunction(1) != 0) return std::string();
     const int type = lua_type(state, -1);
     if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::string();
     size_t length = 0;

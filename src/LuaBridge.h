@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/lua/ScriptFunction.h"
 #include "engine/lua/ToluaFunctionType.h"
 #include "mflib/MFNotification.h"
 
@@ -26,6 +27,8 @@ public:
     // The reverse of initLuaBridge: the bridge hears nothing more from the bus.
     void stopObservingNotifications();
     void startLua();
+    // Both answer 0 when the file was read and ran to its end; otherwise the failure is logged
+    // and they answer non-zero.
     int runScript(const char* path);
     int executeScriptFile(const char* path);
     void fireAppReady();
@@ -56,7 +59,7 @@ public:
     void handleKeycodeBackPressed(MFNotification* notification);
     void handleShowModalDialog(MFNotification* notification);
 
-    int getCommandHandler() const { return commandHandler_; }
+    int getCommandHandler() const { return commandHandler_.handler(); }
 
 private:
     LuaBridge();
@@ -68,5 +71,6 @@ private:
     // What the bridge observes on the bus, each with its handler.
     static const std::vector<Registration>& registrations();
 
-    int commandHandler_ = 0;
+    // Replaced by every registration; the earlier function is let go.
+    engine::ScriptFunction commandHandler_;
 };

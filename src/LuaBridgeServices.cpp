@@ -66,9 +66,9 @@ void LuaBridgeServices::connectToTable(std::uint64_t playerId, std::uint64_t tab
 }
 
 MFInvocation* LuaBridgeServices::requestInvocation(LUA_FUNCTION handler) {
-    return MFInvocation::createInvocation(LuaBridge::sharedManager(),
-                                          callfuncO_selector(LuaBridge::genericRequestHandler),
-                                          MFString::stringWithSInt32(handler));
+    return MFInvocation::createScriptInvocation(LuaBridge::sharedManager(),
+                                                callfuncO_selector(LuaBridge::genericRequestHandler),
+                                                engine::ScriptFunction(handler));
 }
 
 // ---- The class table PokerServices ----

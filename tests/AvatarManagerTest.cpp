@@ -8,7 +8,11 @@
 
 #include "AvatarTestFiles.h"
 #include "android_platform/LogCapture.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaFunctionRegistry.h"
+#include "engine/lua/LuaStackGuard.h"
 #include "mflib/MFAvatarSprite.h"
 #include "mflib/MFHttpClient.h"
 #include "mflib/MFHttpClientManager.h"
@@ -152,6 +156,35 @@ TEST_F(AvatarManagerTest, ShippedAvatarIsShownAtOnceWithoutDownload) {
     EXPECT_TRUE(manager_->avatarReady(2));
     avatartest::finishImageLoads();
     EXPECT_EQ(ScriptCommands::callbackArguments("shipped"), std::vector<std::string>{"{\"result\":\"success\"}"});
+}
+
+// A request's function is shared by its sprite and the avatar's download status: once the
+// manager and the sprite are gone, a weak table of the scripts sees it and its upvalue collected.
+TEST_F(AvatarManagerTest, ARequestsFunctionIsLetGoWithItsSpriteAndTheManager) {
+    lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    const int height = lua_gettop(L);
+    ASSERT_TRUE(ScriptCommands::run("probe = setmetatable({}, {__mode = 'v'}) local held = {} probe[1] = held "
+                                    "probed = function() return held end"));
+    lua_getglobal(L, "probed");
+    const int handler = engine::LuaFunctionRegistry::store(L, -1);
+    lua_pop(L, 1);
+    ASSERT_TRUE(ScriptCommands::run("probed = nil"));
+    auto collected = [L] {
+        engine::AutoreleasePool::shared().drain();
+        ScriptCommands::run("collectgarbage('collect') collected = probe[1] == nil");
+        engine::LuaStackGuard guard(L);
+        lua_getglobal(L, "collected");
+        return lua_toboolean(L, -1) != 0;
+    };
+    engine::RefPtr<MFAvatarSprite> sprite(manager_->loadAvatar(45, symbolFor(45), false, false, handler));
+    ASSERT_EQ(downloads().size(), 1u);
+    EXPECT_FALSE(collected()) << "held while the avatar downloads";
+    sprite.reset();
+    manager_.reset();
+    RecordedHttpRequests::runFrames();
+    EXPECT_TRUE(collected());
+    ASSERT_TRUE(ScriptCommands::run("probe, collected = nil, nil"));
+    EXPECT_EQ(lua_gettop(L), height);
 }
 
 TEST_F(AvatarManagerTest, DownloadFetchesTheLibraryThenEachAtlasAndCompletesTheSprites) {

@@ -351,15 +351,17 @@ TEST_F(LuaBridgeStartTest, AHandlerRegisteredAfterTheInitScriptMissesTheAppConte
 
 TEST_F(LuaBridgeStartTest, MissingOrFailingScriptFilesAreReported) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(bridge()->executeScriptFile((root + "/lua/absent.lua").c_str()), 0);
+    EXPECT_NE(bridge()->executeScriptFile((root + "/lua/absent.lua").c_str()), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load lua file=" + root + "/lua/absent.lua"),
               std::string::npos);
     writeInit("error('init failed')");
     std::string engineLog;
     engine::setLogSink([&](engine::LogSeverity, const std::string& line) { engineLog += line; });
-    EXPECT_EQ(bridge()->runScript("lua/init.lua"), 0);
+    EXPECT_NE(bridge()->runScript("lua/init.lua"), 0);
     engine::setLogSink(nullptr);
     EXPECT_NE(engineLog.find("lua/init.lua:1: init failed"), std::string::npos) << engineLog;
+    writeInit("ran = true");
+    EXPECT_EQ(bridge()->runScript("lua/init.lua"), 0);
 }
 
 // Arguments are converted by position: a missing number is 0, a missing or non-text text is

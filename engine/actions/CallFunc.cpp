@@ -1,6 +1,9 @@
 #include "engine/actions/CallFunc.h"
 
+#include <memory>
+
 #include "engine/lua/EngineBindings.h"
+#include "engine/lua/ScriptFunction.h"
 
 namespace engine {
 
@@ -38,7 +41,9 @@ CallFunc* CallFunc::copy() const {
 }
 
 CallFunc* CallFunc::createWithScriptHandler(int handler) {
-    return create([handler] { EngineBindings::callHandler(handler); });
+    // Copies of the action share the function; it goes with the last of them.
+    auto function = std::make_shared<ScriptFunction>(handler);
+    return create([function] { EngineBindings::callHandler(function->handler()); });
 }
 
 }  // namespace engine

@@ -4,7 +4,6 @@
 
 #include "engine/input/Touch.h"
 #include "engine/lua/LuaEngine.h"
-#include "engine/lua/LuaFunctionRegistry.h"
 #include "engine/lua/LuaStackGuard.h"
 #include "engine/scene/MenuItem.h"
 
@@ -77,13 +76,6 @@ void EngineBindings::callUpdateHandler(int handler, float dt) {
 
 void EngineBindings::callHandler(int handler) {
     callHandlerWith(handler, 0, [](lua_State*) {});
-}
-
-void EngineBindings::releaseHandler(int handler) {
-    if (handler <= 0) return;
-    LuaEngine* engine = ScriptEngineManager::sharedManager()->getScriptEngine();
-    if (!engine || !engine->getLuaStack()) return;
-    LuaFunctionRegistry::release(engine->getLuaStack()->getLuaState(), handler);
 }
 
 }  // namespace engine

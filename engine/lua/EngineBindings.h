@@ -2,10 +2,6 @@
 
 #include <vector>
 
-extern "C" {
-#include <lua.h>
-}
-
 namespace engine {
 
 // Hands the open functions of the engine's own binding modules to LuaEngine::addEngineBindings.
@@ -39,8 +35,6 @@ public:
     static void callUpdateHandler(int handler, float dt);
     // handler() for actions that call a script function.
     static void callHandler(int handler);
-    // The owner of a handler lets its function go (see LuaFunctionRegistry::release).
-    static void releaseHandler(int handler);
 };
 
 }  // namespace engine

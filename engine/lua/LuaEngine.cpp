@@ -31,6 +31,10 @@ LuaEngine* LuaEngine::defaultEngine() {
     return instance;
 }
 
+LuaEngine* LuaEngine::existingDefaultEngine() {
+    return defaultInstance();
+}
+
 void LuaEngine::addEngineBindings(LuaModuleOpener opener) {
     openers().engineBindings.push_back(opener);
     if (LuaEngine* instance = defaultInstance()) instance->stack_->openModule(opener);

@@ -12,6 +12,8 @@ namespace engine {
 class LuaEngine {
 public:
     static LuaEngine* defaultEngine();
+    // The state if it has been made; null otherwise (nothing is made).
+    static LuaEngine* existingDefaultEngine();
 
     // Binding modules of the engine itself, opened right after the standard libraries (the
     // engine's .pkg modules are added by registerEngineBindings). One added once the state

@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/lua/EngineBindings.h"
+#include "engine/lua/ScriptFunction.h"
 
 namespace engine {
 
@@ -9,10 +10,10 @@ namespace engine {
 class ScriptScheduler::Entry : public Ref {
 public:
     explicit Entry(int handler) : handler_(handler) {}
-    void tick(float dt) { EngineBindings::callUpdateHandler(handler_, dt); }
+    void tick(float dt) { EngineBindings::callUpdateHandler(handler_.handler(), dt); }
 
 private:
-    int handler_;
+    ScriptFunction handler_;
 };
 
 std::map<unsigned int, RefPtr<ScriptScheduler::Entry>>& ScriptScheduler::entries() {

@@ -12,6 +12,11 @@
 // text for anything else, so no binding hands native code a null text.
 const char* tamarack_tolua_totext(lua_State* state, int index, const char* def);
 
+// The exception barrier every generated binding passes: runs `function`, and turns a C++
+// exception escaping it into a Lua error "C++ exception in function '<name>': <what>", raised
+// once the exception is gone, so no exception crosses into Lua.
+int tamarack_tolua_guarded(lua_State* state, lua_CFunction function, const char* name);
+
 // The numeric conversion of the generated bindings: the number truncated toward zero and held
 // within the range of a signed integer type, and of the narrow unsigned ones (a colour channel
 // or an opacity of 300 is 255, of -1 is 0); unsigned int and wider wrap as the C conversion of

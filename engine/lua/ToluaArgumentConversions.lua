@@ -16,12 +16,39 @@ local inFirstForm = false
 
 -- (tolua++ rewrites the vararg parameter lists of the files it loads, so vararg functions use the table
 -- `arg` it declares for them.)
+-- Every bound function passes one exception barrier: tolua++ writes the function under a prefixed
+-- name, and the name the module registers becomes a wrapper that calls it through
+-- tamarack_tolua_guarded, which turns a C++ exception into a Lua error naming the function.
+-- (The overloads' fallbacks, derived from the prefixed name, call the unguarded forms: the
+-- barrier of the form the script called covers them.)
+local unguardedPrefix = 'tamarack_unguarded_'
+
+local function writeBarrier(self, local_constructor)
+  local suffix = local_constructor and '_local' or ''
+  local inner = self.cname .. suffix
+  local outer = strsub(self.cname, strlen(unguardedPrefix) + 1) .. suffix
+  local class = self:inclass()
+  local scriptName = (class and (class .. ':') or '') .. self.lname
+  output('#ifndef TOLUA_DISABLE_' .. outer .. '\n')
+  output('static int ' .. outer .. '(lua_State* tolua_S)\n{\n')
+  output(' return tamarack_tolua_guarded(tolua_S, ' .. inner .. ', "' .. scriptName .. '");\n')
+  output('}\n#endif //#ifndef TOLUA_DISABLE\n\n')
+end
+
 local originalSupcode = classFunction.supcode
 function classFunction:supcode(local_constructor)
+  local cname = self.cname
+  -- tolua++ writes a class's local constructor by calling supcode again, name already prefixed.
+  local nested = strsub(cname, 1, strlen(unguardedPrefix)) == unguardedPrefix
+  if not nested then self.cname = unguardedPrefix .. cname end
   local overload = strsub(self.cname, -2, -1) - 1
   inFirstForm = overload < 0
   originalSupcode(self, local_constructor)
   inFirstForm = false
+  -- tolua++ writes no constructor for a class with pure virtual methods.
+  local skipped = self:inclass() and self.name == 'new' and self.parent.flags.pure_virtual
+  if not skipped then writeBarrier(self, local_constructor) end
+  if not nested then self.cname = cname end
 end
 
 local originalCheck = classDeclaration.outchecktype

@@ -19,13 +19,11 @@ Layer::~Layer() {
     // Normally gone at exit already; never leave a dangling delegate behind.
     TouchDispatcher::getInstance()->removeDelegate(this);
     KeypadDispatcher::getInstance()->removeDelegate(this);
-    EngineBindings::releaseHandler(scriptKeypadHandler_);
 }
 
 void Layer::registerScriptKeypadHandler(int handler) {
-    if (handler == scriptKeypadHandler_) return;
-    EngineBindings::releaseHandler(scriptKeypadHandler_);
-    scriptKeypadHandler_ = handler;
+    if (handler == scriptKeypadHandler_.handler()) return;
+    scriptKeypadHandler_ = ScriptFunction(handler);
 }
 
 bool Layer::init() {
@@ -132,11 +130,11 @@ void Layer::onTouchCancelled(Touch* touch) {
 }
 
 void Layer::keyBackClicked() {
-    if (scriptKeypadHandler_) EngineBindings::callEventHandler(scriptKeypadHandler_, "backClicked");
+    if (scriptKeypadHandler_) EngineBindings::callEventHandler(scriptKeypadHandler_.handler(), "backClicked");
 }
 
 void Layer::keyMenuClicked() {
-    if (scriptKeypadHandler_) EngineBindings::callEventHandler(scriptKeypadHandler_, "menuClicked");
+    if (scriptKeypadHandler_) EngineBindings::callEventHandler(scriptKeypadHandler_.handler(), "menuClicked");
 }
 
 }  // namespace engine

@@ -60,7 +60,7 @@ private:
     bool callScriptTouchHandler(const char* event, Touch* touch);
 
     RefPtr<TouchScriptHandlerEntry> scriptTouchEntry_;
-    int scriptKeypadHandler_ = 0;
+    ScriptFunction scriptKeypadHandler_;
 };
 
 }  // namespace engine

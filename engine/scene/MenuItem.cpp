@@ -20,14 +20,11 @@ MenuItem::MenuItem() {
     anchorPoint_ = Point(0.5f, 0.5f);
 }
 
-MenuItem::~MenuItem() {
-    EngineBindings::releaseHandler(scriptTapHandler_);
-}
+MenuItem::~MenuItem() = default;
 
 void MenuItem::registerScriptTapHandler(int handler) {
-    if (handler == scriptTapHandler_) return;
-    EngineBindings::releaseHandler(scriptTapHandler_);
-    scriptTapHandler_ = handler;
+    if (handler == scriptTapHandler_.handler()) return;
+    scriptTapHandler_ = ScriptFunction(handler);
 }
 
 bool MenuItem::initWithTarget(Ref* target, SEL_MenuHandler selector) {
@@ -52,7 +49,7 @@ void MenuItem::activate() {
     RefPtr<MenuItem> keep(this);
     if (target_ && selector_) (target_.get()->*selector_)(this);
     if (callback_) callback_(this);
-    if (scriptTapHandler_) EngineBindings::callTapHandler(scriptTapHandler_, this);
+    if (scriptTapHandler_) EngineBindings::callTapHandler(scriptTapHandler_.handler(), this);
 }
 
 void MenuItem::selected() {

@@ -32,7 +32,7 @@ public:
     // The item owns the handler: a replaced one, and the last one when the item goes, is released.
     void registerScriptTapHandler(int handler);
     void unregisterScriptTapHandler() { registerScriptTapHandler(0); }
-    int getScriptTapHandler() const { return scriptTapHandler_; }
+    int getScriptTapHandler() const { return scriptTapHandler_.handler(); }
 
     virtual void activate();
     virtual void selected();
@@ -47,7 +47,7 @@ protected:
     RefPtr<Ref> target_;
     SEL_MenuHandler selector_ = nullptr;
     std::function<void(Ref*)> callback_;
-    int scriptTapHandler_ = 0;
+    ScriptFunction scriptTapHandler_;
     bool selected_ = false;
     bool enabled_ = true;
 };

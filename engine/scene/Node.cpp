@@ -35,20 +35,16 @@ Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
     // A node paused off stage is remembered by address; forget it before the address is reused.
     scheduler()->unscheduleAllForTarget(this);
-    EngineBindings::releaseHandler(scriptHandler_);
-    EngineBindings::releaseHandler(updateScriptHandler_);
 }
 
 void Node::registerScriptHandler(int handler) {
-    if (handler == scriptHandler_) return;
-    EngineBindings::releaseHandler(scriptHandler_);
-    scriptHandler_ = handler;
+    if (handler == scriptHandler_.handler()) return;
+    scriptHandler_ = ScriptFunction(handler);
 }
 
 void Node::setUpdateScriptHandler(int handler) {
-    if (handler == updateScriptHandler_) return;
-    EngineBindings::releaseHandler(updateScriptHandler_);
-    updateScriptHandler_ = handler;
+    if (handler == updateScriptHandler_.handler()) return;
+    updateScriptHandler_ = ScriptFunction(handler);
 }
 
 bool Node::init() {
@@ -220,28 +216,28 @@ void Node::onEnter() {
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnter();
     running_ = true;
     resumeSchedulerAndActions();
-    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "enter");
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_.handler(), "enter");
 }
 
 void Node::onEnterTransitionDidFinish() {
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnterTransitionDidFinish();
-    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "enterTransitionFinish");
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_.handler(), "enterTransitionFinish");
 }
 
 void Node::onExitTransitionDidStart() {
-    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "exitTransitionStart");
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_.handler(), "exitTransitionStart");
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
-    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "exit");
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_.handler(), "exit");
     pauseSchedulerAndActions();
     running_ = false;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onExit();
 }
 
 void Node::cleanup() {
-    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_, "cleanup");
+    if (scriptHandler_) EngineBindings::callEventHandler(scriptHandler_.handler(), "cleanup");
     stopAllActions();
     unscheduleAllSelectors();
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->cleanup();
@@ -363,7 +359,7 @@ void Node::unscheduleUpdate() {
 }
 
 void Node::update(float dt) {
-    if (updateScriptHandler_) EngineBindings::callUpdateHandler(updateScriptHandler_, dt);
+    if (updateScriptHandler_) EngineBindings::callUpdateHandler(updateScriptHandler_.handler(), dt);
 }
 
 void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {

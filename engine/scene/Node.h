@@ -9,6 +9,7 @@
 #include "engine/render/AffineTransform.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Geometry.h"
+#include "engine/lua/ScriptFunction.h"
 
 namespace engine {
 
@@ -133,7 +134,7 @@ public:
     // released.
     void registerScriptHandler(int handler);
     void unregisterScriptHandler() { registerScriptHandler(0); }
-    int getScriptHandler() const { return scriptHandler_; }
+    int getScriptHandler() const { return scriptHandler_.handler(); }
     void scheduleUpdateWithPriorityLua(int handler, int priority);
 
     // Actions on the director's action manager. runAction returns the action.
@@ -164,8 +165,8 @@ protected:
     int zOrder_ = 0;
     int tag_ = kInvalidTag;
     RefPtr<GLProgram> shaderProgram_;
-    int scriptHandler_ = 0;
-    int updateScriptHandler_ = 0;
+    ScriptFunction scriptHandler_;
+    ScriptFunction updateScriptHandler_;
 
 private:
     void setUpdateScriptHandler(int handler);

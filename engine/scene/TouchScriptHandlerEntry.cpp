@@ -1,7 +1,5 @@
 #include "engine/scene/TouchScriptHandlerEntry.h"
 
-#include "engine/lua/EngineBindings.h"
-
 namespace engine {
 
 TouchScriptHandlerEntry* TouchScriptHandlerEntry::create(int handler, bool isMultiTouches, int priority,
@@ -10,8 +8,6 @@ TouchScriptHandlerEntry* TouchScriptHandlerEntry::create(int handler, bool isMul
     return static_cast<TouchScriptHandlerEntry*>(entry->autorelease());
 }
 
-TouchScriptHandlerEntry::~TouchScriptHandlerEntry() {
-    EngineBindings::releaseHandler(handler_);
-}
+TouchScriptHandlerEntry::~TouchScriptHandlerEntry() = default;
 
 }  // namespace engine

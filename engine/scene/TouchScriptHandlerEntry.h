@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/lua/ScriptFunction.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ public:
     // The entry owns its handler: the function goes with it.
     ~TouchScriptHandlerEntry() override;
 
-    int getHandler() const { return handler_; }
+    int getHandler() const { return handler_.handler(); }
     bool isMultiTouches() const { return multiTouches_; }
     int getPriority() const { return priority_; }
     bool getSwallowsTouches() const { return swallowsTouches_; }
@@ -21,7 +22,7 @@ private:
     TouchScriptHandlerEntry(int handler, bool isMultiTouches, int priority, bool swallowsTouches)
         : handler_(handler), multiTouches_(isMultiTouches), priority_(priority), swallowsTouches_(swallowsTouches) {}
 
-    int handler_;
+    ScriptFunction handler_;
     bool multiTouches_;
     int priority_;
     bool swallowsTouches_;

@@ -4,8 +4,6 @@
 
 #include "android_platform/JavaCall.h"
 #include "engine/base/String.h"
-#include "engine/lua/LuaEngine.h"
-#include "engine/lua/LuaStackGuard.h"
 #include "mflib/AlertResponse.h"
 #include "mflib/MFInvocation.h"
 #include "mflib/MFString.h"
@@ -35,8 +33,8 @@ void MFAlertViewManager::alertView(const char* title, const char* message, const
 
 void MFAlertViewManager::alertView(const char* title, const char* message, const char* button1,
                                    const char* button2, int luaHandler) {
-    MFInvocation* invocation = MFInvocation::createInvocation(
-        this, callfuncO_selector(MFAlertViewManager::callbackLuaHandler), MFString::stringWithSInt32(luaHandler));
+    MFInvocation* invocation = MFInvocation::createScriptInvocation(
+        this, callfuncO_selector(MFAlertViewManager::callbackLuaHandler), engine::ScriptFunction(luaHandler));
     buildAlertView(title, message, button1, button2, invocation);
 }
 
@@ -63,17 +61,15 @@ void MFAlertViewManager::onAlertViewDidDismiss(unsigned int buttonIndex, unsigne
     auto* handlerText = dynamic_cast<engine::String*>(invocation->userInfo);
     const int luaHandler = handlerText ? static_cast<int>(std::strtoul(handlerText->getCString(), nullptr, 10)) : 0;
     AlertResponse* response = AlertResponse::create(static_cast<int>(buttonIndex), luaHandler);
+    response->scriptFunction = &invocation->scriptFunction();
     if (invocation->getTarget()) invocation->performSelector(response);
     callbacks_->removeObjectForKey(static_cast<std::int64_t>(callbackId));
 }
 
 void MFAlertViewManager::callbackLuaHandler(engine::Ref* object) {
     auto* response = dynamic_cast<AlertResponse*>(object);
-    if (!response || response->luaHandler == 0) return;
-    engine::LuaStack* stack = engine::LuaEngine::defaultEngine()->getLuaStack();
-    engine::LuaStackGuard guard(stack->getLuaState());
-    stack->pushInt(response->buttonIndex);
-    stack->executeFunctionByHandler(response->luaHandler, 1);
+    if (!response || !response->scriptFunction) return;
+    response->scriptFunction->call(response->buttonIndex);
 }
 
 void MFAlertViewManager::showMFAlert(const std::string& title, const std::string& message,

@@ -4,6 +4,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "engine/lua/ScriptFunction.h"
 #include "engine/scene/Sprite.h"
 
 // What an announcement's media is.
@@ -38,8 +39,10 @@ public:
     virtual bool getIsAnimated() const { return isAnimated_; }
     virtual void setIsAnimated(bool isAnimated) { isAnimated_ = isAnimated; }
 
-    int getLuaHandler() const { return luaHandler_; }
-    void setLuaHandler(int handler) { luaHandler_ = handler; }
+    // The banner's tap function, told the banner's tag; the banner lets it go when it goes.
+    int getLuaHandler() const { return luaHandler_.handler(); }
+    void setLuaHandler(int handler) { luaHandler_ = engine::ScriptFunction(handler); }
+    const engine::ScriptFunction& luaHandler() const { return luaHandler_; }
     // The time on screen: the duration, or the default for none.
     float showingTime() const { return duration_ > 0.0f ? duration_ : kDefaultDuration; }
 
@@ -55,5 +58,5 @@ private:
     int mediaType_ = MFAnnouncementMediaPath;
     int tag_ = 0;
     bool isAnimated_ = false;
-    int luaHandler_ = 0;
+    engine::ScriptFunction luaHandler_;
 };

@@ -8,7 +8,6 @@
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/lua/LuaEngine.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/TextureCache.h"
 #include "mflib/MFLog.h"
@@ -388,17 +387,8 @@ void MFAnnouncementManager::onTouchEnded(engine::Touch* touch) {
     const engine::RefPtr<MFAnnouncementData> tapped = currentNotification_;
     if (!tapped) return;
     const int tag = tapped->getTag();
-    const int handler = tapped->getLuaHandler();
     const engine::RefPtr<engine::Ref> keepAlive(this);
     if (delegate_ && delegate_->announcementTouched(tag)) hideNotificationScheduler(0.0f);
-    if (luaDelegate_ > 0) callScriptWithTag(luaDelegate_, tag);
-    if (handler > 0) callScriptWithTag(handler, tag);
-}
-
-void MFAnnouncementManager::callScriptWithTag(int handler, int tag) {
-    engine::LuaStack* stack = engine::LuaEngine::defaultEngine()->getLuaStack();
-    const int height = stack->getTop();
-    stack->pushNumber(tag);
-    stack->executeFunctionByHandler(handler, 1);
-    lua_settop(stack->getLuaState(), height);
+    luaDelegate_.call(tag);
+    tapped->luaHandler().call(tag);
 }

@@ -79,8 +79,9 @@ public:
 
     // The hide timer's callback; scripts may call it. Hides the banner on screen, if any.
     void hideNotificationScheduler(float dt);
-    void setLuaDelegate(int handler) { luaDelegate_ = handler; }
-    int getLuaDelegate() const { return luaDelegate_; }
+    // Replacing the delegate lets the earlier function go.
+    void setLuaDelegate(int handler) { luaDelegate_ = engine::ScriptFunction(handler); }
+    int getLuaDelegate() const { return luaDelegate_.handler(); }
 
     void setPositioning(int positioning);
     int getPositioning() const { return positioning_; }
@@ -122,7 +123,6 @@ private:
     void placeStill();
     engine::Texture2D* textureFor(MFAnnouncementData* data) const;
     bool touchIsOnBanner(engine::Touch* touch) const;
-    void callScriptWithTag(int handler, int tag);
     bool isInitialized(const std::string& title, const std::string& message) const;
 
     static MFAnnouncementManager* instance_;
@@ -140,5 +140,5 @@ private:
     int animationOutType_ = MFAnnouncementAnimSlide;
     float animationInDuration_ = kDefaultAnimationDuration;
     float animationOutDuration_ = kDefaultAnimationDuration;
-    int luaDelegate_ = 0;
+    engine::ScriptFunction luaDelegate_;
 };

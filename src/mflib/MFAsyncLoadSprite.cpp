@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <new>
 
-#include "LuaBridge.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/RefPtr.h"
@@ -38,7 +37,7 @@ MFAsyncLoadSprite* MFAsyncLoadSprite::initAsyncWithFileAndRect(const char* path,
     auto* sprite = new (std::nothrow) MFAsyncLoadSprite();
     if (!sprite) return nullptr;
     sprite->autorelease();
-    sprite->luaHandler = luaHandler;
+    sprite->luaHandler = engine::ScriptFunction(luaHandler);
     sprite->path = path ? path : "";
     sprite->localRect = rect;
     engine::Texture2D* texture = engine::TextureCache::getInstance()->textureForKey(sprite->path);
@@ -120,7 +119,7 @@ void MFAsyncLoadSprite::setLocalTextureRect() {
 }
 
 void MFAsyncLoadSprite::fireLuaCallback() {
-    if (luaHandler > 0) LuaBridge::sharedManager()->callLuaFunctionWithString(luaHandler, ASYNC_RESULT_RESPONSE);
+    luaHandler.call(ASYNC_RESULT_RESPONSE);
 }
 
 std::string MFAsyncLoadSprite::description() const {

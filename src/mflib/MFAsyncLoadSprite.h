@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/lua/ScriptFunction.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
@@ -45,5 +46,5 @@ private:
     std::string path;
     bool loadedAsync = false;
     engine::Rect localRect;
-    int luaHandler = 0;
+    engine::ScriptFunction luaHandler;
 };

@@ -1,10 +1,11 @@
 #include "mflib/MFAvatarSprite.h"
 
+#include <utility>
+
 #include <cerrno>
 #include <cstdio>
 #include <new>
 
-#include "LuaBridge.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -13,13 +14,13 @@
 const char* const MFAvatarSprite::DEFAULT_PLACEHOLDER_FILENAME = "images/transparentPixel.png";
 const char* const MFAvatarSprite::SUCCESS_RESULT_RESPONSE = "{\"result\":\"success\"}";
 
-MFAvatarSprite* MFAvatarSprite::create(const char* path, const char* symbolName, int luaHandler,
+MFAvatarSprite* MFAvatarSprite::create(const char* path, const char* symbolName, engine::SharedScriptFunction luaHandler,
                                        const engine::Rect& rect, const engine::Point& origin,
                                        bool overrideAnchorPoint) {
     auto* sprite = new (std::nothrow) MFAvatarSprite();
     if (!sprite) return nullptr;
     sprite->autorelease();
-    sprite->luaHandler = luaHandler;
+    sprite->luaHandler = std::move(luaHandler);
     sprite->rect = rect;
     sprite->origin = origin;
     sprite->m_overrideAnchorPoint = overrideAnchorPoint;
@@ -37,7 +38,8 @@ MFAvatarSprite* MFAvatarSprite::create(const char* path, const char* symbolName,
     return sprite;
 }
 
-MFAvatarSprite* MFAvatarSprite::create(const char* symbolName, int luaHandler, bool overrideAnchorPoint) {
+MFAvatarSprite* MFAvatarSprite::create(const char* symbolName, engine::SharedScriptFunction luaHandler,
+                                       bool overrideAnchorPoint) {
     auto* sprite = new (std::nothrow) MFAvatarSprite();
     if (!sprite) return nullptr;
     if (!sprite->initWithFile(DEFAULT_PLACEHOLDER_FILENAME)) {
@@ -46,7 +48,7 @@ MFAvatarSprite* MFAvatarSprite::create(const char* symbolName, int luaHandler, b
         return nullptr;
     }
     sprite->symbolName = symbolName ? symbolName : "";
-    sprite->luaHandler = luaHandler;
+    sprite->luaHandler = std::move(luaHandler);
     sprite->m_overrideAnchorPoint = overrideAnchorPoint;
     sprite->autorelease();
     return sprite;
@@ -121,8 +123,6 @@ void MFAvatarSprite::updateParent() {
 }
 
 void MFAvatarSprite::fireLuaCallback() {
-    if (luaHandler <= 0) return;
-    const int handler = luaHandler;
-    luaHandler = 0;
-    LuaBridge::sharedManager()->callLuaFunctionWithString(handler, SUCCESS_RESULT_RESPONSE);
+    const engine::SharedScriptFunction handler = std::move(luaHandler);
+    if (handler) handler->call(SUCCESS_RESULT_RESPONSE);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/lua/ScriptFunction.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Texture2D.h"
 #include "mflib/MFSprite.h"
@@ -16,16 +17,18 @@ public:
     static const char* const SUCCESS_RESULT_RESPONSE;
 
     // A sprite for an atlas record; shows the placeholder until the atlas has loaded.
-    static MFAvatarSprite* create(const char* path, const char* symbolName, int luaHandler, const engine::Rect& rect,
+    static MFAvatarSprite* create(const char* path, const char* symbolName, engine::SharedScriptFunction luaHandler,
+                                  const engine::Rect& rect,
                                   const engine::Point& origin, bool overrideAnchorPoint);
     // The placeholder alone; null when the placeholder image cannot be loaded.
-    static MFAvatarSprite* create(const char* symbolName, int luaHandler, bool overrideAnchorPoint);
+    static MFAvatarSprite* create(const char* symbolName, engine::SharedScriptFunction luaHandler,
+                                  bool overrideAnchorPoint);
 
     // Loads the image at path in the background; the current texture stays until it arrives.
     void loadTexture(const std::string& path, const engine::Rect& rect, const engine::Point& origin);
     std::string getSymbolName() const { return symbolName; }
     const std::string& getPath() const { return path; }
-    int getLuaHandler() const { return luaHandler; }
+    int getLuaHandler() const { return luaHandler ? luaHandler->handler() : 0; }
     bool getOverrideAnchorPoint() const { return m_overrideAnchorPoint; }
 
     void updateAnchorPoint(engine::Node* node);
@@ -43,7 +46,8 @@ private:
     engine::Point origin;
     bool m_overrideAnchorPoint = false;
     engine::Rect rect;
-    int luaHandler = 0;
+    // Told once that the real texture is showing, then let go.
+    engine::SharedScriptFunction luaHandler;
     std::string path;
     std::string symbolName;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/actions/ActionInstant.h"
+#include "engine/lua/ScriptFunction.h"
 
 // An instant action that calls a script function with one fixed text when its sequence
 // reaches it, so a script can act at a point of an animation without a timer of its own.
@@ -18,11 +20,11 @@ public:
     // The script function's errors are logged and end here.
     virtual void execute();
 
-    int getHandler() const { return handler_; }
+    int getHandler() const { return function_ ? function_->handler() : 0; }
     const std::string& getText() const { return text_; }
 
 private:
-    // The handler id is never released: the scripts' functions stay referenced.
-    int handler_ = 0;
+    // Shared with the action's copies; the function goes with the last of them.
+    std::shared_ptr<const engine::ScriptFunction> function_;
     std::string text_;
 };

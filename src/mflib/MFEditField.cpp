@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "LuaBridge.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Hide.h"
 #include "engine/actions/RepeatForever.h"
@@ -94,7 +93,7 @@ bool MFEditField::initWithBackground(engine::Sprite* background, const engine::P
     field->setDelegate(this);
     textField_ = field;
 
-    luaHandler_ = luaHandler;
+    luaHandler_ = engine::ScriptFunction(luaHandler);
     setVisible(false);
     return true;
 }
@@ -192,7 +191,7 @@ void MFEditField::handReturn() {
 }
 
 void MFEditField::callScript(const std::string& text) {
-    if (luaHandler_) LuaBridge::sharedManager()->callLuaFunctionWithString(luaHandler_, text);
+    luaHandler_.call(text);
 }
 
 bool MFEditField::onDraw(engine::TextFieldTTF*) {

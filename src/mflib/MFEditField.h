@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/RefPtr.h"
+#include "engine/lua/ScriptFunction.h"
 #include "engine/render/Geometry.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
@@ -87,7 +88,7 @@ private:
     engine::RefPtr<engine::MenuItem> cancelItem_;
     engine::RefPtr<engine::MenuItem> secondItem_;
     engine::Rect textRect_;
-    int luaHandler_ = 0;
+    engine::ScriptFunction luaHandler_;
     int maxLength_ = kDefaultMaxLength;
     bool active_ = false;
 };

@@ -1,9 +1,20 @@
 #include "mflib/MFInvocation.h"
 
+#include <utility>
+
+#include "mflib/MFString.h"
+
 MFInvocation* MFInvocation::createInvocation(engine::Ref* target, engine::SEL_CallFuncO selector,
                                              engine::Ref* info) {
     auto* invocation = new MFInvocation(target, selector, info);
     invocation->autorelease();
+    return invocation;
+}
+
+MFInvocation* MFInvocation::createScriptInvocation(engine::Ref* target, engine::SEL_CallFuncO selector,
+                                                   engine::ScriptFunction function) {
+    MFInvocation* invocation = createInvocation(target, selector, MFString::stringWithSInt32(function.handler()));
+    invocation->scriptFunction_ = std::move(function);
     return invocation;
 }
 

@@ -102,10 +102,5 @@ std::string _MFLocalizedString(const char* key) {
 }
 
 const char* LB_LOCALSTR(const char* key) {
-    // Called from the scripts: nothing may throw into Lua.
-    try {
-        return MFLocalStrings::sharedManager()->getStringForKey(key);
-    } catch (...) {
-        return key ? key : "";
-    }
+    return MFLocalStrings::sharedManager()->getStringForKey(key);
 }

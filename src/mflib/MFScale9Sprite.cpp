@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "engine/input/TouchDispatcher.h"
-#include "engine/lua/EngineBindings.h"
 #include "engine/render/Renderer.h"
 #include "mflib/MFLog.h"
 
@@ -189,13 +188,11 @@ void MFScale9Sprite::setBlendFunc(const engine::BlendFunc& blend) {
 }
 
 void MFScale9Sprite::registerScriptHandler(int handler) {
-    unregisterScriptHandler();
-    tapHandler_ = handler;
+    tapHandler_ = engine::ScriptFunction(handler);
 }
 
 void MFScale9Sprite::unregisterScriptHandler() {
-    // The engine keeps a script function's id for the life of the state; forgetting it is all.
-    tapHandler_ = 0;
+    tapHandler_.reset();
 }
 
 void MFScale9Sprite::setTouchEnabled(bool enabled) {
@@ -270,7 +267,7 @@ void MFScale9Sprite::callScriptHandler() {
     if (!tapHandler_) return;
     // The script may take the button off the screen while it runs.
     engine::RefPtr<MFScale9Sprite> keep(this);
-    engine::EngineBindings::callHandler(tapHandler_);
+    tapHandler_.call();
 }
 
 bool MFScale9Sprite::onTouchBegan(engine::Touch* touch) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/input/TargetedTouchDelegate.h"
+#include "engine/lua/ScriptFunction.h"
 #include "engine/render/Color.h"
 #include "engine/render/Vertex.h"
 #include "engine/scene/Node.h"
@@ -41,7 +42,7 @@ public:
     // The tap function; kept apart from the node's life-event handler.
     void registerScriptHandler(int handler);
     void unregisterScriptHandler();
-    int getScriptHandler() const { return tapHandler_; }
+    int getScriptHandler() const { return tapHandler_.handler(); }
     void setUserData(const std::string& data) { userData_ = data; }
     const std::string& getUserData() const { return userData_; }
 
@@ -92,7 +93,7 @@ private:
     bool opacityModifyRGB_ = true;
     engine::BlendFunc blend_{1, 0x303};
     bool touchEnabled_ = false;
-    int tapHandler_ = 0;
+    engine::ScriptFunction tapHandler_;
     std::string userData_;
     // The slices' quads in this node's space; rebuilt when sliceQuadsDirty_.
     std::vector<engine::Quad> sliceQuads_;

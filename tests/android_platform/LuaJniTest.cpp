@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LuaBridge.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaFunctionRegistry.h"
@@ -14,6 +15,7 @@
 #include "jvm/EmbeddedJvm.h"
 #include "mflib/MFAlertViewManager.h"
 #include "mflib/MFInvocation.h"
+#include "mflib/MFLog.h"
 #include "mflib/AlertResponse.h"
 
 extern "C" {
@@ -108,13 +110,16 @@ TEST_F(LuaJniTest, TextsForScriptFunctionsByHandlerId) {
         lua_getglobal(luaState(), "answer");
         handler = engine::LuaFunctionRegistry::store(luaState(), -1);
     }
-    // The log reaches the Java logger, which writes to standard output.
+    // The log reaches the Java logger, which writes to standard output; the script stack's lines
+    // go there through the sink the app installs when it is configured.
+    MFInstallEngineLogSink();
     testing::internal::CaptureStdout();
     Java_com_moorfield_tamarack_JNIUtils_sendCallLuaHandlerWithString(env, nullptr, 0, java("ignored"));
     Java_com_moorfield_tamarack_JNIUtils_sendCallLuaHandlerWithString(env, nullptr, 987654, java("lost"));
     Java_com_moorfield_tamarack_JNIUtils_sendCallLuaHandlerWithString(env, nullptr, handler, java("caf\xC3\xA9"));
     frame();
     const std::string log = testing::internal::GetCapturedStdout();
+    engine::setLogSink(nullptr);
     EXPECT_EQ(log.find("refid '0'"), std::string::npos) << "handler id 0 does nothing: " << log;
     EXPECT_NE(log.find("[LUA ERROR] function refid '987654' does not reference a Lua function"), std::string::npos)
         << log;

@@ -53,7 +53,7 @@ TEST_F(MFAvatarSpriteTest, AnchorFromTheOriginWhenTheAtlasIsCachedOrTheOverrideA
         }
         const int handler = ScriptCommands::makeCallback(name);
         engine::RefPtr<MFAvatarSprite> sprite(
-            MFAvatarSprite::create(path.c_str(), "Avatar5_head", handler, rect_, origin_, c.overrideAnchor));
+            MFAvatarSprite::create(path.c_str(), "Avatar5_head", engine::shareScriptFunction(handler), rect_, origin_, c.overrideAnchor));
         ASSERT_TRUE(sprite);
         EXPECT_EQ(ScriptCommands::callbackArguments(name).size(), c.cachedFirst ? 1u : 0u) << name;
         avatartest::finishImageLoads();
@@ -97,7 +97,7 @@ TEST_F(MFAvatarSpriteTest, ZeroRectShowsTheWholeTextureAndLeavesTheAnchorAlone) 
 TEST_F(MFAvatarSpriteTest, UnloadableDownloadIsRemovedButResourcesAreNot) {
     const int handler = ScriptCommands::makeCallback("broken");
     const std::string broken = downloadedAtlas("broken.png", "not a png");
-    engine::RefPtr<MFAvatarSprite> sprite(MFAvatarSprite::create("s", handler, true));
+    engine::RefPtr<MFAvatarSprite> sprite(MFAvatarSprite::create("s", engine::shareScriptFunction(handler), true));
     engine::Texture2D* placeholder = sprite->getTexture();
     sprite->loadTexture(broken, rect_, origin_);
     avatartest::finishImageLoads();

@@ -2,12 +2,14 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "LuaBridge.h"
 #include "android_platform/LogCapture.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaFunctionRegistry.h"
@@ -100,7 +102,7 @@ TEST_F(MFCallLuaActionTest, CopiesCallTheSameFunctionAndRunningAgainCallsAgain) 
 TEST_F(MFCallLuaActionTest, FailuresAreLoggedAndTheSequenceGoesOn) {
     const struct {
         int handler;
-        const char* logged;  // the end of the one line logged, or null for none
+        const char* logged;  // the first line of the one error logged, or null for none
     } cases[] = {
         {0, nullptr},
         {987654, "[LUA ERROR] function refid '987654' does not reference a Lua function"},
@@ -108,18 +110,21 @@ TEST_F(MFCallLuaActionTest, FailuresAreLoggedAndTheSequenceGoesOn) {
         {handlerFor("function(text) return 1, 2, 3 end"), nullptr},
     };
     for (const auto& c : cases) {
-        LogCapture log;
+        // The script stack logs its errors, a script error followed by its traceback.
+        std::vector<std::pair<engine::LogSeverity, std::string>> logged;
+        engine::setLogSink([&](engine::LogSeverity severity, const std::string& line) { logged.emplace_back(severity, line); });
         node_->runAction(engine::Sequence::createWithTwoActions(MFCallLuaAction::actionWithHandler(c.handler, "chips"),
                                                                MFCallLuaAction::actionWithHandler(recorder(), "after")));
         frame(0.0f);
+        engine::setLogSink(nullptr);
         EXPECT_EQ(calls(), "[after]") << c.handler;
         run("calls = ''");
         if (c.logged) {
-            ASSERT_EQ(log.lines().size(), 1u) << c.handler;
-            EXPECT_EQ(log.lines()[0].priority, 6 /* Android error priority */) << c.handler;
-            EXPECT_EQ(log.countEndingWith(std::string(": ") + c.logged), 1u) << log.texts()[0];
+            ASSERT_EQ(logged.size(), 1u) << c.handler;
+            EXPECT_EQ(logged[0].first, engine::LogSeverity::Error) << c.handler;
+            EXPECT_EQ(logged[0].second.substr(0, logged[0].second.find('\n')), c.logged) << logged[0].second;
         } else {
-            EXPECT_TRUE(log.lines().empty()) << c.handler;
+            EXPECT_TRUE(logged.empty()) << c.handler;
         }
         EXPECT_EQ(lua_gettop(luaState()), height_);
     }

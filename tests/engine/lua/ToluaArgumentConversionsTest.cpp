@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "engine/base/AutoreleasePool.h"
@@ -57,6 +58,49 @@ TEST(ToluaArgumentConversionsTest, MinusOneIsNoIndexOfAnArray) {
                        "return tostring(a:objectAtIndex(-1)) .. ' ' .. tostring(a:objectAtIndex(0) ~= nil) end)()"),
               "nil true");
     engine::AutoreleasePool::shared().drain();
+}
+
+// The barrier every generated binding passes: a C++ exception escaping the bound function
+// becomes a script error that names the function, and what the function answers otherwise
+// goes through unchanged.
+int answersTwo(lua_State* L) {
+    lua_pushinteger(L, 1);
+    lua_pushinteger(L, 2);
+    return 2;
+}
+int throwsStd(lua_State*) { throw std::runtime_error("no chips left"); }
+int throwsOther(lua_State*) { throw 7; }
+int raisesLuaError(lua_State* L) { return luaL_error(L, "a script error"); }
+
+template <lua_CFunction function>
+int guarded(lua_State* L) {
+    return tamarack_tolua_guarded(L, function, "Table:deal");
+}
+
+TEST(ToluaArgumentConversionsTest, ACppExceptionBecomesAScriptErrorNamingTheFunction) {
+    const struct {
+        lua_CFunction function;
+        const char* outcome;
+    } cases[] = {
+        {guarded<answersTwo>, "ok 1 2"},
+        {guarded<throwsStd>, "error C++ exception in function 'Table:deal': no chips left"},
+        {guarded<throwsOther>, "error C++ exception in function 'Table:deal'"},
+        {guarded<raisesLuaError>, "error a script error"},
+    };
+    lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+    const int height = lua_gettop(L);
+    for (const auto& c : cases) {
+        {
+            engine::LuaStackGuard guard(L);
+            lua_pushcfunction(L, c.function);
+            lua_setglobal(L, "barrierProbe");
+        }
+        EXPECT_EQ(evaluate("(function() local ok, a, b = pcall(barrierProbe) "
+                           "return (ok and 'ok ' or 'error ') .. tostring(a) .. (b and (' ' .. b) or '') end)()"),
+                  c.outcome);
+        EXPECT_EQ(lua_gettop(L), height);
+    }
+    evaluate("(function() barrierProbe = nil end)()");
 }
 
 }  // namespace
