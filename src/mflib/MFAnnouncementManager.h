@@ -115,7 +115,8 @@ protected:
     void setState(int state);
 
 private:
-    void showNextNotification(float dt);
+    // The one-shot timer after a banner went: shows the next one if nothing else did.
+    void onNextBannerDue(float dt);
     void resetTemplate();
     void cancelHideTimer();
     void placeAnimated(MFAnnouncementData* data, float height);
