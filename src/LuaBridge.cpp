@@ -3,6 +3,7 @@
 #include <json/writer.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "LuaBridgeServices.h"
 #include "engine/base/Dictionary.h"
@@ -21,20 +22,6 @@ int tolua_MoorExtensions_open(lua_State* state);
 namespace {
 
 constexpr const char* kNoOffersKey = "notification.modal_dialog.no_offers";
-
-struct SceneCommand {
-    const char* notification;
-    const char* command;
-};
-
-// Compared in this order; the first match is sent.
-constexpr SceneCommand kSceneCommands[] = {
-    {"notification.navigatescene.landing", "GO_LANDING"},
-    {"notification.navigatescene.landing.needsLogin", "LANDING_NEED_LOGIN"},
-    {"notification.navigatescene.lobby", "GO_LOBBY"},
-    {"notification.navigatescene.table", "GO_TABLE"},
-    {"notification.navigatescene.coldreconnect", "GO_COLD_RECONNECT"},
-};
 
 lua_State* luaState() {
     return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
@@ -82,24 +69,43 @@ void LuaBridge::initializeLua() {
 }
 
 const std::vector<LuaBridge::Registration>& LuaBridge::registrations() {
+    // Registered in this order; the scene-navigation rows are also compared in this order.
     static const std::vector<Registration> registrations = {
-        {notification_selector(LuaBridge::handleAppDidEnterBackground), "notification.sys.did_enter_background"},
-        {notification_selector(LuaBridge::handleAppWillEnterForeground), "notification.sys.will_enter_foreground"},
-        {notification_selector(LuaBridge::handleSocketReconnect), "notification.comm.socket_reconnect"},
-        {notification_selector(LuaBridge::handleSocketDisconnected), "notification.comm.socket_disconnected"},
-        {notification_selector(LuaBridge::handleSocketConnected), "notification.comm.socket_connected"},
+        {"notification.sys.did_enter_background", notification_selector(LuaBridge::handleAppDidEnterBackground),
+         "APP_DID_ENTER_BACKGROUND"},
+        {"notification.sys.will_enter_foreground", notification_selector(LuaBridge::handleAppWillEnterForeground),
+         "APP_WILL_ENTER_FOREGROUND"},
+        {"notification.comm.socket_reconnect", notification_selector(LuaBridge::handleSocketReconnect), nullptr},
+        {"notification.comm.socket_disconnected", notification_selector(LuaBridge::handleSocketDisconnected),
+         "SOCKET_DISCONNECTED"},
+        {"notification.comm.socket_connected", notification_selector(LuaBridge::handleSocketConnected),
+         "SOCKET_CONNECTED"},
         // The poker client reports congestion under these names.
-        {notification_selector(LuaBridge::handleSocketSpeedSlow), "SOCKET_SPEED_SLOW"},
-        {notification_selector(LuaBridge::handleSocketSpeedOK), "SOCKET_SPEED_OK"},
-        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.landing"},
-        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.landing.needsLogin"},
-        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.lobby"},
-        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.table"},
-        {notification_selector(LuaBridge::handleSceneNavigation), "notification.navigatescene.coldreconnect"},
-        {notification_selector(LuaBridge::handleKeycodeBackPressed), "notification.keycodeback.pressed"},
-        {notification_selector(LuaBridge::handleShowModalDialog), "notification.modal_dialog"},
+        {"SOCKET_SPEED_SLOW", notification_selector(LuaBridge::handleSocketSpeedSlow), "SOCKET_SPEED_SLOW"},
+        {"SOCKET_SPEED_OK", notification_selector(LuaBridge::handleSocketSpeedOK), "SOCKET_SPEED_OK"},
+        {"notification.navigatescene.landing", notification_selector(LuaBridge::handleSceneNavigation),
+         "GO_LANDING"},
+        {"notification.navigatescene.landing.needsLogin", notification_selector(LuaBridge::handleSceneNavigation),
+         "LANDING_NEED_LOGIN"},
+        {"notification.navigatescene.lobby", notification_selector(LuaBridge::handleSceneNavigation), "GO_LOBBY"},
+        {"notification.navigatescene.table", notification_selector(LuaBridge::handleSceneNavigation), "GO_TABLE"},
+        {"notification.navigatescene.coldreconnect", notification_selector(LuaBridge::handleSceneNavigation),
+         "GO_COLD_RECONNECT"},
+        {"notification.keycodeback.pressed", notification_selector(LuaBridge::handleKeycodeBackPressed),
+         "KEYCODE_BACK_PRESSED"},
+        // The command carries the dialog's texts, so its handler sends it itself.
+        {"notification.modal_dialog", notification_selector(LuaBridge::handleShowModalDialog), nullptr},
     };
     return registrations;
+}
+
+void LuaBridge::sendCommandOf(SEL_MFNotification handler, const char* name) {
+    for (const Registration& registration : registrations()) {
+        if (registration.handler != handler || !registration.command) continue;
+        if (name && std::strcmp(name, registration.name) != 0) continue;
+        callLuaHandleCommand(registration.command);
+        return;
+    }
 }
 
 void LuaBridge::initLuaBridge() {
@@ -250,12 +256,12 @@ std::string LuaBridge::getLuaConstantValue(const char* key) {
 }
 
 void LuaBridge::handleAppDidEnterBackground(MFNotification*) {
-    callLuaHandleCommand("APP_DID_ENTER_BACKGROUND");
+    sendCommandOf(notification_selector(LuaBridge::handleAppDidEnterBackground), nullptr);
     LuaBridgeServices::closeGameConnection();
 }
 
 void LuaBridge::handleAppWillEnterForeground(MFNotification*) {
-    callLuaHandleCommand("APP_WILL_ENTER_FOREGROUND");
+    sendCommandOf(notification_selector(LuaBridge::handleAppWillEnterForeground), nullptr);
 }
 
 void LuaBridge::handleSocketReconnect(MFNotification*) {
@@ -269,33 +275,29 @@ void LuaBridge::handleSocketReconnect(MFNotification*) {
 }
 
 void LuaBridge::handleSocketDisconnected(MFNotification*) {
-    callLuaHandleCommand("SOCKET_DISCONNECTED");
+    sendCommandOf(notification_selector(LuaBridge::handleSocketDisconnected), nullptr);
 }
 
 void LuaBridge::handleSocketConnected(MFNotification*) {
-    callLuaHandleCommand("SOCKET_CONNECTED");
+    sendCommandOf(notification_selector(LuaBridge::handleSocketConnected), nullptr);
 }
 
 void LuaBridge::handleSocketSpeedSlow(MFNotification*) {
-    callLuaHandleCommand("SOCKET_SPEED_SLOW");
+    sendCommandOf(notification_selector(LuaBridge::handleSocketSpeedSlow), nullptr);
 }
 
 void LuaBridge::handleSocketSpeedOK(MFNotification*) {
-    callLuaHandleCommand("SOCKET_SPEED_OK");
+    sendCommandOf(notification_selector(LuaBridge::handleSocketSpeedOK), nullptr);
 }
 
 void LuaBridge::handleSceneNavigation(MFNotification* notification) {
-    const std::string name = notification ? notification->getNotificationID() : "";
-    for (const SceneCommand& scene : kSceneCommands) {
-        if (name == scene.notification) {
-            callLuaHandleCommand(scene.command);
-            return;
-        }
-    }
+    // Without a name there is no scene to go to.
+    if (!notification || !notification->getNotificationID()) return;
+    sendCommandOf(notification_selector(LuaBridge::handleSceneNavigation), notification->getNotificationID());
 }
 
 void LuaBridge::handleKeycodeBackPressed(MFNotification*) {
-    callLuaHandleCommand("KEYCODE_BACK_PRESSED");
+    sendCommandOf(notification_selector(LuaBridge::handleKeycodeBackPressed), nullptr);
 }
 
 void LuaBridge::handleShowModalDialog(MFNotification* notification) {

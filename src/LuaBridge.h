@@ -65,11 +65,14 @@ private:
     LuaBridge();
     static void registerScriptModule();
     struct Registration {
-        SEL_MFNotification handler;
         const char* name;
+        SEL_MFNotification handler;
+        const char* command;  // sent to the scripts as it is; null where the handler does more
     };
-    // What the bridge observes on the bus, each with its handler.
+    // Every name the bridge observes on the bus, with its handler and its command.
     static const std::vector<Registration>& registrations();
+    // Sends the command of the handler's row, or of its row for this name when it has several.
+    void sendCommandOf(SEL_MFNotification handler, const char* name);
 
     // Replaced by every registration; the earlier function is let go.
     engine::ScriptFunction commandHandler_;

@@ -7,13 +7,13 @@
 #include "engine/lua/ScriptFunction.h"
 #include "engine/scene/Sprite.h"
 
-// What an announcement's media is.
+// What a banner's media is.
 enum MFAnnouncementMediaInfo {
     MFAnnouncementMediaPath = 0,     // a string object holding an image path
     MFAnnouncementMediaTexture = 1,  // a texture
 };
 
-// One queued announcement: its texts, how long it stays up, its icon or sprite, and the tag and
+// One queued banner: its texts, how long it stays up, its icon or sprite, and the tag and
 // script function a tap reports to.
 class MFAnnouncementData : public engine::Ref {
 public:

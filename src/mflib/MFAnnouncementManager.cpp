@@ -359,10 +359,10 @@ void MFAnnouncementManager::hideNotification() {
     }
     // The next banner comes on the next update, so whoever hid this one (a tap's script
     // function, a second call in a row) cannot hide or read the next one by mistake.
-    scheduler()->scheduleOnce(schedule_selector(MFAnnouncementManager::showNextNotification), this);
+    scheduler()->scheduleOnce(schedule_selector(MFAnnouncementManager::onNextBannerDue), this);
 }
 
-void MFAnnouncementManager::showNextNotification(float) {
+void MFAnnouncementManager::onNextBannerDue(float) {
     // Something else may have put a banner up in the meantime.
     if (state_ == MFAnnouncementStateIdle && !currentNotification_) showNotification();
 }

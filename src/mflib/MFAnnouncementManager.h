@@ -33,7 +33,7 @@ enum MFAnnouncementAnimTypes {
 
 // Shows queued banners one at a time over whatever scene runs: it is the director's
 // notification node and draws only its banner template. A tap on the banner is reported to
-// the native delegate and the script functions with the announcement's tag.
+// the native delegate and the script functions with the banner's tag.
 class MFAnnouncementManager : public engine::Node, public engine::TargetedTouchDelegate {
 public:
     // Asked before every other touch handler.
@@ -47,7 +47,7 @@ public:
     // one the template), installs it as the director's notification node and returns it.
     static MFAnnouncementManager* systemWithTemplate(MFAnnouncementNode* announcementTemplate);
     // The system; made without a template when start-up has not made it, and then it ignores
-    // announcements until a template is given.
+    // banners until a template is given.
     static MFAnnouncementManager* sharedManager();
 
     void visit() override;
@@ -92,7 +92,7 @@ public:
     MFAnnouncementNode* getTemplate() const { return announcementTemplate_.get(); }
     int getState() const { return state_; }
     engine::Array* getAnnouncements() const { return announcements_.get(); }
-    // How many announcements with this tag are queued, the one on screen among them: lets a
+    // How many banners with this tag are queued, the one on screen among them: lets a
     // script keep one banner of a kind at a time.
     unsigned int countAnnouncementsWithTag(int tag) const;
 
@@ -116,7 +116,8 @@ protected:
     void setState(int state);
 
 private:
-    void showNextNotification(float dt);
+    // The one-shot timer after a banner went: shows the next one if nothing else did.
+    void onNextBannerDue(float dt);
     void resetTemplate();
     void cancelHideTimer();
     void placeAnimated(MFAnnouncementData* data, float height);

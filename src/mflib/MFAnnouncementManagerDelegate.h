@@ -2,7 +2,7 @@
 
 class MFAnnouncementData;
 
-// A native client of the announcement manager: hears every state change and every tap.
+// A native client of MFAnnouncementManager: hears every state change and every tap.
 class MFAnnouncementManagerDelegate {
 public:
     virtual ~MFAnnouncementManagerDelegate() = default;

@@ -5,8 +5,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/LayerColor.h"
 
-// The banner template the announcement manager shows: a colour layer that knows how to fill
-// itself for one announcement.
+// The banner template MFAnnouncementManager shows: a colour layer that knows how to fill
+// itself for one banner.
 class MFAnnouncementNode : public engine::LayerColor {
 public:
     // The texture may be null: the banner then shows without an icon.

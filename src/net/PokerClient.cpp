@@ -114,8 +114,6 @@ const pb_hp_cm_server* envelopeOf(const PokerMessage* action) {
 
 }  // namespace
 
-std::uint32_t PokerClient::_s_MessageID = 1000;
-
 std::uint32_t PokerClient::nextMessageID() {
     return ++_s_MessageID;
 }

@@ -57,7 +57,8 @@ public:
     double getLatencyCheckTimeout() const { return latencyCheckInterval_; }
     std::size_t getNumPendingRetryActions() const { return pendingActions_->count(); }
 
-    static std::uint32_t nextMessageID();
+    // Every request of every kind takes its id from this one counter; the client's first is 1001.
+    std::uint32_t nextMessageID();
 
     // Per frame: delivers the newest latched table state in cull mode.
     virtual void update(float dt);
@@ -76,6 +77,7 @@ public:
 
 private:
     static constexpr int kLatencySampleCount = 5;
+    static constexpr std::uint32_t kFirstMessageID = 1001;
 
     void sendMessage(google::protobuf::Message* message);
     pb_hp_cm_server* createEnvelope(std::uint64_t to_table_id, std::uint64_t from_player_id,
@@ -95,6 +97,8 @@ private:
     // False, with a warning, for a message without a usable table id field (null).
     bool isForAnotherTable(const google::protobuf::Message& message,
                            const google::protobuf::FieldDescriptor* tableIdField) const;
+    // Takes the response's callback out of the list: each fires once, and the caller holds it
+    // across the call.
     engine::RefPtr<MFInvocation> hasCallbackForMessage(const google::protobuf::Message& message);
     bool needsUpdate(std::uint64_t hand_id, std::uint32_t round_id) const;
     void acceptTableState(const pb_table_state& state);
@@ -140,5 +144,5 @@ private:
     engine::RefPtr<engine::Array> callbacks_;
     engine::RefPtr<engine::Dictionary> pendingActions_;
 
-    static std::uint32_t _s_MessageID;
+    std::uint32_t _s_MessageID = kFirstMessageID - 1;
 };

@@ -6,7 +6,9 @@
 class PokerTransportDelegate;
 class SessionMessage;
 
-// Socket states as the Java side numbers them.
+// Socket states as the Java side reports them. The Java side's NetworkState class is generated
+// from this enum at build time (cmake/NetworkStatesJava.cmake): keep each entry's
+// "NetworkState_<name> = <number>" form.
 enum NetworkState {
     NetworkState_init = 0,
     NetworkState_pendingAuthentication = 1,

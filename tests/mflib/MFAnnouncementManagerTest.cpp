@@ -213,7 +213,7 @@ std::vector<std::pair<std::string, float>> showTimes(RecordingBanner* banner, fl
     return shown;
 }
 
-TEST_F(MFAnnouncementManagerTest, AppendedAnnouncementsShowOneAfterAnotherEachForItsDuration) {
+TEST_F(MFAnnouncementManagerTest, AppendedBannersShowOneAfterAnotherEachForItsDuration) {
     add("A", false, true, 0);
     add("B", false, true, 2.0f);
     add("C", false, true, 1.0f);
@@ -288,7 +288,7 @@ TEST_F(MFAnnouncementManagerTest, HidingWithNothingShownDoesNothingAndTwiceHides
     }
 }
 
-TEST_F(MFAnnouncementManagerTest, AScriptDelegateThatHidesOrQueuesReadsOnlyTheTappedAnnouncement) {
+TEST_F(MFAnnouncementManagerTest, AScriptDelegateThatHidesOrQueuesReadsOnlyTheTappedBanner) {
     exposeManager();
     const char* const delegates[] = {
         // Puts another banner in front, which frees the tapped one, and hides that one too.
@@ -365,7 +365,7 @@ TEST_F(MFAnnouncementManagerTest, ScriptsCountTheQueuedBannersOfATagAndReadTheOn
     runLua("counts = nil current = nil none = nil");
 }
 
-TEST_F(MFAnnouncementManagerTest, WithoutATemplateAnnouncementsAreLoggedAndIgnored) {
+TEST_F(MFAnnouncementManagerTest, WithoutATemplateBannersAreLoggedAndIgnored) {
     engine::RefPtr<TestManager> bare = engine::RefPtr<TestManager>::adopt(new TestManager(nullptr));
     testing::internal::CaptureStderr();
     EXPECT_EQ(bare->addWithTitleAndImage("Hello", "there", "", 0, false, true, 0), nullptr);

@@ -214,16 +214,13 @@ private:
 };
 
 TEST_F(PokerClientTest, MessageIdsStartAt1001AndAreSharedByEveryRequest) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, so a fresh counter
-    EXPECT_EXIT(
-        {
-            open();
-            const std::uint32_t joinId = join();
-            const std::uint32_t actionId = client->sendAction(kTable, kPlayer, 1, CALL, 20, 3);
-            runFor(1.0);
-            std::exit(joinId == 1001 && actionId == 1002 && lastPingId() == 1003 ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    open();
+    const std::uint32_t joinId = join();
+    const std::uint32_t actionId = client->sendAction(kTable, kPlayer, 1, CALL, 20, 3);
+    runFor(1.0);
+    EXPECT_EQ(joinId, 1001u);
+    EXPECT_EQ(actionId, 1002u);
+    EXPECT_EQ(lastPingId(), 1003u);
 }
 
 TEST_F(PokerClientTest, JoinCarriesTheStoredTokenAndTheProtocolVersion) {
@@ -270,7 +267,7 @@ class PokerClientCommandTest : public PokerClientTest, public testing::WithParam
 
 TEST_P(PokerClientCommandTest, WrapsTheCommandForTheTable) {
     open();
-    const std::uint32_t id = PokerClient::nextMessageID() + 1;
+    const std::uint32_t id = client->nextMessageID() + 1;
     {
         nettest::LogCapture quiet;
         GetParam().send(*client);

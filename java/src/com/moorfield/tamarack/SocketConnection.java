@@ -46,7 +46,7 @@ final class SocketConnection {
     }
 
     void start() {
-        report(() -> events.stateChanged(SocketTransport.STATE_CONNECTING));
+        report(() -> events.stateChanged(NetworkState.CONNECTING_TO_SERVER));
         connectionThread = new Thread(this::run, "tamarack-socket-" + host + ":" + port);
         connectionThread.setDaemon(true);
         connectionThread.start();
@@ -65,7 +65,7 @@ final class SocketConnection {
             if (closing || abandoned) return;
             closing = true;
         }
-        report(() -> events.stateChanged(SocketTransport.STATE_DISCONNECTING));
+        report(() -> events.stateChanged(NetworkState.DISCONNECTING));
         outgoing.add(CLOSE);
         connectionThread.interrupt();  // ends a back-off wait; a write in progress goes on
         Socket opening;
@@ -126,7 +126,7 @@ final class SocketConnection {
             finish(!isClosing());
             return;
         }
-        report(() -> events.stateChanged(SocketTransport.STATE_CONNECTED));
+        report(() -> events.stateChanged(NetworkState.CONNECTED));
         startReader(connected);
         while (true) {
             byte[] frame = nextFrame();
@@ -178,7 +178,7 @@ final class SocketConnection {
     }
 
     private Socket reconnect() {
-        report(() -> events.stateChanged(SocketTransport.STATE_CONNECTING));
+        report(() -> events.stateChanged(NetworkState.CONNECTING_TO_SERVER));
         for (long delay; (delay = nextAttemptDelay()) >= 0; ) {
             try {
                 Thread.sleep(delay);
@@ -195,7 +195,7 @@ final class SocketConnection {
             int dropped = dropQueuedFrames();
             if (dropped > 0) MFLog.warn("SocketTransport dropped " + dropped + " frames queued while reconnecting");
             MFLog.info("SocketTransport reconnected to " + host + ":" + port);
-            report(() -> events.stateChanged(SocketTransport.STATE_CONNECTED));
+            report(() -> events.stateChanged(NetworkState.CONNECTED));
             report(events::reconnected);
             if (dropped > 0) report(() -> events.error(SocketTransport.ERROR_FRAMES_DROPPED));
             startReader(connected);
@@ -299,7 +299,7 @@ final class SocketConnection {
         }
         closeQuietly(open);
         if (failed) report(() -> events.error(SocketTransport.ERROR_SOCKET));
-        report(() -> events.stateChanged(SocketTransport.STATE_DISCONNECTED));
+        report(() -> events.stateChanged(NetworkState.DISCONNECTED));
         synchronized (lock) {
             abandoned = true;
         }

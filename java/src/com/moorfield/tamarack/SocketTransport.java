@@ -6,10 +6,6 @@ package com.moorfield.tamarack;
  * Bytes handed over while connecting are written, in order, once the connection is up.
  */
 public final class SocketTransport {
-    static final int STATE_CONNECTING = 3;
-    static final int STATE_CONNECTED = 4;
-    static final int STATE_DISCONNECTING = 5;
-    static final int STATE_DISCONNECTED = 6;
     static final int ERROR_SOCKET = -100;
     /** Frames handed over while the connection was being re-established were not sent. */
     static final int ERROR_FRAMES_DROPPED = -101;
