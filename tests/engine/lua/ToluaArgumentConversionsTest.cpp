@@ -95,12 +95,12 @@ TEST(ToluaArgumentConversionsTest, ACppExceptionBecomesAScriptErrorNamingTheFunc
             lua_pushcfunction(L, c.function);
             lua_setglobal(L, "barrierProbe");
         }
-        EXPECT_EQ(evaluate("(function() local ok, a, b = pcall(barrierProbe) "
+        EXPECT_EQ(valueOf("(function() local ok, a, b = pcall(barrierProbe) "
                            "return (ok and 'ok ' or 'error ') .. tostring(a) .. (b and (' ' .. b) or '') end)()"),
                   c.outcome);
         EXPECT_EQ(lua_gettop(L), height);
     }
-    evaluate("(function() barrierProbe = nil end)()");
+    valueOf("(function() barrierProbe = nil end)()");
 }
 
 }  // namespace
