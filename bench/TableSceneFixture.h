@@ -17,7 +17,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "mflib/MFLog.h"
-#include "net/JNISocketMessage.h"
+#include "android_platform/JNISocketMessage.h"
 #include "net/PokerServices.h"
 #include "net/PokerTransportProtocol.h"
 #include "poker.pb.h"

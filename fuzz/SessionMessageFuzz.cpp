@@ -18,7 +18,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "mflib/Buffer.h"
 #include "mflib/MFLog.h"
-#include "net/JNISocketMessage.h"
+#include "android_platform/JNISocketMessage.h"
 #include "net/PokerStreamTransport.h"
 #include "net/PokerTransportDelegate.h"
 #include "net/SessionMessage.h"

@@ -7,7 +7,7 @@
 #include "engine/lua/LuaStackGuard.h"
 #include "mflib/MFLog.h"
 #include "mflib/Buffer.h"
-#include "net/JNISocketMessage.h"
+#include "android_platform/JNISocketMessage.h"
 #include "net/PokerClient.h"
 #include "net/SessionMessage.h"
 

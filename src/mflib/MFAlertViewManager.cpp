@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "android_platform/JavaCall.h"
 #include "engine/base/String.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/lua/LuaStackGuard.h"
@@ -12,7 +11,10 @@
 
 namespace {
 
-constexpr const char* kActivityClass = "com/moorfield/tamarack/tamarack";
+MFAlertViewManager::AlertShower& alertShower() {
+    static MFAlertViewManager::AlertShower shower;
+    return shower;
+}
 
 const char* orEmpty(const char* text) {
     return text ? text : "";
@@ -78,7 +80,9 @@ void MFAlertViewManager::callbackLuaHandler(engine::Ref* object) {
 
 void MFAlertViewManager::showMFAlert(const std::string& title, const std::string& message,
                                      const std::string& button1, const std::string& button2, int callbackId) {
-    JavaCall::callVoid(kActivityClass, "showMFAlert",
-                       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
-                       "Method showMFAlert() does not exist in JNI", title, message, button1, button2, callbackId);
+    if (const AlertShower& shower = alertShower()) shower(title, message, button1, button2, callbackId);
+}
+
+void MFAlertViewManager::setAlertShower(AlertShower shower) {
+    alertShower() = std::move(shower);
 }

@@ -16,7 +16,7 @@
 #include "engine/platform/UserDefaults.h"
 #include "mflib/MFLog.h"
 #include "net/BetTracker.h"
-#include "net/JNISocketMessage.h"
+#include "android_platform/JNISocketMessage.h"
 #include "net/PokerClient.h"
 #include "net/PokerClientDelegate.h"
 #include "net/PokerMessage.h"

@@ -14,7 +14,7 @@
 #include "android_platform/socketJNI.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
-#include "net/JNISocketMessage.h"
+#include "android_platform/JNISocketMessage.h"
 #include "net/PokerStreamTransport.h"
 #include "net/PokerTransportDelegate.h"
 #include "poker.pb.h"
