@@ -11,17 +11,7 @@ namespace {
 
 constexpr int kTransportErrorType = -100;
 
-PokerServicesScripts* gScripts = nullptr;
-
 }  // namespace
-
-PokerServicesScripts* PokerServicesScripts::installed() {
-    return gScripts;
-}
-
-void PokerServicesScripts::install(PokerServicesScripts* scripts) {
-    gScripts = scripts;
-}
 
 bool PokerServices::pokerMessageCommand(const google::protobuf::Message& message, std::size_t pendingActions,
                                         std::string& text) {

@@ -6,20 +6,6 @@
 #include "net/SessionMessage.h"
 #include "net/TransportSocket.h"
 
-namespace {
-
-TransportSocket* gTransportSocket = nullptr;
-
-}  // namespace
-
-TransportSocket* TransportSocket::installed() {
-    return gTransportSocket;
-}
-
-void TransportSocket::install(TransportSocket* socket) {
-    gTransportSocket = socket;
-}
-
 PokerStreamTransport::PokerStreamTransport() : messagePool_(engine::RefPtr<MessagePool>::adopt(new MessagePool())) {}
 
 PokerStreamTransport::~PokerStreamTransport() {
