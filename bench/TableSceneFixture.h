@@ -8,6 +8,7 @@
 
 #include "LuaBridge.h"
 #include "PokerSettings.h"
+#include "android_platform/JNISocketMessage.h"
 #include "android_platform/socketJNI.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
@@ -17,7 +18,6 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "mflib/MFLog.h"
-#include "net/JNISocketMessage.h"
 #include "net/PokerServices.h"
 #include "net/PokerTransportProtocol.h"
 #include "poker.pb.h"

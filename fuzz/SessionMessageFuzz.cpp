@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "android_platform/JNISocketMessage.h"
 #include "android_platform/SocketCalls.h"
 #include "android_platform/socketJNI.h"
 #include "engine/base/AutoreleasePool.h"
 #include "mflib/Buffer.h"
 #include "mflib/MFLog.h"
-#include "net/JNISocketMessage.h"
 #include "net/PokerStreamTransport.h"
 #include "net/PokerTransportDelegate.h"
 #include "net/SessionMessage.h"

@@ -1,5 +1,6 @@
 #include "support/BenchStreams.h"
 
+#include "android_platform/JNISocketMessage.h"
 #include "android_platform/socketJNI.h"
 #include "engine/base/AutoreleasePool.h"
 #include "LuaBridge.h"
@@ -7,7 +8,6 @@
 #include "engine/lua/LuaStackGuard.h"
 #include "mflib/MFLog.h"
 #include "mflib/Buffer.h"
-#include "net/JNISocketMessage.h"
 #include "net/PokerClient.h"
 #include "net/SessionMessage.h"
 

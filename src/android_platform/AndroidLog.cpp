@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "android_platform/JavaCall.h"
+#include "mflib/MFLog.h"
 
 namespace {
 
@@ -65,6 +66,29 @@ void androidLog(int priority, const char* text) {
 
 void androidSetLogLevel(int level) {
     JavaCall::callVoid(kLogClass, "setLogLevel", "(I)V", "Method androidSetLogLevel() does not exist in JNI", level);
+}
+
+namespace {
+
+int priorityForLevel(int level) {
+    switch (level) {
+        case 3: return ANDROID_LOG_ERROR;
+        case 4: return ANDROID_LOG_WARN;
+        case 6: return ANDROID_LOG_INFO;
+        case 7: return ANDROID_LOG_DEBUG;
+        default: return ANDROID_LOG_VERBOSE;
+    }
+}
+
+void logAtLevel(int level, const char* text) {
+    androidLog(priorityForLevel(level), text);
+}
+
+}  // namespace
+
+const MFLogOutput* androidLogOutput() {
+    static const MFLogOutput output{&logAtLevel, &androidSetLogLevel};
+    return &output;
 }
 
 std::string getCurrentLogFile() {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+struct MFLogOutput;
+
 // Android log priorities.
 enum AndroidLogPriority {
     ANDROID_LOG_VERBOSE = 2,
@@ -15,6 +17,8 @@ enum AndroidLogPriority {
 // error) under the tag "tamarack".
 void androidLog(int priority, const char* text);
 void androidSetLogLevel(int level);
+// What MFLog writes through: its levels as the priorities above, to androidLog.
+const MFLogOutput* androidLogOutput();
 std::string getCurrentLogFile();
 // Heap copy of the log file path (the caller frees it), or null when there is none.
 char* currentLogfileName();

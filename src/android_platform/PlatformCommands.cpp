@@ -101,6 +101,13 @@ std::string androidGetTemporaryPath() {
                                 "Method getTemporaryPath() does not exist in JNI", std::string());
 }
 
+void androidShowMFAlert(const std::string& title, const std::string& message, const std::string& button1,
+                        const std::string& button2, int callbackId) {
+    JavaCall::callVoid(kActivity, "showMFAlert",
+                       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
+                       "Method showMFAlert() does not exist in JNI", title, message, button1, button2, callbackId);
+}
+
 float androidGetDisplayDensity() {
     return JavaCall::callFloat(kJNIUtils, "getDisplayDensity", "()F",
                                "Method JNIUtils.getDisplayDensity() does not exist in JNI", 1.0f);

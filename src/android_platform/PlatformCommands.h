@@ -24,5 +24,8 @@ void androidShare(const std::string& t1, const std::string& t2, const std::strin
                   const std::string& t4, const std::string& t5, int handlerId);
 bool androidIsPushEnabled();
 std::string androidGetTemporaryPath();
+// The alert dialog of the alert views; its answer comes back through alertJNI.
+void androidShowMFAlert(const std::string& title, const std::string& message, const std::string& button1,
+                        const std::string& button2, int callbackId);
 float androidGetDisplayDensity();
 std::string androidGetFileMd5(const std::string& path);

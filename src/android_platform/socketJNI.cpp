@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "engine/base/ExceptionGuard.h"
+#include "android_platform/JNISocketMessage.h"
 #include "android_platform/JavaCall.h"
 #include "android_platform/ScheduleOnce.h"
 #include "android_platform/SocketCalls.h"
 #include "mflib/MFLog.h"
-#include "net/JNISocketMessage.h"
+#include "net/TransportSocket.h"
 
 namespace {
 
@@ -43,7 +44,27 @@ jint readableCount(JNIEnv* env, jbyteArray bytes, jint count) {
     return count < 0 ? 0 : available;
 }
 
+class JavaTransportSocket : public TransportSocket {
+public:
+    void claim(PokerStreamTransport* transport) override { androidSetSocketOwner(transport); }
+    void release(PokerStreamTransport* transport) override {
+        PokerStreamTransport* expected = transport;
+        gSocketJNIOwner.compare_exchange_strong(expected, nullptr);
+    }
+    void connect(const std::string& host, std::uint32_t port, bool isSSL) override {
+        androidSocketConnect(host, port, isSSL);
+    }
+    void sendBytes(const std::uint8_t* bytes, std::size_t count) override { androidSendBytes(bytes, count); }
+    void disconnect(PokerStreamTransport* transport) override { androidDisconnectExplicit(transport); }
+    void sessionConfirmed() override { androidSocketSessionConfirmed(); }
+};
+
 }  // namespace
+
+TransportSocket* androidTransportSocket() {
+    static JavaTransportSocket socket;
+    return &socket;
+}
 
 PokerStreamTransport* androidGetSocketOwner() {
     return gSocketJNIOwner.load();

@@ -6,6 +6,7 @@
 
 class PokerStreamTransport;
 class SocketCalls;
+class TransportSocket;
 
 // The one transport that receives the Java socket's callbacks; null when there is none.
 // Read on Java threads for the early check and again on the engine thread before use.
@@ -26,6 +27,9 @@ void androidDisconnectExplicit(PokerStreamTransport* transport);
 // connection that the peer drops again counts as one more failed attempt of the Java side's
 // reconnecting, so a peer that accepts and closes at once is not reconnected for ever.
 void androidSocketSessionConfirmed();
+
+// The calls above as the stream transport's socket.
+TransportSocket* androidTransportSocket();
 
 // Sends the requests above somewhere other than the Java socket; null restores it.
 void androidSetSocketCalls(SocketCalls* calls);

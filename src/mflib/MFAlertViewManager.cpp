@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "android_platform/JavaCall.h"
 #include "engine/base/String.h"
 #include "mflib/AlertResponse.h"
 #include "mflib/MFInvocation.h"
@@ -10,7 +9,10 @@
 
 namespace {
 
-constexpr const char* kActivityClass = "com/moorfield/tamarack/tamarack";
+MFAlertViewManager::AlertShower& alertShower() {
+    static MFAlertViewManager::AlertShower shower;
+    return shower;
+}
 
 const char* orEmpty(const char* text) {
     return text ? text : "";
@@ -74,7 +76,9 @@ void MFAlertViewManager::callbackLuaHandler(engine::Ref* object) {
 
 void MFAlertViewManager::showMFAlert(const std::string& title, const std::string& message,
                                      const std::string& button1, const std::string& button2, int callbackId) {
-    JavaCall::callVoid(kActivityClass, "showMFAlert",
-                       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
-                       "Method showMFAlert() does not exist in JNI", title, message, button1, button2, callbackId);
+    if (const AlertShower& shower = alertShower()) shower(title, message, button1, button2, callbackId);
+}
+
+void MFAlertViewManager::setAlertShower(AlertShower shower) {
+    alertShower() = std::move(shower);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/base/Dictionary.h"
@@ -32,6 +33,11 @@ public:
                      const std::string& button2, int callbackId);
 
     std::size_t pendingCount() const { return callbacks_->count(); }
+
+    // Shows the dialog on the device: the JNI layer's call, installed by the shell at start.
+    using AlertShower = std::function<void(const std::string& title, const std::string& message,
+                                           const std::string& button1, const std::string& button2, int callbackId)>;
+    static void setAlertShower(AlertShower shower);
 
 protected:
     // One instance in the program; tests make their own to start from a known id.

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "android_platform/PlatformCommands.h"
 #include "engine/platform/FileUtils.h"
 
 std::string MFFileUtils::getAppWriteablePath() {
@@ -27,6 +26,20 @@ void MFFileUtils::createDirectory(const std::string& path) {
     mkdir(path.c_str(), 0700);
 }
 
+namespace {
+
+MFFileUtils::TemporaryPathSource& temporaryPathSource() {
+    static MFFileUtils::TemporaryPathSource source;
+    return source;
+}
+
+}  // namespace
+
 std::string MFFileUtils::getTemporaryPath() {
-    return androidGetTemporaryPath();
+    const TemporaryPathSource& source = temporaryPathSource();
+    return source ? source() : std::string();
+}
+
+void MFFileUtils::setTemporaryPathSource(TemporaryPathSource source) {
+    temporaryPathSource() = std::move(source);
 }

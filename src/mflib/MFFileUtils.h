@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Paths and directories for the widget library, the avatar cache and the script API.
@@ -16,4 +17,8 @@ public:
     static void createDirectory(const std::string& path);
     // The Java side's temporary directory; empty when it cannot tell.
     static std::string getTemporaryPath();
+
+    // Where getTemporaryPath asks: the JNI layer's call, installed by the shell at start.
+    using TemporaryPathSource = std::function<std::string()>;
+    static void setTemporaryPathSource(TemporaryPathSource source);
 };

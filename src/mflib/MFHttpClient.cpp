@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "android_platform/httpJNI.h"
-
 #include "mflib/MFHttpClientManager.h"
 #include "mflib/MFLog.h"
 #include "mflib/MFStringUtils.h"
@@ -12,8 +10,14 @@ namespace {
 
 int gRequestID = 1000;
 
+// The platform's sender, installed at start; without one a request fails at once.
+MFHttpClient::RequestSender& defaultRequestSender() {
+    static MFHttpClient::RequestSender sender;
+    return sender;
+}
+
 MFHttpClient::RequestSender& requestSender() {
-    static MFHttpClient::RequestSender sender = androidRequestURL;
+    static MFHttpClient::RequestSender sender;
     return sender;
 }
 
@@ -22,7 +26,12 @@ MFHttpClient::RequestSender& requestSender() {
 int newRequestID() { return ++gRequestID; }
 
 void MFHttpClient::setRequestSender(RequestSender sender) {
-    requestSender() = sender ? std::move(sender) : RequestSender(androidRequestURL);
+    requestSender() = sender ? std::move(sender) : defaultRequestSender();
+}
+
+void MFHttpClient::setDefaultRequestSender(RequestSender sender) {
+    defaultRequestSender() = std::move(sender);
+    requestSender() = defaultRequestSender();
 }
 
 MFHttpClient* MFHttpClient::create(int tag) {
@@ -70,7 +79,12 @@ int MFHttpClient::requestURL(const std::string& url, const std::string& params, 
     url_ = url;
     toFile_ = toFile;
     MFHttpClientManager::sharedManager()->addClient(this);
-    return requestSender()(requestID_, url, params, path, useGet, toFile, preserveBody_);
+    const RequestSender& sender = requestSender();
+    if (!sender) {
+        MFLog(3, __FILE__, __LINE__, "No HTTP request sender installed");
+        return 0;
+    }
+    return sender(requestID_, url, params, path, useGet, toFile, preserveBody_);
 }
 
 int MFHttpClient::requestURL(const std::string& url, const std::map<std::string, std::string>* params, bool useGet,

@@ -47,7 +47,10 @@ public:
     // What hands a request to the platform: the Java side unless a test puts its own in place.
     using RequestSender = std::function<int(int requestID, const std::string& url, const std::string& params,
                                             const std::string& path, bool useGet, bool toFile, bool preserveBody)>;
+    // Null puts the platform's sender back.
     static void setRequestSender(RequestSender sender);
+    // The platform's sender (the JNI layer's HttpManager call), installed by the shell at start.
+    static void setDefaultRequestSender(RequestSender sender);
 
 private:
     MFHttpClient() = default;

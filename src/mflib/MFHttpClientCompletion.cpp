@@ -8,7 +8,7 @@ MFHttpClientCompletion::MFHttpClientCompletion(int requestID, int err, int respo
       response_(std::move(response)), headers_(std::move(headers)) {}
 
 void MFHttpClientCompletion::post() {
-    scheduleOnce(schedule_selector(MFHttpClientCompletion::execute), this);
+    scheduleHttpCompletion(schedule_selector(MFHttpClientCompletion::execute), this);
 }
 
 void MFHttpClientCompletion::execute(float) {

@@ -53,7 +53,7 @@ void MFHttpClientManager::onCompleteAndroidRequest(int requestID, int err, int r
     }
     client->setResponsePayload(MFHttpResponse::create(requestID, err, responseCode, responseLength, response, headers));
     // The task list keeps the client alive until the scheduled call has run.
-    scheduleOnce(schedule_selector(MFHttpClient::androidImplementationDidFinish), client);
+    scheduleHttpCompletion(schedule_selector(MFHttpClient::androidImplementationDidFinish), client);
 }
 
 void MFHttpClientManager::onCompleteAndroidRequest(int requestID, int err, int responseCode, int responseLength,

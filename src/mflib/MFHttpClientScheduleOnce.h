@@ -1,13 +1,9 @@
 #pragma once
 
-// The engine-thread hand-off of the platform layer; until that layer is part of the build,
-// the same call made straight on the director's locked hand-off queue.
-#if __has_include("android_platform/ScheduleOnce.h")
-#include "android_platform/ScheduleOnce.h"
-#else
 #include "engine/core/Director.h"
 
-inline void scheduleOnce(engine::SEL_SCHEDULE selector, engine::Ref* target) {
+// The engine-thread hand-off the HTTP client's completions take: the director's locked
+// hand-off queue, the same one the JNI layer's scheduleOnce posts to.
+inline void scheduleHttpCompletion(engine::SEL_SCHEDULE selector, engine::Ref* target) {
     engine::Director::getInstance()->getHandOffQueue()->post(target, selector);
 }
-#endif

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "android_platform/AndroidLog.h"
 #include "engine/base/Log.h"
 
 std::atomic<int> gMobileLogLevel{6};
@@ -15,14 +14,14 @@ namespace {
 constexpr std::size_t kFormatLimit = 2047;
 constexpr std::size_t kLineLimit = 8191;
 
-int priorityForLevel(int level) {
-    switch (level) {
-        case 3: return ANDROID_LOG_ERROR;
-        case 4: return ANDROID_LOG_WARN;
-        case 6: return ANDROID_LOG_INFO;
-        case 7: return ANDROID_LOG_DEBUG;
-        default: return ANDROID_LOG_VERBOSE;
+std::atomic<const MFLogOutput*> gLogOutput{nullptr};
+
+void writeLine(int level, const char* text) {
+    if (const MFLogOutput* output = gLogOutput.load(std::memory_order_acquire)) {
+        output->write(level, text);
+        return;
     }
+    std::fprintf(stderr, "%s\n", text);
 }
 
 const char* fileNameOf(const char* path) {
@@ -75,13 +74,13 @@ void MFLog(int level, const char* sourcePath, int line, const char* format, ...)
     std::vsnprintf(text + prefixLength, sizeof text - static_cast<std::size_t>(prefixLength), callerFormat, args);
 #pragma GCC diagnostic pop
     va_end(args);
-    androidLog(priorityForLevel(level), text);
+    writeLine(level, text);
 }
 
 void MFSetLogLevel(int level) {
     if (level < 3 || level > 8) return;
     gMobileLogLevel = level;
-    androidSetLogLevel(level);
+    if (const MFLogOutput* output = gLogOutput.load(std::memory_order_acquire)) output->setLevel(level);
 }
 
 void MFSimpleLog(const char* format, ...) {
@@ -93,7 +92,11 @@ void MFSimpleLog(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
 #pragma GCC diagnostic pop
     va_end(args);
-    androidLog(ANDROID_LOG_INFO, text);
+    writeLine(6, text);
+}
+
+void MFSetLogOutput(const MFLogOutput* output) {
+    gLogOutput.store(output, std::memory_order_release);
 }
 
 void MFInstallEngineLogSink() {

@@ -16,3 +16,11 @@ void MFSetLogLevel(int level);
 void MFSimpleLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Routes the engine's own diagnostics into this log (errors 3, warnings 4, the rest 6).
 void MFInstallEngineLogSink();
+
+// Where finished lines go: the JNI layer's logger, which the shell installs at start. Both calls
+// may come from any thread. Until one is installed, lines go to standard error.
+struct MFLogOutput {
+    void (*write)(int level, const char* text);
+    void (*setLevel)(int level);
+};
+void MFSetLogOutput(const MFLogOutput* output);

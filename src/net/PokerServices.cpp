@@ -3,7 +3,6 @@
 
 #include "AuthServices.h"
 #include "DeploymentSettings.h"
-#include "LuaBridge.h"
 #include "engine/base/Dictionary.h"
 #include "engine/platform/UserDefaults.h"
 #include "mflib/MFHttpClient.h"

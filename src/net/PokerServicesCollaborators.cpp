@@ -1,12 +1,18 @@
 #include "net/PokerServicesCollaborators.h"
 
-#include "AvatarManager.h"
-#include "android_platform/GooglePlus.h"
 #include "mflib/AlertResponse.h"
 #include "mflib/MFAlertViewManager.h"
 #include "mflib/MFLog.h"
 
 namespace PokerServicesCollaborators {
+
+namespace {
+
+Provider* gProvider = nullptr;
+
+}  // namespace
+
+void install(Provider* provider) { gProvider = provider; }
 
 void showAlertView(const std::string& title, const std::string& text, const std::string& button1,
                    const std::string& button2, MFInvocation* onDismiss) {
@@ -24,8 +30,16 @@ int alertButtonIndex(engine::Ref* response) {
     return answer ? answer->buttonIndex : -1;
 }
 
-void updateAvatarBaseURL(const std::string& url) { AvatarManager::sharedManager()->updateBaseURL(url); }
+void updateAvatarBaseURL(const std::string& url) {
+    if (gProvider) gProvider->updateAvatarBaseURL(url);
+}
 
-void logoutGooglePlus() { GooglePlus::logout(); }
+void logoutGooglePlus() {
+    if (gProvider) gProvider->logoutGooglePlus();
+}
+
+void setJavaStringDefault(const std::string& key, const std::string& value) {
+    if (gProvider) gProvider->setJavaStringDefault(key, value);
+}
 
 }  // namespace PokerServicesCollaborators

@@ -2,8 +2,9 @@
 
 #include <string>
 
-// The device and application values the standard request parameters carry. The default source
-// reads them from MFMiscUtils (through the Java side); tests hand the controller their own.
+// The device and application values the standard request parameters carry. The system source
+// reads them from MFMiscUtils (through the Java side) and is installed by the shell at start;
+// tests hand the controller their own.
 class PokerServicesDeviceInfo {
 public:
     virtual ~PokerServicesDeviceInfo() = default;
@@ -32,6 +33,7 @@ public:
     virtual bool isCompromised() = 0;
     virtual int getUTCOffset() = 0;
 
-    // The process's source backed by MFMiscUtils.
+    // The process's source; null until one is installed.
     static PokerServicesDeviceInfo* systemDeviceInfo();
+    static void installSystemDeviceInfo(PokerServicesDeviceInfo* info);
 };

@@ -1,11 +1,11 @@
 // The game server's messages and connection errors, passed on to the scripts.
 #include <google/protobuf/message.h>
 
-#include "LuaBridge.h"
 #include "ProtobufJSON.h"
 #include "mflib/MFLog.h"
 #include "net/PokerClient.h"
 #include "net/PokerServices.h"
+#include "net/PokerServicesScripts.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ bool PokerServices::pokerMessageCommand(const google::protobuf::Message& message
 
 void PokerServices::pokerClientDidReceiveMessage(const PokerClient* client, const google::protobuf::Message* message) {
     if (!message) return;
-    LuaBridge* bridge = LuaBridge::sharedManager();
+    PokerServicesScripts* scripts = PokerServicesScripts::installed();
     // Without a handler nobody reads the text, so it is not written.
-    if (bridge->getCommandHandler() == 0) {
+    if (!scripts || !scripts->hasCommandHandler()) {
         MFLog(3, __FILE__, __LINE__, "No Lua handler registered. command=%s", "POKER_MESSAGE");
         return;
     }
@@ -44,7 +44,7 @@ void PokerServices::pokerClientDidReceiveMessage(const PokerClient* client, cons
               message->ShortDebugString().c_str());
         return;
     }
-    bridge->callLuaFunctionWithString(bridge->getCommandHandler(), text);
+    scripts->sendCommandText(text);
 }
 
 void PokerServices::pokerClientDidFailWithError(int errorType) {
@@ -53,5 +53,5 @@ void PokerServices::pokerClientDidFailWithError(int errorType) {
         MFLog(3, __FILE__, __LINE__, "Unknown errorType=%d", errorType);
         code = -999;
     }
-    LuaBridge::sharedManager()->sendErrorToLua(code);
+    if (PokerServicesScripts* scripts = PokerServicesScripts::installed()) scripts->sendError(code);
 }

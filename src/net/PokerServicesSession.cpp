@@ -1,7 +1,5 @@
 // Sign-in, auto-login and logout of the web-services controller.
 #include "AuthServices.h"
-#include "LuaBridge.h"
-#include "android_platform/PlatformCommands.h"
 #include "engine/platform/UserDefaults.h"
 #include "mflib/JsonMembers.h"
 #include "mflib/MFHttpClient.h"
@@ -12,12 +10,21 @@
 #include "net/PokerServices.h"
 #include "net/PokerServicesAnswers.h"
 #include "net/PokerServicesCollaborators.h"
+#include "net/PokerServicesScripts.h"
 
 namespace {
 
 constexpr const char* kLoginFlowCompleteLine = "log=login_flow&action=session_request_complete&result=";
 
 engine::UserDefaults* store() { return engine::UserDefaults::getInstance(); }
+
+void tellScripts(const std::string& command) {
+    if (PokerServicesScripts* scripts = PokerServicesScripts::installed()) scripts->sendCommand(command);
+}
+
+void tellScripts(const std::string& command, const Json::Value& value) {
+    if (PokerServicesScripts* scripts = PokerServicesScripts::installed()) scripts->sendCommandWithJson(command, value);
+}
 
 std::string stored(const char* key) { return store()->getStringForKey(key, ""); }
 
@@ -36,7 +43,7 @@ std::uint64_t uidOf(const Json::Value& profile) {
 }  // namespace
 
 void PokerServices::requestSession(int tag, const char* path, MFParameterMap params, MFInvocation* invocation) {
-    LuaBridge::sharedManager()->callLuaHandleCommand("AUTHENTICATION_START");
+    tellScripts("AUTHENTICATION_START");
     MFHttpClient* client = createClient(tag, invocation);
     if (!client) return;
     addStandardAuthParams(params);
@@ -95,7 +102,7 @@ void PokerServices::setPlayerAuthInfo(const std::string& playerId, const std::st
     store()->setStringForKey("pref.persist_auth_token", authToken);
     store()->setStringForKey("pref.player_id", playerId);
     store()->flush();
-    androidSetStringDefault("pref.player_id", playerId);
+    PokerServicesCollaborators::setJavaStringDefault("pref.player_id", playerId);
 }
 
 void PokerServices::onPersistSessionAuthComplete(MFHttpClient* client, int errorCode, int tag) {
@@ -105,7 +112,7 @@ void PokerServices::onPersistSessionAuthComplete(MFHttpClient* client, int error
     if (PokerServicesAnswers::parse(text, answer)) result = PokerServicesAnswers::text(answer, "result", "");
     if (result != "success") {
         if (client->getStatusCode() >= 500) {
-            LuaBridge::sharedManager()->callLuaHandleCommandWithJson("AUTHENTICATION_COMPLETE", answer);
+            tellScripts("AUTHENTICATION_COMPLETE", answer);
         }
         doPersistAuthFailureMessaging(result);
         return;
@@ -132,7 +139,7 @@ void PokerServices::finishSuccessfulSignIn(const Json::Value& answer, int tag) {
     if (!firstGame.isNull() && !firstGame.isObject()) {
         MFLog(4, __FILE__, __LINE__, "Ignoring an unfinished game that is not an object");
     }
-    LuaBridge::sharedManager()->callLuaHandleCommandWithJson("AUTHENTICATION_COMPLETE", answer);
+    tellScripts("AUTHENTICATION_COMPLETE", answer);
     if (firstGame.isObject()) {
         Json::Value game = firstGame;
         game["result"] = "success";

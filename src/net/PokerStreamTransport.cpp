@@ -1,16 +1,16 @@
 #include "net/PokerStreamTransport.h"
 
-#include "android_platform/socketJNI.h"
 #include "mflib/MFLog.h"
 #include "mflib/MFNotificationCenter.h"
 #include "net/PokerTransportDelegate.h"
 #include "net/SessionMessage.h"
+#include "net/TransportSocket.h"
 
 PokerStreamTransport::PokerStreamTransport() : messagePool_(engine::RefPtr<MessagePool>::adopt(new MessagePool())) {}
 
 PokerStreamTransport::~PokerStreamTransport() {
     // A newer transport may own the socket by now; only our own claim is given up.
-    if (androidGetSocketOwner() == this) androidSetSocketOwner(nullptr);
+    if (TransportSocket* socket = TransportSocket::installed()) socket->release(this);
     delegate_ = nullptr;
 }
 
@@ -23,25 +23,29 @@ void PokerStreamTransport::initWithAddressPort(const std::string& host, std::uin
 
 bool PokerStreamTransport::connect() {
     receiveBuffer_.clear();
-    androidSetSocketOwner(this);
-    androidSocketConnect(host_, port_, isSSL_);
+    if (TransportSocket* socket = TransportSocket::installed()) {
+        socket->claim(this);
+        socket->connect(host_, port_, isSSL_);
+    }
     // The outcome arrives later, as state changes or an error.
     return true;
 }
 
 void PokerStreamTransport::disconnect() {
-    androidDisconnectExplicit(this);
+    if (TransportSocket* socket = TransportSocket::installed()) socket->disconnect(this);
 }
 
 void PokerStreamTransport::confirmSession() {
-    androidSocketSessionConfirmed();
+    if (TransportSocket* socket = TransportSocket::installed()) socket->sessionConfirmed();
 }
 
 void PokerStreamTransport::sendMessage(const SessionMessage* message) {
     if (!message) return;
     sendBuffer_.clear();
     SessionMessage::serializeBytes(*message, sendBuffer_);
-    androidSendBytes(sendBuffer_.data(), sendBuffer_.length());
+    if (TransportSocket* socket = TransportSocket::installed()) {
+        socket->sendBytes(sendBuffer_.data(), sendBuffer_.length());
+    }
 }
 
 void PokerStreamTransport::setDelegate(PokerTransportDelegate* delegate) {

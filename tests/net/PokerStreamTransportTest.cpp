@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "NetTestSupport.h"
+#include "android_platform/JNISocketMessage.h"
 #include "android_platform/ScheduleOnce.h"
 #include "android_platform/socketJNI.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
-#include "net/JNISocketMessage.h"
 #include "net/PokerStreamTransport.h"
 #include "net/PokerTransportDelegate.h"
 #include "poker.pb.h"

@@ -1,4 +1,4 @@
-#include "net/JNISocketMessage.h"
+#include "android_platform/JNISocketMessage.h"
 
 #include <cstring>
 #include <new>
