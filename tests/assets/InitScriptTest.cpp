@@ -26,7 +26,7 @@ protected:
         char pattern[] = "/tmp/initscriptXXXXXX";
         root = mkdtemp(pattern);
         std::filesystem::create_directories(root + "/lua");
-        std::filesystem::copy_file(std::string(TAMARACK_SOURCE_DIR) + "/assets/lua/init.lua", root + "/lua/init.lua");
+        copyDemoAssets(root, {"lua/init.lua"});
         engine::FileUtils::getInstance()->setResourceRoot(root);
     }
 

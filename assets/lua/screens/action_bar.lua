@@ -9,11 +9,14 @@ local BetSlider = require("lua.widgets.bet_slider")
 local nineSliceButton = require("lua.widgets.nine_slice_button")
 local Cover = require("lua.screen_cover")
 local TurnActions = require("lua.turn_actions")
+local FirstScreen = require("lua.first_screen")
+local Model = require("lua.table_model")
+local Bits = require("lua.bits")
+local protocol = require("generated.protocol")
 
-local LOG_INFO = 6
-
--- Betting bits of action_type, as the server puts them into a player's allowed_actions.
-local CHECK, BET, CALL, RAISE, FOLD = 1, 2, 4, 8, 16
+-- The betting bits the server puts into a player's allowed_actions.
+local CHECK, BET, CALL, RAISE, FOLD = protocol.action_type.CHECK, protocol.action_type.BET,
+    protocol.action_type.CALL, protocol.action_type.RAISE, protocol.action_type.FOLD
 local ACTION_NAMES = { [CHECK] = "check", [BET] = "bet", [CALL] = "call", [RAISE] = "raise", [FOLD] = "fold" }
 
 local LABEL_SIZE = 24
@@ -39,15 +42,8 @@ local Bar = {
     refusedState = nil, -- the state of the turn whose action was refused
     sentState = nil, -- the state an action was sent for; it is not offered again
 }
-ActionBar = Bar
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "action_bar: " .. text)
-end
-
-local function hasBit(value, bit)
-    return type(value) == "number" and math.floor(value / bit) % 2 == 1
-end
+local log = require("lua.log").named("action_bar")
 
 -- Chip amounts and ids arrive as JSON numbers; shown and sent without an exponent.
 local function digits(value)
@@ -58,28 +54,16 @@ local function number(value)
     return type(value) == "number" and value or 0
 end
 
-local function stateKey(state)
-    return digits(number(state.hand_id)) .. ":" .. tostring(state.round_id) .. ":" .. tostring(state.state_id)
-end
-
-local function playerIn(state, playerId)
-    if type(state.players) ~= "table" then return nil end
-    for _, player in ipairs(state.players) do
-        if type(player) == "table" and player.id == playerId then return player end
-    end
-    return nil
-end
-
 -- What the bar offers in a table state: nil when it is not the player's turn, else the three
 -- buttons' actions (nil for one the player may not make) and the amount a call costs.
 function Bar.choicesFor(state, playerId)
-    local me = type(state) == "table" and playerIn(state, playerId) or nil
-    if me == nil or type(me.seat) ~= "number" or state.speaking ~= me.seat then return nil end
+    local me = Model.turnOf(state, playerId)
+    if me == nil then return nil end
     local allowed = me.allowed_actions
     local choices = {
-        fold = hasBit(allowed, FOLD) and FOLD or nil,
-        passive = hasBit(allowed, CHECK) and CHECK or (hasBit(allowed, CALL) and CALL or nil),
-        aggressive = hasBit(allowed, BET) and BET or (hasBit(allowed, RAISE) and RAISE or nil),
+        fold = Bits.has(allowed, FOLD) and FOLD or nil,
+        passive = Bits.has(allowed, CHECK) and CHECK or (Bits.has(allowed, CALL) and CALL or nil),
+        aggressive = Bits.has(allowed, BET) and BET or (Bits.has(allowed, RAISE) and RAISE or nil),
         toCall = math.max(0, math.min(number(state.high_bet) - number(me.bet), number(me.stack))),
     }
     if not (choices.fold or choices.passive or choices.aggressive) then return nil end
@@ -112,12 +96,12 @@ end
 local function send(button)
     local state, action = Bar.state, button.action
     if state == nil or action == nil then return end
-    Bar.sentState = stateKey(state)
+    Bar.sentState = Model.turnKey(state)
     hide()
     if (action == BET or action == RAISE) and Bar.slider.used then
-        log("bet " .. digits(Bar.slider:amount()) .. " through the slider")
+        log.info("bet " .. digits(Bar.slider:amount()) .. " through the slider")
     end
-    log(ACTION_NAMES[action] .. " sent")
+    log.info(ACTION_NAMES[action] .. " sent")
     TurnActions.send(state, action)
 end
 
@@ -127,7 +111,7 @@ local function refreshAggressiveLabel()
 end
 
 local function scene()
-    if FirstScreen and FirstScreen.scene then return FirstScreen.scene end
+    if FirstScreen.scene then return FirstScreen.scene end
     return Director:getInstance():getRunningScene()
 end
 
@@ -177,15 +161,15 @@ local function show(state, choices)
     -- A bar left on a scene that has gone is made again on the one that runs.
     if Bar.root ~= nil and not Bar.root:isRunning() then Bar.root = nil end
     if Bar.root == nil and not build() then
-        log("images are missing; the bar is left out")
+        log.info("images are missing; the bar is left out")
         return
     end
     local newTurn = Bar.state == nil
     Bar.state = state
     if newTurn then
         Bar.slider:reset()
-        if stateKey(state) ~= Bar.refusedState then Bar.reason:setString("") end
-        log("your turn, board " .. boardSize(state) .. " cards")
+        if Model.turnKey(state) ~= Bar.refusedState then Bar.reason:setString("") end
+        log.info("your turn, board " .. boardSize(state) .. " cards")
     else
         Bar.slider:keepWithinEnds()
     end
@@ -203,7 +187,7 @@ function Bar.update(state, playerId)
     local choices = Bar.choicesFor(state, playerId)
     if choices == nil then
         hide()
-    elseif stateKey(state) ~= Bar.sentState then
+    elseif Model.turnKey(state) ~= Bar.sentState then
         show(state, choices)
     end
 end
@@ -212,10 +196,10 @@ end
 -- gives it to the player, with the reason the server gave.
 local function onActionRefused(reason, playerId)
     local state = Bar.lastState
-    if state == nil or stateKey(state) ~= Bar.sentState then return end
+    if state == nil or Model.turnKey(state) ~= Bar.sentState then return end
     Bar.sentState = nil
-    Bar.refusedState = stateKey(state)
-    log("action refused: " .. reason)
+    Bar.refusedState = Model.turnKey(state)
+    log.info("action refused: " .. reason)
     Bar.update(state, playerId)
     if Bar.reason and Bar.state ~= nil then Bar.reason:setString(reason) end
 end

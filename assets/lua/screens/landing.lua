@@ -6,8 +6,8 @@
 
 local nineSliceButton = require("lua.widgets.nine_slice_button")
 local Cover = require("lua.screen_cover")
-
-local LOG_INFO = 6
+local FirstScreen = require("lua.first_screen")
+local SessionFlow = require("lua.session_flow")
 
 local FONT = "Arial"
 local TITLE = "Tamarack Hold'em"
@@ -40,7 +40,7 @@ local NETWORKS = {
     { kind = "yahoo", text = "Yahoo", signingIn = "Signing in with Yahoo..." },
 }
 
-LandingScreen = {
+local Landing = {
     root = nil,
     status = nil,
     buttons = nil,
@@ -48,11 +48,8 @@ LandingScreen = {
     busy = false,
     failure = nil,
 }
-local Landing = LandingScreen
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "landing: " .. text)
-end
+local log = require("lua.log").named("landing")
 
 local function label(text, size, colour, x, y)
     local item = LabelTTF:create(text, FONT, size)
@@ -66,7 +63,7 @@ local function setStatus(text)
     if Landing.statusText == text then return end
     Landing.statusText = text
     if Landing.status then Landing.status:setString(text) end
-    log("status: " .. text)
+    log.info("status: " .. text)
 end
 
 local function setBusy(busy)
@@ -75,7 +72,7 @@ local function setBusy(busy)
 end
 
 local function signInTapped(choice)
-    log(choice.text .. " tapped")
+    log.info(choice.text .. " tapped")
     Landing.failure = nil
     if SessionFlow.signIn(choice.kind) then
         setBusy(true)
@@ -111,7 +108,7 @@ end
 
 function Landing.show()
     if Landing.isShown() then return end
-    local scene = FirstScreen and FirstScreen.scene
+    local scene = FirstScreen.scene
     if scene == nil then return end
     local win = Director:getInstance():getWinSize()
     local root = LayerColor:create(SHADE)
@@ -124,7 +121,7 @@ function Landing.show()
     Landing.root = root
     setBusy(Landing.busy)
     Cover.set("landing", true)
-    log("shown")
+    log.info("shown")
 end
 
 function Landing.hide()
@@ -132,7 +129,7 @@ function Landing.hide()
     Landing.root:removeFromParentAndCleanup(true)
     Landing.root, Landing.status, Landing.buttons = nil, nil, nil
     Cover.set("landing", false)
-    log("hidden")
+    log.info("hidden")
 end
 
 local function needsSignIn()
