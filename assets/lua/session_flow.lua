@@ -21,18 +21,22 @@ local FIRST_SEAT_RETRY, LAST_SEAT_RETRY = 1, 30
 local CHECK, CALL, RAISE, FOLD = protocol.action_type.CHECK, protocol.action_type.CALL,
     protocol.action_type.RAISE, protocol.action_type.FOLD
 
+-- What the rest of the demo reads of the session: where the sign-in and the seat are, and the
+-- counts of the actions sent, acknowledged and refused.
 local Flow = {
     signInRequested = false,
     seatRequested = false,
     seated = false,
-    lastActedTurn = nil,
     actionsSent = 0,
     actionsAcknowledged = 0,
     actionsRefused = 0,
-    turnsPlayed = 0,
-    triesOfTurn = 0,
     seatRetries = 0,
 }
+
+-- The turn acted on last, the turn being tried and its tries, and how many turns were played.
+local lastActedTurn, turnOfTries, triesOfTurn, turnsPlayed = nil, nil, 0, 0
+-- The newest table state, the sign-in under way (its kind and frame), why the last seat failed.
+local lastState, currentSignInKind, signInFrame, seatFailure = nil, nil, nil, nil
 
 local log = require("lua.log").named("session_flow")
 
@@ -109,8 +113,8 @@ end
 local function startSignIn(kind, reason)
     if Flow.signInRequested then return false end
     Flow.signInRequested = true
-    Flow.signInKind = kind
-    Flow.signInFrame = Director:getInstance():getTotalFrames()
+    currentSignInKind = kind
+    signInFrame = Director:getInstance():getTotalFrames()
     log.info(kind .. " sign-in (" .. reason .. ")")
     SIGN_INS[kind]()
     return true
@@ -142,7 +146,7 @@ local requestSeat
 local seatRetry = RetrySchedule.new({
     first = FIRST_SEAT_RETRY,
     cap = LAST_SEAT_RETRY,
-    onTick = function(secondsLeft) Notice.setDetail(Flow.seatFailure .. " - trying again in " .. secondsLeft .. " s") end,
+    onTick = function(secondsLeft) Notice.setDetail(seatFailure .. " - trying again in " .. secondsLeft .. " s") end,
     onDue = function()
         Flow.seatRetries = Flow.seatRetries + 1
         requestSeat()
@@ -152,7 +156,7 @@ local seatRetry = RetrySchedule.new({
 -- A failed play-now is asked again after a wait that grows with each failure; the player reads
 -- why and may retry at once.
 local function retrySeatLater(reason)
-    Flow.seatFailure = reason
+    seatFailure = reason
     Notice.show("seat", "Finding you a seat", reason, "Retry", function() seatRetry:tryNow() end)
     local wait = seatRetry:waitForNextTry()
     log.info("asking for a seat again in " .. wait .. " s")
@@ -223,14 +227,14 @@ end
 
 local function chooseAction(allowed)
     -- Every fourth turn raises by the minimum when it may, so the bet tracker is exercised.
-    if Bits.has(allowed, RAISE) and Flow.turnsPlayed % 4 == 3 then return RAISE end
+    if Bits.has(allowed, RAISE) and turnsPlayed % 4 == 3 then return RAISE end
     if Bits.has(allowed, CHECK) then return CHECK end
     if Bits.has(allowed, CALL) then return CALL end
     return FOLD
 end
 
 local function playTurn(state)
-    Flow.lastState = state
+    lastState = state
     -- With autoplay off the player acts through the action bar.
     if not Flow.autoplay() then return end
     local me = Model.turnOf(state, tonumber(LuaBridge:getPlayerID()))
@@ -238,27 +242,27 @@ local function playTurn(state)
     local allowed = me.allowed_actions
     if not Bits.hasAny(allowed, CHECK, CALL, FOLD, RAISE) then return end
     local turn = Model.turnKey(state)
-    if turn == Flow.lastActedTurn then return end
-    if turn ~= Flow.turnOfTries then Flow.turnOfTries, Flow.triesOfTurn = turn, 0 end
-    if Flow.triesOfTurn >= MAX_TRIES_PER_TURN then return end
-    Flow.triesOfTurn = Flow.triesOfTurn + 1
-    Flow.lastActedTurn = turn
+    if turn == lastActedTurn then return end
+    if turn ~= turnOfTries then turnOfTries, triesOfTurn = turn, 0 end
+    if triesOfTurn >= MAX_TRIES_PER_TURN then return end
+    triesOfTurn = triesOfTurn + 1
+    lastActedTurn = turn
     local action = chooseAction(allowed)
     local tracker = BetTracker:create()
     if action == RAISE then tracker:setMinRaise() end
     log.info("acting hand=" .. idText(state.hand_id) .. " round=" .. tostring(state.round_id) ..
         " action=" .. action .. " bet=" .. tracker:currentBetAsString())
     TurnActions.send(state, action)
-    Flow.turnsPlayed = Flow.turnsPlayed + 1
+    turnsPlayed = turnsPlayed + 1
     Flow.actionsSent = Flow.actionsSent + 1
 end
 
 -- The server refused the action: the turn is the player's again while the newest state says so.
 local function onActionRefused(data)
     Flow.actionsRefused = Flow.actionsRefused + 1
-    Flow.lastActedTurn = nil
+    lastActedTurn = nil
     log.info("action refused (" .. tostring(data.reason) .. "): the turn is the player's again")
-    if Flow.lastState then playTurn(Flow.lastState) end
+    if lastState then playTurn(lastState) end
 end
 
 local function onPokerMessage(data)
@@ -319,16 +323,16 @@ local commands = {
         log.info("LANDING_NEED_LOGIN")
         -- A sign-in's answer comes on a later frame; the start-up's own call for a login can
         -- come in the frame an automatic sign-in starts, and is no failure of it.
-        local answered = Flow.signInFrame ~= nil and Director:getInstance():getTotalFrames() > Flow.signInFrame
+        local answered = signInFrame ~= nil and Director:getInstance():getTotalFrames() > signInFrame
         if Flow.signInRequested and answered then
-            signInFailed(SIGN_IN_NAMES[Flow.signInKind] .. " sign-in did not go through")
+            signInFailed(SIGN_IN_NAMES[currentSignInKind] .. " sign-in did not go through")
         end
     end,
     -- The player left the table (the back key): the next seat is asked for afresh.
     table_left = function()
         Flow.seatRequested = false
         Flow.seated = false
-        Flow.lastState = nil
+        lastState = nil
     end,
     action_refused = onActionRefused,
     action_acknowledged = function()

@@ -32,16 +32,18 @@ local REASON_SIZE = 20
 local REASON_COLOUR = Color3B(255, 170, 120)
 local BAR_Z = 30
 
+-- The bar's widgets, which the tests and the log look at.
 local Bar = {
-    root = nil,      -- the bar's node, made on the first turn
     slider = nil,
     buttons = {},    -- fold, passive (check or call), aggressive (bet or raise): { item, label, action }
-    state = nil,     -- the table state of the turn being shown
-    lastState = nil, -- the newest table state, the player's turn or not
-    reason = nil,    -- the label with the reason the server refused the last action
-    refusedState = nil, -- the state of the turn whose action was refused
-    sentState = nil, -- the state an action was sent for; it is not offered again
 }
+
+local barRoot = nil      -- the bar's node, made on the first turn
+local reasonLabel = nil  -- the reason the server refused the last action
+local shownState = nil   -- the table state of the turn being shown
+local lastState = nil    -- the newest table state, the player's turn or not
+local refusedTurn = nil  -- the turn whose action was refused
+local sentTurn = nil     -- the turn an action was sent for; it is not offered again
 
 local log = require("lua.log").named("action_bar")
 
@@ -89,14 +91,14 @@ local function actionButton(onTap)
 end
 
 local function hide()
-    if Bar.root then Bar.root:setVisible(false) end
-    Bar.state = nil
+    if barRoot then barRoot:setVisible(false) end
+    shownState = nil
 end
 
 local function send(button)
-    local state, action = Bar.state, button.action
+    local state, action = shownState, button.action
     if state == nil or action == nil then return end
-    Bar.sentState = Model.turnKey(state)
+    sentTurn = Model.turnKey(state)
     hide()
     if (action == BET or action == RAISE) and Bar.slider.used then
         log.info("bet " .. digits(Bar.slider:amount()) .. " through the slider")
@@ -140,9 +142,9 @@ local function build()
     reason:setColor(REASON_COLOUR)
     reason:setPosition(BAR_LEFT + BAR_WIDTH / 2, REASON_Y)
     root:addChild(reason, 1)
-    Bar.reason = reason
+    reasonLabel = reason
     parent:addChild(root, BAR_Z)
-    Bar.root, Bar.slider = root, slider
+    barRoot, Bar.slider = root, slider
     return true
 end
 
@@ -159,16 +161,16 @@ end
 
 local function show(state, choices)
     -- A bar left on a scene that has gone is made again on the one that runs.
-    if Bar.root ~= nil and not Bar.root:isRunning() then Bar.root = nil end
-    if Bar.root == nil and not build() then
+    if barRoot ~= nil and not barRoot:isRunning() then barRoot = nil end
+    if barRoot == nil and not build() then
         log.info("images are missing; the bar is left out")
         return
     end
-    local newTurn = Bar.state == nil
-    Bar.state = state
+    local newTurn = shownState == nil
+    shownState = state
     if newTurn then
         Bar.slider:reset()
-        if Model.turnKey(state) ~= Bar.refusedState then Bar.reason:setString("") end
+        if Model.turnKey(state) ~= refusedTurn then reasonLabel:setString("") end
         log.info("your turn, board " .. boardSize(state) .. " cards")
     else
         Bar.slider:keepWithinEnds()
@@ -178,16 +180,16 @@ local function show(state, choices)
     offer(passive, choices.passive, choices.passive and passiveLabel(choices.passive, choices.toCall))
     offer(aggressive, choices.aggressive, choices.aggressive and aggressiveLabel(choices.aggressive, Bar.slider))
     Bar.slider.node:setVisible(choices.aggressive ~= nil)
-    Bar.root:setVisible(not Cover.isCovered())
+    barRoot:setVisible(not Cover.isCovered())
 end
 
 -- Follows one table state: the bar for the player's turn, or none.
 function Bar.update(state, playerId)
-    Bar.lastState = state
+    lastState = state
     local choices = Bar.choicesFor(state, playerId)
     if choices == nil then
         hide()
-    elseif Model.turnKey(state) ~= Bar.sentState then
+    elseif Model.turnKey(state) ~= sentTurn then
         show(state, choices)
     end
 end
@@ -195,21 +197,21 @@ end
 -- The server refused the action sent: the turn is offered again while the newest state still
 -- gives it to the player, with the reason the server gave.
 local function onActionRefused(reason, playerId)
-    local state = Bar.lastState
-    if state == nil or Model.turnKey(state) ~= Bar.sentState then return end
-    Bar.sentState = nil
-    Bar.refusedState = Model.turnKey(state)
+    local state = lastState
+    if state == nil or Model.turnKey(state) ~= sentTurn then return end
+    sentTurn = nil
+    refusedTurn = Model.turnKey(state)
     log.info("action refused: " .. reason)
     Bar.update(state, playerId)
-    if Bar.reason and Bar.state ~= nil then Bar.reason:setString(reason) end
+    if reasonLabel and shownState ~= nil then reasonLabel:setString(reason) end
 end
 
 function Bar.reasonShown()
-    return Bar.reason ~= nil and Bar.isShown() and Bar.reason:getString() or ""
+    return reasonLabel ~= nil and Bar.isShown() and reasonLabel:getString() or ""
 end
 
 function Bar.isShown()
-    return Bar.root ~= nil and Bar.root:isVisible()
+    return barRoot ~= nil and barRoot:isVisible()
 end
 
 -- The labels of the buttons on show, left to right (for tests and the log).
@@ -229,8 +231,8 @@ App.addListener(function(command, data)
         onActionRefused(tostring(data.reason), tonumber(LuaBridge:getPlayerID()))
     elseif command == "table_left" or command == "SOCKET_DISCONNECTED" then
         hide()
-    elseif command == "cover_changed" and Bar.root ~= nil then
-        Bar.root:setVisible(Bar.state ~= nil and not data.covered)
+    elseif command == "cover_changed" and barRoot ~= nil then
+        barRoot:setVisible(shownState ~= nil and not data.covered)
     end
 end)
 
