@@ -40,14 +40,14 @@ local NETWORKS = {
     { kind = "yahoo", text = "Yahoo", signingIn = "Signing in with Yahoo..." },
 }
 
-local Landing = {
-    root = nil,
-    status = nil,
-    buttons = nil,
-    statusText = nil,
-    busy = false,
-    failure = nil,
-}
+local Landing = {}
+
+local layer = nil          -- the landing's layer while it is shown
+local statusLabel = nil
+local buttonMenu = nil
+local statusText = nil     -- the status line, kept while the landing is hidden
+local isBusy = false       -- a sign-in is under way: the buttons are hidden
+local failureReason = nil  -- why the last sign-in failed, until the next one starts
 
 local log = require("lua.log").named("landing")
 
@@ -60,20 +60,20 @@ local function label(text, size, colour, x, y)
 end
 
 local function setStatus(text)
-    if Landing.statusText == text then return end
-    Landing.statusText = text
-    if Landing.status then Landing.status:setString(text) end
+    if statusText == text then return end
+    statusText = text
+    if statusLabel then statusLabel:setString(text) end
     log.info("status: " .. text)
 end
 
 local function setBusy(busy)
-    Landing.busy = busy
-    if Landing.buttons then Landing.buttons:setVisible(not busy) end
+    isBusy = busy
+    if buttonMenu then buttonMenu:setVisible(not busy) end
 end
 
 local function signInTapped(choice)
     log.info(choice.text .. " tapped")
-    Landing.failure = nil
+    failureReason = nil
     if SessionFlow.signIn(choice.kind) then
         setBusy(true)
         setStatus(choice.signingIn)
@@ -103,7 +103,7 @@ local function signInButtons(win)
 end
 
 function Landing.isShown()
-    return Landing.root ~= nil
+    return layer ~= nil
 end
 
 function Landing.show()
@@ -113,21 +113,21 @@ function Landing.show()
     local win = Director:getInstance():getWinSize()
     local root = LayerColor:create(SHADE)
     root:addChild(label(TITLE, TITLE_SIZE, GOLD, win.width / 2, TITLE_Y))
-    Landing.status = label(Landing.statusText or WELCOME, STATUS_SIZE, WHITE, win.width / 2, STATUS_Y)
-    root:addChild(Landing.status)
-    Landing.buttons = signInButtons(win)
-    root:addChild(Landing.buttons)
+    statusLabel = label(statusText or WELCOME, STATUS_SIZE, WHITE, win.width / 2, STATUS_Y)
+    root:addChild(statusLabel)
+    buttonMenu = signInButtons(win)
+    root:addChild(buttonMenu)
     scene:addChild(root, LANDING_Z)
-    Landing.root = root
-    setBusy(Landing.busy)
+    layer = root
+    setBusy(isBusy)
     Cover.set("landing", true)
     log.info("shown")
 end
 
 function Landing.hide()
     if not Landing.isShown() then return end
-    Landing.root:removeFromParentAndCleanup(true)
-    Landing.root, Landing.status, Landing.buttons = nil, nil, nil
+    layer:removeFromParentAndCleanup(true)
+    layer, statusLabel, buttonMenu = nil, nil, nil
     Cover.set("landing", false)
     log.info("hidden")
 end
@@ -136,7 +136,7 @@ local function needsSignIn()
     Landing.show()
     if SessionFlow.signInRequested then return end
     setBusy(false)
-    setStatus(Landing.failure or WELCOME)
+    setStatus(failureReason or WELCOME)
 end
 
 local function onAppReady()
@@ -149,20 +149,20 @@ local function onAppReady()
 end
 
 local function onSignInStarted()
-    Landing.failure = nil
+    failureReason = nil
     setBusy(true)
     setStatus(SIGNING_IN)
 end
 
 local function onSignInFailed(data)
     local reason = type(data) == "table" and type(data.reason) == "string" and data.reason or "Sign-in failed"
-    Landing.failure = reason
+    failureReason = reason
     setBusy(false)
     setStatus(reason)
 end
 
 local function onSignedIn()
-    Landing.failure = nil
+    failureReason = nil
     setStatus("Signed in")
     Landing.hide()
 end
