@@ -285,11 +285,11 @@ TEST_F(LuaBridgeTest, AppContextCarriesTheFixedValues) {
     const std::vector<std::string> texts = received();
     ASSERT_EQ(texts.size(), 1u);
     run("local context = cjson.decode(received[1]) "
-        "message, adhoc, debug, developer = context.message, context.data.adhoc, context.data.debug, "
+        "message, adhoc, debugFlag, developer = context.message, context.data.adhoc, context.data.debug, "
         "context.data.developer_debug");
     EXPECT_EQ(global("message"), "APP_CONTEXT_READY");
     EXPECT_EQ(global("adhoc"), "1");
-    EXPECT_EQ(global("debug"), "0");
+    EXPECT_EQ(global("debugFlag"), "0");
     EXPECT_EQ(global("developer"), "0");
     // The standard sign-in parameters travel with it, every member a string, in key order.
     run("local data = cjson.decode(received[1]).data "

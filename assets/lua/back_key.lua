@@ -3,35 +3,33 @@
 -- the lobby to choose another; on the landing it does nothing.
 
 local LobbyFlow = require("lua.lobby_flow")
-
-local LOG_INFO = 6
+local SessionFlow = require("lua.session_flow")
+local Landing = require("lua.screens.landing")
 
 local BackKey = { tablesLeft = 0 }
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "back key: " .. text)
-end
+local log = require("lua.log").named("back key")
 
 local function leaveTable()
     BackKey.tablesLeft = BackKey.tablesLeft + 1
-    SessionFlow.leaveTable(function(tableId) log("left table " .. tableId) end)
+    SessionFlow.leaveTable(function(tableId) log.info("left table " .. tableId) end)
     LobbyFlow.showLobby()
 end
 
 local function isOnLanding()
-    return LandingScreen ~= nil and LandingScreen.isShown()
+    return Landing.isShown()
 end
 
 local function onBackKey()
     if isOnLanding() then
-        log("nothing to go back from")
+        log.info("nothing to go back from")
     elseif LobbyFlow.isLobbyShown() then
-        log("closed the lobby")
+        log.info("closed the lobby")
         LobbyFlow.closeLobby()
     elseif SessionFlow.isAtTable() then
         leaveTable()
     else
-        log("nothing to go back from")
+        log.info("nothing to go back from")
     end
 end
 

@@ -2,8 +2,6 @@
 -- kind of banner has its own tag, and a kind with a banner still queued (or on screen) gets no
 -- second one: a busy table cannot pile up a backlog the player would read for minutes.
 
-local LOG_INFO = 6
-
 local ICON = "images/chip.png"
 local ANIMATED = true
 
@@ -20,9 +18,7 @@ local TAGS = {
 
 local Banners = {}
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "banners: " .. text)
-end
+local log = require("lua.log").named("banners")
 
 local function manager()
     return MFAnnouncementManager:sharedManager()
@@ -49,13 +45,13 @@ end
 
 local function add(kind, title, message, seconds, behindOthers)
     if Banners.isQueued(kind) then
-        log(kind .. " banner skipped: one is already queued")
+        log.info(kind .. " banner skipped: one is already queued")
         return false
     end
     local data = manager():addWithTitleAndImage(title, message, ICON, TAGS[kind], ANIMATED, behindOthers, seconds,
         hideOnTap)
     if data == nil then return false end
-    log(kind .. " banner queued: " .. title .. (message ~= "" and (" / " .. message) or ""))
+    log.info(kind .. " banner queued: " .. title .. (message ~= "" and (" / " .. message) or ""))
     return true
 end
 
@@ -73,7 +69,7 @@ end
 function Banners.hide(kind)
     if Banners.shownKind() ~= kind then return false end
     manager():hideNotificationScheduler()
-    log(kind .. " banner hidden")
+    log.info(kind .. " banner hidden")
     return true
 end
 

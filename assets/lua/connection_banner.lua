@@ -5,8 +5,6 @@
 
 local Banners = require("lua.banners")
 
-local LOG_INFO = 6
-
 -- Long enough to outlast any congestion; it goes when the connection is fast again.
 local SLOW_SECONDS = 3600
 local RECONNECTED_SECONDS = 3
@@ -18,21 +16,19 @@ local Connection = {
     reconnects = 0,
 }
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "connection_banner: " .. text)
-end
+local log = require("lua.log").named("connection_banner")
 
 local function onSlow()
     if Connection.slow then return end
     Connection.slow = true
-    log("slow connection")
+    log.info("slow connection")
     Banners.showAtOnce("slow", "Slow connection...", "Waiting for the table", SLOW_SECONDS)
 end
 
 local function onFastAgain()
     if not Connection.slow then return end
     Connection.slow = false
-    log("connection fast again")
+    log.info("connection fast again")
     Banners.hide("slow")
 end
 
@@ -45,13 +41,13 @@ local function onConnected()
     Connection.lost = false
     if not again then return end
     Connection.reconnects = Connection.reconnects + 1
-    log("reconnected to table " .. tableId)
+    log.info("reconnected to table " .. tableId)
     Banners.show("reconnected", "Reconnected", "Back at the table", RECONNECTED_SECONDS)
 end
 
 local function onDisconnected()
     Connection.lost = true
-    log("connection lost")
+    log.info("connection lost")
 end
 
 -- The player closed the connection: the next one is a new start, not a reconnect.
@@ -74,5 +70,5 @@ App.addListener(function(command)
     if handler then handler() end
 end)
 
-log("loaded")
+log.info("loaded")
 return Connection

@@ -1,10 +1,7 @@
--- The app's shell: its one scene, `FirstScreen.scene`, with the backdrop that every screen sits
+-- The app's shell: its one scene, `require("lua.first_screen").scene`, with the backdrop that every screen sits
 -- on. The screens (landing, lobby, table) add their layers to this scene, each at its own z.
 -- init.lua loads this file once the splash has been drawn; the scene replaces the splash on the
 -- next frame.
-
-local LOG_INFO = 6
-local LOG_ERROR = 3
 
 -- The splash image's left edge is a plain gradient: stretched over the window it gives the
 -- screens the splash's own colours.
@@ -13,17 +10,14 @@ local SPLASH_EDGE_WIDTH = 8
 local SPLASH_HEIGHT = 768
 local BACKDROP_Z = -1
 
-local function log(level, text)
-    LuaBridge:log(level, "first_screen: " .. text)
-end
+local log = require("lua.log").named("first_screen")
 
-FirstScreen = FirstScreen or {}
-local Screen = FirstScreen
+local Screen = {}
 
 local function addBackdrop(layer, win)
     local strip = Sprite:create(SPLASH_IMAGE, Rect(0, 0, SPLASH_EDGE_WIDTH, SPLASH_HEIGHT))
     if strip == nil then
-        log(LOG_ERROR, SPLASH_IMAGE .. " is missing; the backdrop is left out")
+        log.error(SPLASH_IMAGE .. " is missing; the backdrop is left out")
         return
     end
     strip:setAnchorPoint(Point(0, 0))
@@ -41,10 +35,12 @@ local function build()
     addBackdrop(layer, director:getWinSize())
     director:replaceScene(scene)
     Screen.scene = scene
-    log(LOG_INFO, "first screen shown")
+    log.info("first screen shown")
 end
 
 local ok, err = pcall(build)
 if not ok then
-    log(LOG_ERROR, "the first screen could not be built: " .. tostring(err))
+    log.error("the first screen could not be built: " .. tostring(err))
 end
+
+return Screen

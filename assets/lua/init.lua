@@ -2,12 +2,19 @@
 -- answers the constant lookups of the Java side, and lets the other script files listen to
 -- the commands through App.addListener. The screens themselves live in the files it loads.
 
-local LOG_ERROR = 3
-local LOG_INFO = 6
-local LOG_DEBUG = 7
+local log = require("lua.log")
 
-local function log(level, text)
-    LuaBridge:log(level, tostring(text))
+-- Kept from the start, so a script that later reuses the name `debug` cannot take it away.
+local traceback = debug.traceback
+
+local function withStack(err)
+    return traceback(tostring(err), 2)
+end
+
+-- Runs fn(...) protected; a failure answers false and the error with the stack it was raised on.
+local function protected(fn, ...)
+    local args, count = { ... }, select("#", ...)
+    return xpcall(function() return fn(unpack(args, 1, count)) end, withStack)
 end
 
 App = App or {}
@@ -25,7 +32,7 @@ App.constants = App.constants or {
 -- data is the decoded payload, or nil when the command had none.
 function App.addListener(fn)
     if type(fn) ~= "function" then
-        log(LOG_ERROR, "App.addListener expects a function, got " .. type(fn))
+        log.error("App.addListener expects a function, got " .. type(fn))
         return false
     end
     App.listeners[#App.listeners + 1] = fn
@@ -47,9 +54,9 @@ local function notifyListeners(command, data)
     local listeners = {}
     for i, fn in ipairs(App.listeners) do listeners[i] = fn end
     for _, fn in ipairs(listeners) do
-        local ok, err = pcall(fn, command, data)
+        local ok, err = protected(fn, command, data)
         if not ok then
-            log(LOG_ERROR, "init.lua: listener failed on " .. command .. ": " .. tostring(err))
+            log.error("init.lua: listener failed on " .. command .. ": " .. tostring(err))
         end
     end
 end
@@ -101,7 +108,7 @@ end
 local function decodeCommand(text)
     local ok, decoded = pcall(cjson.decode, text)
     if not ok or type(decoded) ~= "table" then
-        log(LOG_ERROR, "init.lua: command text is not JSON: " .. summary(tostring(text)))
+        log.error("init.lua: command text is not JSON: " .. summary(tostring(text)))
         return nil
     end
     return decoded
@@ -113,17 +120,23 @@ function App.post(event, data)
     notifyListeners(event, data)
 end
 
-function App.handleCommand(text)
+local function handleCommand(text)
     local decoded = decodeCommand(text)
     if not decoded then return end
     local command = tostring(decoded.message)
     local data = decoded.data
-    log(LOG_INFO, "Lua command received: " .. command .. " " .. summary(text))
+    log.info("Lua command received: " .. command .. " " .. summary(text))
     App.lastCommand = command
     if command == "APP_CONTEXT_READY" and type(data) == "table" then
         App.context = data
     end
     notifyListeners(command, data)
+end
+
+-- The native core's one way into the scripts: a command that fails is logged with its stack.
+function App.handleCommand(text)
+    local ok, err = protected(handleCommand, text)
+    if not ok then log.error("init.lua: command failed: " .. tostring(err)) end
 end
 
 function getConstantValue(key)
@@ -133,7 +146,7 @@ function getConstantValue(key)
 end
 
 LuaBridge:registerBridgeMessageHandler(App.handleCommand)
-log(LOG_INFO, "lua/init.lua: command handler registered")
+log.info("lua/init.lua: command handler registered")
 
 -- Loads one optional script file through the engine's file lookup and the module searchers.
 -- A missing file is noted and skipped; one that fails to compile or run is logged, and the
@@ -143,21 +156,21 @@ local function loadOptional(moduleName)
     for _, loader in ipairs(package.loaders) do
         local found, chunk = pcall(loader, moduleName)
         if not found then
-            log(LOG_ERROR, "init.lua: " .. moduleName .. " does not compile: " .. tostring(chunk))
+            log.error("init.lua: " .. moduleName .. " does not compile: " .. tostring(chunk))
             return false
         end
         if type(chunk) == "function" then
-            local ok, result = pcall(chunk, moduleName)
+            local ok, result = protected(chunk, moduleName)
             if not ok then
-                log(LOG_ERROR, "init.lua: " .. moduleName .. " failed: " .. tostring(result))
+                log.error("init.lua: " .. moduleName .. " failed: " .. tostring(result))
                 return false
             end
             package.loaded[moduleName] = result == nil and true or result
-            log(LOG_INFO, "init.lua: loaded " .. moduleName)
+            log.info("init.lua: loaded " .. moduleName)
             return true
         end
     end
-    log(LOG_DEBUG, "init.lua: " .. moduleName .. " is not present")
+    log.debug("init.lua: " .. moduleName .. " is not present")
     return false
 end
 
@@ -177,4 +190,4 @@ loadOptional("lua.back_key")
 loadOptional("lua.pause_resume")
 loadOptional("lua.table_reconnect")
 
-log(LOG_INFO, "lua/init.lua has run")
+log.info("lua/init.lua has run")

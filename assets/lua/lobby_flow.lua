@@ -8,6 +8,7 @@
 local Lobby = require("lua.screens.lobby")
 local LobbyTables = require("lua.lobby_tables")
 local Cover = require("lua.screen_cover")
+local SessionFlow = require("lua.session_flow")
 
 local BUTTON_SIZE = Size(150, 56)
 local BUTTON_MARGIN = 12

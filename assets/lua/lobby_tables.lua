@@ -2,9 +2,6 @@
 -- player id and token. The answer comes from outside, so every member is checked before the
 -- lobby shows any of it: one bad table makes the whole answer a failure the player can retry.
 
-local LOG_ERROR = 3
-local LOG_INFO = 6
-
 local PATH = "/api/lobby_tables/"
 local MAX_TABLES = 500
 local MAX_NAME_BYTES = 40
@@ -16,9 +13,7 @@ local MAX_AMOUNT = 2 ^ 53
 
 local Tables = { token = nil }
 
-local function log(level, text)
-    LuaBridge:log(level, "lobby_tables: " .. text)
-end
+local log = require("lua.log").named("lobby_tables")
 
 local function urlEncode(text)
     return (string.gsub(text, "[^%w%-%._~]", function(c) return string.format("%%%02X", string.byte(c)) end))
@@ -103,15 +98,15 @@ function Tables.fetch(onTables, onFailure)
         onFailure("Sign in to see the tables.")
         return
     end
-    log(LOG_INFO, "asking for the tables")
+    log.info("asking for the tables")
     local form = "uid=" .. urlEncode(player) .. "&token=" .. urlEncode(Tables.token)
     LuaBridge:makePersistRequest(PATH, form, function(text)
         local tables, failure = Tables.parse(text)
         if tables then
-            log(LOG_INFO, #tables .. " tables received")
+            log.info(#tables .. " tables received")
             onTables(tables)
         else
-            log(LOG_ERROR, "no tables: " .. failure)
+            log.error("no tables: " .. failure)
             onFailure(failure)
         end
     end)

@@ -3,26 +3,22 @@
 -- back.
 
 local Banners = require("lua.banners")
-
-local LOG_INFO = 6
-local LOG_ERROR = 3
+local SessionFlow = require("lua.session_flow")
 
 local WELCOME_BACK_SECONDS = 3
 
 local PauseResume = { tableToRejoin = nil, rejoins = 0 }
 
-local function log(level, text)
-    LuaBridge:log(level, "pause_resume: " .. text)
-end
+local log = require("lua.log").named("pause_resume")
 
 local function onBackground()
     local tableId = LuaBridge:getTableID()
     if SessionFlow.seated and tableId ~= "" then
         PauseResume.tableToRejoin = tableId
-        log(LOG_INFO, "paused at table " .. tableId)
+        log.info("paused at table " .. tableId)
     else
         PauseResume.tableToRejoin = nil
-        log(LOG_INFO, "paused")
+        log.info("paused")
     end
 end
 
@@ -30,15 +26,15 @@ local function onForeground()
     local tableId = PauseResume.tableToRejoin
     PauseResume.tableToRejoin = nil
     if tableId == nil then
-        log(LOG_INFO, "resumed")
+        log.info("resumed")
         return
     end
     if LuaBridge:reconnectTable() ~= "1" then
-        log(LOG_ERROR, "could not rejoin table " .. tableId)
+        log.error("could not rejoin table " .. tableId)
         return
     end
     PauseResume.rejoins = PauseResume.rejoins + 1
-    log(LOG_INFO, "resumed: rejoining table " .. tableId)
+    log.info("resumed: rejoining table " .. tableId)
     Banners.show("welcome_back", "Welcome back", "Rejoining your table", WELCOME_BACK_SECONDS)
 end
 

@@ -7,9 +7,9 @@
 local TurnActions = require("lua.turn_actions")
 local RetrySchedule = require("lua.retry_schedule")
 local Notice = require("lua.screens.connection_notice")
-
-local LOG_ERROR = 3
-local LOG_INFO = 6
+local Model = require("lua.table_model")
+local Bits = require("lua.bits")
+local protocol = require("generated.protocol")
 
 -- A turn the server keeps refusing is given up after this many tries; the turn's time then
 -- runs out on the server.
@@ -17,35 +17,33 @@ local MAX_TRIES_PER_TURN = 5
 -- Waits between seat requests that failed, in seconds: doubling from the first to the cap.
 local FIRST_SEAT_RETRY, LAST_SEAT_RETRY = 1, 30
 
--- Betting bits of action_type, as the server puts them into a player's allowed_actions.
-local CHECK, CALL, RAISE, FOLD = 1, 4, 8, 16
+-- The betting bits the server puts into a player's allowed_actions.
+local CHECK, CALL, RAISE, FOLD = protocol.action_type.CHECK, protocol.action_type.CALL,
+    protocol.action_type.RAISE, protocol.action_type.FOLD
 
+-- What the rest of the demo reads of the session: where the sign-in and the seat are, and the
+-- counts of the actions sent, acknowledged and refused.
 local Flow = {
     signInRequested = false,
     seatRequested = false,
     seated = false,
-    lastActedTurn = nil,
     actionsSent = 0,
     actionsAcknowledged = 0,
     actionsRefused = 0,
-    turnsPlayed = 0,
-    triesOfTurn = 0,
     seatRetries = 0,
 }
-SessionFlow = Flow
 
-local function log(level, text)
-    LuaBridge:log(level, "session_flow: " .. text)
-end
+-- The turn acted on last, the turn being tried and its tries, and how many turns were played.
+local lastActedTurn, turnOfTries, triesOfTurn, turnsPlayed = nil, nil, 0, 0
+-- The newest table state, the sign-in under way (its kind and frame), why the last seat failed.
+local lastState, currentSignInKind, signInFrame, seatFailure = nil, nil, nil, nil
+
+local log = require("lua.log").named("session_flow")
 
 -- Headless runs sign in and play by themselves; the debug key "autoplay" set to "off" leaves
 -- both to the player (the desktop window does this).
 function Flow.autoplay()
     return LuaBridge:getDebugKey("autoplay") ~= "off"
-end
-
-local function hasBit(value, bit)
-    return value ~= nil and math.floor(value / bit) % 2 == 1
 end
 
 -- Ids arrive as JSON numbers; written back without an exponent for the native side.
@@ -62,7 +60,7 @@ end
 -- The landing screen hears of a sign-in that did not go through, with its reason for the player.
 local function signInFailed(reason)
     Flow.signInRequested = false
-    log(LOG_ERROR, "sign-in failed: " .. reason)
+    log.error("sign-in failed: " .. reason)
     App.post("sign_in_failed", { reason = reason })
 end
 
@@ -76,7 +74,7 @@ end
 local function onGoogleSignIn(text)
     local answer = decode(text)
     if answer and answer.result == "success" then
-        log(LOG_INFO, "Google+ account connected: signing in")
+        log.info("Google+ account connected: signing in")
         LuaBridge:requestGooglePlusSession()
     else
         signInFailed(failureReason(answer, "Google+"))
@@ -86,7 +84,7 @@ end
 local function onYahooConnect(text)
     local answer = decode(text)
     if answer and answer.result == "success" then
-        log(LOG_INFO, "Yahoo account connected as " .. tostring(answer.gamerName))
+        log.info("Yahoo account connected as " .. tostring(answer.gamerName))
     else
         signInFailed(failureReason(answer, "Yahoo"))
     end
@@ -115,9 +113,9 @@ end
 local function startSignIn(kind, reason)
     if Flow.signInRequested then return false end
     Flow.signInRequested = true
-    Flow.signInKind = kind
-    Flow.signInFrame = Director:getInstance():getTotalFrames()
-    log(LOG_INFO, kind .. " sign-in (" .. reason .. ")")
+    currentSignInKind = kind
+    signInFrame = Director:getInstance():getTotalFrames()
+    log.info(kind .. " sign-in (" .. reason .. ")")
     SIGN_INS[kind]()
     return true
 end
@@ -126,7 +124,7 @@ end
 -- is unknown or a sign-in is already under way.
 function Flow.signIn(kind)
     if not SIGN_INS[kind] then
-        log(LOG_ERROR, "no sign-in of kind " .. tostring(kind))
+        log.error("no sign-in of kind " .. tostring(kind))
         return false
     end
     return startSignIn(kind, "chosen by the player")
@@ -148,7 +146,7 @@ local requestSeat
 local seatRetry = RetrySchedule.new({
     first = FIRST_SEAT_RETRY,
     cap = LAST_SEAT_RETRY,
-    onTick = function(secondsLeft) Notice.setDetail(Flow.seatFailure .. " - trying again in " .. secondsLeft .. " s") end,
+    onTick = function(secondsLeft) Notice.setDetail(seatFailure .. " - trying again in " .. secondsLeft .. " s") end,
     onDue = function()
         Flow.seatRetries = Flow.seatRetries + 1
         requestSeat()
@@ -158,10 +156,10 @@ local seatRetry = RetrySchedule.new({
 -- A failed play-now is asked again after a wait that grows with each failure; the player reads
 -- why and may retry at once.
 local function retrySeatLater(reason)
-    Flow.seatFailure = reason
+    seatFailure = reason
     Notice.show("seat", "Finding you a seat", reason, "Retry", function() seatRetry:tryNow() end)
     local wait = seatRetry:waitForNextTry()
-    log(LOG_INFO, "asking for a seat again in " .. wait .. " s")
+    log.info("asking for a seat again in " .. wait .. " s")
 end
 
 local function stopSeatRetries()
@@ -174,18 +172,18 @@ local function onSeatAnswer(text)
     if answer and answer.result == "success" then
         Flow.seated = true
         stopSeatRetries()
-        log(LOG_INFO, "seat answer: table=" .. tostring(LuaBridge:getTableID()) .. " seat=" ..
+        log.info("seat answer: table=" .. tostring(LuaBridge:getTableID()) .. " seat=" ..
             tostring(LuaBridge:getSeatID()))
     else
         Flow.seatRequested = false
-        log(LOG_ERROR, "no seat: " .. tostring(text))
+        log.error("no seat: " .. tostring(text))
     end
 end
 
 requestSeat = function()
     if Flow.seatRequested then return end
     Flow.seatRequested = true
-    log(LOG_INFO, "requesting play-now")
+    log.info("requesting play-now")
     LuaBridge:requestPlayNow("", function(text)
         onSeatAnswer(text)
         if not Flow.seated then retrySeatLater(seatFailureReason(decode(text))) end
@@ -210,7 +208,7 @@ end
 local function leaveTableForAnother(tableId)
     if not Flow.isAtTable() then return end
     Flow.leaveTable(function(current)
-        log(LOG_INFO, "left table " .. current .. " for table " .. tostring(tableId))
+        log.info("left table " .. current .. " for table " .. tostring(tableId))
     end)
 end
 
@@ -220,66 +218,56 @@ function Flow.requestSeatAtTable(tableId, onSeated)
     stopSeatRetries()
     leaveTableForAnother(tableId)
     Flow.seatRequested = true
-    log(LOG_INFO, "requesting a seat at table " .. tostring(tableId))
+    log.info("requesting a seat at table " .. tostring(tableId))
     LuaBridge:requestSeatAtTable(tableId, function(text)
         onSeatAnswer(text)
         if Flow.seated and onSeated then onSeated() end
     end)
 end
 
-local function localPlayer(state)
-    local me = tonumber(LuaBridge:getPlayerID())
-    for _, player in ipairs(state.players or {}) do
-        if player.id == me then return player end
-    end
-    return nil
-end
-
 local function chooseAction(allowed)
     -- Every fourth turn raises by the minimum when it may, so the bet tracker is exercised.
-    if hasBit(allowed, RAISE) and Flow.turnsPlayed % 4 == 3 then return RAISE end
-    if hasBit(allowed, CHECK) then return CHECK end
-    if hasBit(allowed, CALL) then return CALL end
+    if Bits.has(allowed, RAISE) and turnsPlayed % 4 == 3 then return RAISE end
+    if Bits.has(allowed, CHECK) then return CHECK end
+    if Bits.has(allowed, CALL) then return CALL end
     return FOLD
 end
 
 local function playTurn(state)
-    Flow.lastState = state
+    lastState = state
     -- With autoplay off the player acts through the action bar.
     if not Flow.autoplay() then return end
-    local me = localPlayer(state)
-    if not me or me.seat == nil or state.speaking ~= me.seat then return end
-    local allowed = me.allowed_actions or 0
-    if not (hasBit(allowed, CHECK) or hasBit(allowed, CALL) or hasBit(allowed, FOLD) or hasBit(allowed, RAISE)) then
-        return
-    end
-    local turn = idText(state.hand_id) .. ":" .. tostring(state.round_id) .. ":" .. tostring(state.state_id)
-    if turn == Flow.lastActedTurn then return end
-    if turn ~= Flow.turnOfTries then Flow.turnOfTries, Flow.triesOfTurn = turn, 0 end
-    if Flow.triesOfTurn >= MAX_TRIES_PER_TURN then return end
-    Flow.triesOfTurn = Flow.triesOfTurn + 1
-    Flow.lastActedTurn = turn
+    local me = Model.turnOf(state, tonumber(LuaBridge:getPlayerID()))
+    if not me then return end
+    local allowed = me.allowed_actions
+    if not Bits.hasAny(allowed, CHECK, CALL, FOLD, RAISE) then return end
+    local turn = Model.turnKey(state)
+    if turn == lastActedTurn then return end
+    if turn ~= turnOfTries then turnOfTries, triesOfTurn = turn, 0 end
+    if triesOfTurn >= MAX_TRIES_PER_TURN then return end
+    triesOfTurn = triesOfTurn + 1
+    lastActedTurn = turn
     local action = chooseAction(allowed)
     local tracker = BetTracker:create()
     if action == RAISE then tracker:setMinRaise() end
-    log(LOG_INFO, "acting hand=" .. idText(state.hand_id) .. " round=" .. tostring(state.round_id) ..
+    log.info("acting hand=" .. idText(state.hand_id) .. " round=" .. tostring(state.round_id) ..
         " action=" .. action .. " bet=" .. tracker:currentBetAsString())
     TurnActions.send(state, action)
-    Flow.turnsPlayed = Flow.turnsPlayed + 1
+    turnsPlayed = turnsPlayed + 1
     Flow.actionsSent = Flow.actionsSent + 1
 end
 
 -- The server refused the action: the turn is the player's again while the newest state says so.
 local function onActionRefused(data)
     Flow.actionsRefused = Flow.actionsRefused + 1
-    Flow.lastActedTurn = nil
-    log(LOG_INFO, "action refused (" .. tostring(data.reason) .. "): the turn is the player's again")
-    if Flow.lastState then playTurn(Flow.lastState) end
+    lastActedTurn = nil
+    log.info("action refused (" .. tostring(data.reason) .. "): the turn is the player's again")
+    if lastState then playTurn(lastState) end
 end
 
 local function onPokerMessage(data)
     if type(data) ~= "table" then return end
-    log(LOG_INFO, "POKER_MESSAGE " .. tostring(data.name) .. " pending_actions=" .. tostring(data.pending_actions))
+    log.info("POKER_MESSAGE " .. tostring(data.name) .. " pending_actions=" .. tostring(data.pending_actions))
     local message = data.message or {}
     if data.name == "pb_table_state" then
         playTurn(message)
@@ -290,9 +278,9 @@ end
 -- reconnection takes that up. Any other error leaves the connection and the seat as they are.
 local function onConnectionError(data)
     local name = type(data) == "table" and data.error_str or nil
-    log(LOG_ERROR, "POKER_CONNECTION_ERROR " .. tostring(name))
+    log.error("POKER_CONNECTION_ERROR " .. tostring(name))
     if name == "ERR_UNKNOWN" then
-        log(LOG_INFO, "the connection stays up; an action on its way may be sent again")
+        log.info("the connection stays up; an action on its way may be sent again")
     end
 end
 
@@ -302,20 +290,20 @@ local commands = {
             if Flow.autoplay() then
                 startSignIn(signInKind(), "no stored session")
             else
-                log(LOG_INFO, "no stored session: waiting for the player to choose a sign-in")
+                log.info("no stored session: waiting for the player to choose a sign-in")
             end
         elseif PokerServices:sharedManager():getSocialNetworkType() == "Yahoo" then
             -- The native side leaves a stored Yahoo session to the scripts.
-            log(LOG_INFO, "stored Yahoo session for player " .. LuaBridge:getPlayerID() .. ": signing in")
+            log.info("stored Yahoo session for player " .. LuaBridge:getPlayerID() .. ": signing in")
             Flow.signInRequested = true
             LuaBridge:requestPersistSession(nil)
         else
-            log(LOG_INFO, "stored session for player " .. LuaBridge:getPlayerID() .. ": signing in automatically")
+            log.info("stored session for player " .. LuaBridge:getPlayerID() .. ": signing in automatically")
         end
     end,
     AUTHENTICATION_COMPLETE = function(data)
         local result = type(data) == "table" and data.result or nil
-        log(LOG_INFO, "AUTHENTICATION_COMPLETE result=" .. tostring(result) .. " player=" .. LuaBridge:getPlayerID())
+        log.info("AUTHENTICATION_COMPLETE result=" .. tostring(result) .. " player=" .. LuaBridge:getPlayerID())
         if result == "success" then
             Flow.signInRequested = false
         else
@@ -323,35 +311,35 @@ local commands = {
         end
     end,
     GO_LOBBY = function()
-        log(LOG_INFO, "GO_LOBBY")
+        log.info("GO_LOBBY")
         requestSeat()
     end,
     GO_COLD_RECONNECT = function()
         Flow.seatRequested = true
         Flow.seated = true
-        log(LOG_INFO, "GO_COLD_RECONNECT: rejoining table " .. LuaBridge:getTableID())
+        log.info("GO_COLD_RECONNECT: rejoining table " .. LuaBridge:getTableID())
     end,
     LANDING_NEED_LOGIN = function()
-        log(LOG_INFO, "LANDING_NEED_LOGIN")
+        log.info("LANDING_NEED_LOGIN")
         -- A sign-in's answer comes on a later frame; the start-up's own call for a login can
         -- come in the frame an automatic sign-in starts, and is no failure of it.
-        local answered = Flow.signInFrame ~= nil and Director:getInstance():getTotalFrames() > Flow.signInFrame
+        local answered = signInFrame ~= nil and Director:getInstance():getTotalFrames() > signInFrame
         if Flow.signInRequested and answered then
-            signInFailed(SIGN_IN_NAMES[Flow.signInKind] .. " sign-in did not go through")
+            signInFailed(SIGN_IN_NAMES[currentSignInKind] .. " sign-in did not go through")
         end
     end,
     -- The player left the table (the back key): the next seat is asked for afresh.
     table_left = function()
         Flow.seatRequested = false
         Flow.seated = false
-        Flow.lastState = nil
+        lastState = nil
     end,
     action_refused = onActionRefused,
     action_acknowledged = function()
         Flow.actionsAcknowledged = Flow.actionsAcknowledged + 1
     end,
     SOCKET_CONNECTED = function()
-        log(LOG_INFO, "SOCKET_CONNECTED to the game server")
+        log.info("SOCKET_CONNECTED to the game server")
     end,
     POKER_MESSAGE = onPokerMessage,
     POKER_CONNECTION_ERROR = onConnectionError,
@@ -362,5 +350,5 @@ App.addListener(function(command, data)
     if handler then handler(data) end
 end)
 
-log(LOG_INFO, "loaded")
+log.info("loaded")
 return Flow

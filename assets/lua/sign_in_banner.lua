@@ -1,17 +1,13 @@
 -- A banner over the running screen once the player is signed in. A tap on it hides it early.
 
-local LOG_INFO = 6
-
 local BANNER_TAG = 1
 local BANNER_SECONDS = 6
 local ICON = "images/chip.png"
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "sign_in_banner: " .. text)
-end
+local log = require("lua.log").named("sign_in_banner")
 
 local function onBannerTapped(tag)
-    log("banner " .. tostring(tag) .. " tapped")
+    log.info("banner " .. tostring(tag) .. " tapped")
     MFAnnouncementManager:sharedManager():hideNotificationScheduler()
 end
 
@@ -20,7 +16,7 @@ local function welcome()
     local player = LuaBridge:getPlayerID()
     manager:addWithTitleAndImage("Welcome to the tables", "Signed in as player " .. player, ICON, BANNER_TAG,
         true, true, BANNER_SECONDS, onBannerTapped)
-    log("welcome banner queued for player " .. player)
+    log.info("welcome banner queued for player " .. player)
 end
 
 App.addListener(function(command, data)
@@ -29,4 +25,6 @@ App.addListener(function(command, data)
     end
 end)
 
-log("loaded")
+log.info("loaded")
+
+return { welcome = welcome }

@@ -4,9 +4,6 @@
 
 local Cover = require("lua.screen_cover")
 
-local LOG_INFO = 6
-local LOG_ERROR = 3
-
 local FONT = "Arial"
 local FONT_SIZE = 28
 local MAX_CHAT_LENGTH = 80
@@ -24,17 +21,15 @@ local TEXT_COLOUR = { 250, 240, 220 }
 
 local Chat = { field = nil, scene = nil, linesSent = 0 }
 
-local function log(level, text)
-    LuaBridge:log(level, "table_chat: " .. text)
-end
+local log = require("lua.log").named("table_chat")
 
 local function sendLine(text)
     if text == "" then
-        log(LOG_INFO, "chat closed without a line")
+        log.info("chat closed without a line")
         return
     end
     Chat.linesSent = Chat.linesSent + 1
-    log(LOG_INFO, "sending chat line: " .. text)
+    log.info("sending chat line: " .. text)
     LuaBridge:sendChat(text)
 end
 
@@ -70,7 +65,7 @@ local function buildField(win)
     local cursor = whiteBar(CURSOR_WIDTH, CURSOR_HEIGHT, Color3B(250, 240, 220))
     local cancel = labelledButton("X", function() end)
     if background == nil or cursor == nil or cancel == nil then
-        log(LOG_ERROR, "images are missing; the chat is left out")
+        log.error("images are missing; the chat is left out")
         return nil
     end
     cancel:setScale(0.4)
@@ -87,7 +82,7 @@ end
 
 local function openField()
     if Chat.field then
-        log(LOG_INFO, "chat opened")
+        log.info("chat opened")
         Chat.field:setIsActive(true)
     end
 end
@@ -113,7 +108,7 @@ local function showOnRunningScene()
     Chat.field = field
     Chat.scene = scene
     Chat.layer = layer
-    log(LOG_INFO, "chat button shown")
+    log.info("chat button shown")
 end
 
 local function onPokerMessage(data)
@@ -122,7 +117,7 @@ local function onPokerMessage(data)
         showOnRunningScene()
     elseif data.name == "pb_sc_chat" then
         local line = data.message or {}
-        log(LOG_INFO, "chat from " .. tostring(line.player_name or line.player_id) .. ": " .. tostring(line.text))
+        log.info("chat from " .. tostring(line.player_name or line.player_id) .. ": " .. tostring(line.text))
     end
 end
 
@@ -136,5 +131,5 @@ App.addListener(function(command, data)
     end
 end)
 
-log(LOG_INFO, "loaded")
+log.info("loaded")
 return Chat

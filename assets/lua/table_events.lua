@@ -3,10 +3,9 @@
 -- with the next to see players come and go.
 
 local Banners = require("lua.banners")
+local protocol = require("generated.protocol")
 
-local LOG_INFO = 6
-
-local ALL_IN = 2          -- player_state of a player with every chip in the pot
+local ALL_IN = protocol.player_state.ALLIN  -- a player with every chip in the pot
 local BANNER_SECONDS = 3
 local MAX_TEXT_LENGTH = 80
 
@@ -19,9 +18,7 @@ local Events = {
     allInHand = nil,
 }
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "table_events: " .. text)
-end
+local log = require("lua.log").named("table_events")
 
 -- Server texts are shown as they come, but never longer than a banner's line.
 local function shortText(text)
@@ -168,5 +165,5 @@ App.addListener(function(command, data)
     end
 end)
 
-log("loaded")
+log.info("loaded")
 return Events

@@ -4,13 +4,17 @@
 -- Every member of a message comes from the server, so each is checked for its kind and range
 -- before it is used; a member of the wrong kind, or one that is missing, is skipped.
 
+local protocol = require("generated.protocol")
+
 local Model = {}
 
 Model.SEAT_COUNT = 9
 Model.BOARD_SIZE = 5
 
 -- player_state values of the protocol that the screen shows.
-Model.FOLDED, Model.ALL_IN, Model.SITTING_OUT = 1, 2, 7
+Model.FOLDED = protocol.player_state.FOLDED
+Model.ALL_IN = protocol.player_state.ALLIN
+Model.SITTING_OUT = protocol.player_state.SITTING_OUT
 
 local MAX_AMOUNT = 2 ^ 53        -- numbers arrive as doubles; above this they are not exact
 local MAX_PLAYERS_READ = 32      -- more entries than seats are never meaningful
@@ -276,6 +280,26 @@ function Model.apply(model, name, message)
     apply(model, message)
     refreshSeats(model)
     return true
+end
+
+-- The turn a table state (as the server sent it) gives the player with this id: their entry
+-- in the state when they are to speak, else nil.
+function Model.turnOf(state, playerId)
+    if type(state) ~= "table" or type(state.players) ~= "table" or playerId == nil then return nil end
+    for _, player in ipairs(state.players) do
+        if type(player) == "table" and player.id == playerId then
+            if type(player.seat) == "number" and state.speaking == player.seat then return player end
+            return nil
+        end
+    end
+    return nil
+end
+
+-- What tells one turn from the next in a table state: its hand, betting round and state id.
+-- An action is sent once a turn; a refused one is offered again for the same turn.
+function Model.turnKey(state)
+    return string.format("%.0f", amount(state.hand_id) or 0) .. ":" .. tostring(state.round_id) .. ":" ..
+        tostring(state.state_id)
 end
 
 -- The seats in play, in seat order.

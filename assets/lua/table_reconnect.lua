@@ -7,9 +7,7 @@
 
 local RetrySchedule = require("lua.retry_schedule")
 local Notice = require("lua.screens.connection_notice")
-
-local LOG_INFO = 6
-local LOG_ERROR = 3
+local SessionFlow = require("lua.session_flow")
 
 local FIRST_WAIT, LAST_WAIT = 1, 30
 local LOST_CONNECTION = "ERR_CONNECTING_SERVER"
@@ -21,9 +19,7 @@ local Reconnect = {
     paused = false,  -- the app went to the background while rejoining
 }
 
-local function log(level, text)
-    LuaBridge:log(level, "table_reconnect: " .. text)
-end
+local log = require("lua.log").named("table_reconnect")
 
 local function countdownText(secondsLeft)
     return "Trying again in " .. secondsLeft .. " s"
@@ -46,18 +42,18 @@ local function waitForNextTry()
     if Reconnect.tableId == nil or Reconnect.paused then return end
     showReconnecting()
     local wait = schedule:waitForNextTry()
-    log(LOG_INFO, "next try in " .. wait .. " s")
+    log.info("next try in " .. wait .. " s")
 end
 
 local function onSeatAnswer(text)
     local ok, answer = pcall(cjson.decode, text)
     if Reconnect.tableId == nil then return end
     if ok and type(answer) == "table" and answer.result == "success" then
-        log(LOG_INFO, "seat at table " .. Reconnect.tableId .. " given again: joining")
+        log.info("seat at table " .. Reconnect.tableId .. " given again: joining")
         Notice.setDetail("Joining the table")
         return
     end
-    log(LOG_ERROR, "no seat at table " .. Reconnect.tableId .. ": " .. tostring(text))
+    log.error("no seat at table " .. Reconnect.tableId .. ": " .. tostring(text))
     waitForNextTry()
 end
 
@@ -66,7 +62,7 @@ tryToRejoin = function()
     local tableId = Reconnect.tableId
     if tableId == nil or tonumber(tableId) == nil then return end
     Reconnect.tries = Reconnect.tries + 1
-    log(LOG_INFO, "try " .. Reconnect.tries .. " to rejoin table " .. tableId)
+    log.info("try " .. Reconnect.tries .. " to rejoin table " .. tableId)
     Notice.setDetail("Rejoining the table")
     LuaBridge:explicitDisconnectSocket()
     LuaBridge:requestSeatAtTable(tonumber(tableId), onSeatAnswer)
@@ -79,10 +75,10 @@ local function start()
         return
     end
     local tableId = LuaBridge:getTableID()
-    if not (SessionFlow and SessionFlow.isAtTable()) or tableId == "" then return end
+    if not SessionFlow.isAtTable() or tableId == "" then return end
     Reconnect.tableId = tableId
     Reconnect.tries = 0
-    log(LOG_INFO, "lost the connection to table " .. tableId .. ": reconnecting")
+    log.info("lost the connection to table " .. tableId .. ": reconnecting")
     waitForNextTry()
 end
 
@@ -90,7 +86,7 @@ local function finish(why)
     schedule:reset()
     Notice.hide("reconnecting")
     if Reconnect.tableId == nil then return end
-    log(LOG_INFO, why)
+    log.info(why)
     Reconnect.tableId = nil
     Reconnect.paused = false
 end
@@ -106,7 +102,7 @@ local function onBackground()
     if Reconnect.tableId == nil then return end
     schedule:stop()
     Reconnect.paused = true
-    log(LOG_INFO, "paused while rejoining table " .. Reconnect.tableId)
+    log.info("paused while rejoining table " .. Reconnect.tableId)
 end
 
 local function onForeground()
@@ -132,5 +128,5 @@ App.addListener(function(command, data)
     end
 end)
 
-log(LOG_INFO, "loaded")
+log.info("loaded")
 return Reconnect

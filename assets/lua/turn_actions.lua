@@ -6,10 +6,7 @@
 -- waiting: the native side keeps it and sends it again, with the same message id, once the
 -- table is joined again.
 
-local LOG_INFO = 6
-local LOG_ERROR = 3
-
-local OKAY = 0  -- response_code of a request the server carried out
+local OKAY = require("generated.protocol").code.OKAY  -- a request the server carried out
 
 local Actions = {
     awaited = nil,         -- { state, action, id } of the action waiting for its answer
@@ -19,9 +16,7 @@ local Actions = {
     refused = 0,
 }
 
-local function log(level, text)
-    LuaBridge:log(level, "turn_actions: " .. text)
-end
+local log = require("lua.log").named("turn_actions")
 
 -- Ids and chip amounts arrive as JSON numbers; sent back without an exponent.
 local function digits(value)
@@ -54,7 +49,7 @@ local function onResponse(response)
         -- The answer to another request: the join of a connection that came up again, a chat line.
         if Actions.joinAnswerDue then
             Actions.joinAnswerDue = false
-            log(LOG_INFO, "join answered: message_id=" .. tostring(response.message_id) ..
+            log.info("join answered: message_id=" .. tostring(response.message_id) ..
                 " code=" .. tostring(response.response_code))
         end
         return
@@ -62,21 +57,21 @@ local function onResponse(response)
     Actions.awaited = nil
     if response.response_code == OKAY then
         Actions.acknowledged = Actions.acknowledged + 1
-        log(LOG_INFO, "action acknowledged by the server: message_id=" .. tostring(response.message_id) ..
+        log.info("action acknowledged by the server: message_id=" .. tostring(response.message_id) ..
             " code=" .. tostring(response.response_code))
         App.post("action_acknowledged", { state = awaited.state, action = awaited.action })
         return
     end
     Actions.refused = Actions.refused + 1
     local reason = refusalReason(response)
-    log(LOG_ERROR, "action refused by the server: " .. reason)
+    log.error("action refused by the server: " .. reason)
     App.post("action_refused", { reason = reason, state = awaited.state, action = awaited.action })
 end
 
 local function onConnectionError(data)
     local name = type(data) == "table" and data.error_str or nil
     if name == "ERR_UNKNOWN" and Actions.awaited then
-        log(LOG_INFO, "connection error " .. name .. ": the action waits for its answer; it is sent again " ..
+        log.info("connection error " .. name .. ": the action waits for its answer; it is sent again " ..
             "after the table is joined again")
     end
 end

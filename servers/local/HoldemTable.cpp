@@ -13,24 +13,24 @@ namespace {
 
 std::optional<BetAction> betActionFromWire(uint32_t action) {
     switch (action) {
-    case WireAction::kCheck: return BetAction::Check;
-    case WireAction::kBet: return BetAction::Bet;
-    case WireAction::kCall: return BetAction::Call;
-    case WireAction::kRaise: return BetAction::Raise;
-    case WireAction::kFold: return BetAction::Fold;
+    case CHECK: return BetAction::Check;
+    case BET: return BetAction::Bet;
+    case CALL: return BetAction::Call;
+    case RAISE: return BetAction::Raise;
+    case FOLD: return BetAction::Fold;
     default: return std::nullopt;
     }
 }
 
 uint32_t wireFromBetAction(BetAction action) {
     switch (action) {
-    case BetAction::Check: return WireAction::kCheck;
-    case BetAction::Bet: return WireAction::kBet;
-    case BetAction::Call: return WireAction::kCall;
-    case BetAction::Raise: return WireAction::kRaise;
-    case BetAction::Fold: return WireAction::kFold;
+    case BetAction::Check: return CHECK;
+    case BetAction::Bet: return BET;
+    case BetAction::Call: return CALL;
+    case BetAction::Raise: return RAISE;
+    case BetAction::Fold: return FOLD;
     }
-    return WireAction::kNone;
+    return NO_ACTION;
 }
 
 bool allows(uint32_t legal, BetAction action) { return (legal & betActionBit(action)) != 0; }
@@ -435,13 +435,13 @@ bool HoldemTable::applyPreaction(size_t index) {
     player.preaction = 0;
     const uint32_t legal = betting_->legalActions(index);
     std::optional<BetAction> action;
-    if (preaction == WireAction::kPreFold) {
+    if (preaction == PREFOLD) {
         action = BetAction::Fold;
-    } else if (preaction == WireAction::kPreCheck && allows(legal, BetAction::Check)) {
+    } else if (preaction == PRECHECK && allows(legal, BetAction::Check)) {
         action = BetAction::Check;
-    } else if (preaction == WireAction::kPreCheckFold) {
+    } else if (preaction == PRECHECKFOLD) {
         action = allows(legal, BetAction::Check) ? BetAction::Check : BetAction::Fold;
-    } else if (preaction == WireAction::kPreCall) {
+    } else if (preaction == PRECALL) {
         action = allows(legal, BetAction::Call) ? BetAction::Call : BetAction::Check;
     }
     if (!action) {
@@ -510,18 +510,18 @@ ActionOutcome HoldemTable::act(const ActionRequest& request) {
         return {ActionResult::NotSeated, "the player has no seat at this table"};
     }
     switch (request.action) {
-    case WireAction::kSitOut:
+    case SITOUT:
         player->sittingOut = true;
         changed();
         return {};
-    case WireAction::kSitIn:
+    case SITIN:
         player->sittingOut = false;
         if (phase_ == TablePhase::Waiting && phaseTimer_ == 0) {
             scheduleNextHand(0);
         }
         changed();
         return {};
-    case WireAction::kStandUp: {
+    case STANDUP: {
         player->leaving = true;
         const auto index = player->dealt ? bettorIndexOf(player->seat) : std::nullopt;
         if (index && betting_ && betting_->toAct() == index && phase_ != TablePhase::Showdown) {

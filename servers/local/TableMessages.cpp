@@ -4,13 +4,6 @@
 
 namespace localserver {
 
-static_assert(WireAction::kCheck == CHECK && WireAction::kBet == BET && WireAction::kCall == CALL &&
-                  WireAction::kRaise == RAISE && WireAction::kFold == FOLD && WireAction::kPreCheck == PRECHECK &&
-                  WireAction::kPreFold == PREFOLD && WireAction::kPreCheckFold == PRECHECKFOLD &&
-                  WireAction::kPreCall == PRECALL && WireAction::kSitOut == SITOUT && WireAction::kSitIn == SITIN &&
-                  WireAction::kStandUp == STANDUP,
-              "wire action bits follow the schema");
-
 namespace {
 
 void fillCard(const Card& card, pb_card* out) {

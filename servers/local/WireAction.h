@@ -2,25 +2,14 @@
 
 #include <cstdint>
 
+#include "poker.pb.h"
+
 namespace localserver {
 
-// The action bits of the table protocol; the message builder checks them against the schema.
+// The action bits are the schema's own (action_type); this adds what the server makes of them.
 namespace WireAction {
-constexpr uint32_t kNone = 0;
-constexpr uint32_t kCheck = 1;
-constexpr uint32_t kBet = 2;
-constexpr uint32_t kCall = 4;
-constexpr uint32_t kRaise = 8;
-constexpr uint32_t kFold = 16;
-constexpr uint32_t kPreCheck = 32;
-constexpr uint32_t kPreFold = 64;
-constexpr uint32_t kPreCheckFold = 128;
-constexpr uint32_t kPreCall = 256;
-constexpr uint32_t kSitOut = 512;
-constexpr uint32_t kSitIn = 1024;
-constexpr uint32_t kSitDown = 2048;
-constexpr uint32_t kStandUp = 4096;
-constexpr uint32_t kPreActions = kPreCheck | kPreFold | kPreCheckFold | kPreCall;
+// The pre-action bits together: a player waiting for their turn may choose one of them.
+constexpr uint32_t kPreActions = PRECHECK | PREFOLD | PRECHECKFOLD | PRECALL;
 }  // namespace WireAction
 
 }  // namespace localserver

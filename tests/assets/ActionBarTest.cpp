@@ -40,7 +40,7 @@ constexpr int kMySeat = 2;
 constexpr int kOtherSeat = 5;
 
 // Betting bits of action_type.
-constexpr std::uint32_t kCheck = 1, kBet = 2, kCall = 4, kRaise = 8, kFold = 16;
+constexpr std::uint32_t kCheck = CHECK, kBet = BET, kCall = CALL, kRaise = RAISE, kFold = FOLD;
 
 struct Seat {
     std::uint64_t stack, bet, blind;
@@ -81,13 +81,9 @@ protected:
 
     void SetUp() override {
         root = std::filesystem::temp_directory_path() / ("actionbar" + std::to_string(::getpid()));
-        const std::filesystem::path assets = std::filesystem::path(TAMARACK_SOURCE_DIR) / "assets";
-        for (const char* file : {"lua/init.lua", "lua/screens/action_bar.lua", "lua/widgets/bet_slider.lua",
-                                 "lua/widgets/nine_slice_button.lua", "lua/screen_cover.lua", "lua/turn_actions.lua",
-                                 "images/button.png", "images/white.png", "images/chip.png"}) {
-            std::filesystem::create_directories((root / file).parent_path());
-            std::filesystem::copy_file(assets / file, root / file);
-        }
+        copyDemoAssets(root, {"lua/init.lua", "lua/screens/action_bar.lua", "lua/widgets/bet_slider.lua",
+                              "lua/widgets/nine_slice_button.lua", "lua/screen_cover.lua", "lua/turn_actions.lua",
+                              "lua/table_model.lua", "images/button.png", "images/white.png", "images/chip.png"});
         savedRoot = engine::FileUtils::getInstance()->getResourceRoot();
         engine::FileUtils::getInstance()->setResourceRoot(root.string());
         savedSettings = engine::UserDefaults::getInstance()->getFilePath();
@@ -103,15 +99,19 @@ protected:
         game->init();
         engine::TouchDispatcher::getInstance()->addTargetedDelegate(game, 0, true);
 
+        // The app's shell would replace this scene with its own: the bar draws on the running one.
+        runLua("package.loaded['lua.first_screen'] = {}");
         testing::internal::CaptureStderr();
         LuaBridge::sharedManager()->startLua();
         const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_NE(log.find("init.lua: loaded lua.screens.action_bar"), std::string::npos) << log;
+        runLua("actionBar__ = require('lua.screens.action_bar')");
         luaHeight = lua_gettop(luaState());
     }
 
     void TearDown() override {
         EXPECT_EQ(lua_gettop(luaState()), luaHeight) << "the Lua stack height changed";
+        runLua("actionBar__ = nil");
         unloadDemoScripts();
         engine::TouchDispatcher::getInstance()->removeDelegate(game);
         game->release();
@@ -147,12 +147,12 @@ protected:
 
     // The labels the bar shows, joined by "|"; "" when it is hidden.
     static std::string labels() {
-        runLua("labels__ = table.concat(ActionBar.labels(), '|')");
+        runLua("labels__ = table.concat(actionBar__.labels(), '|')");
         return global("labels__");
     }
 
     static std::string amountShown() {
-        runLua("amount__ = ActionBar.slider.amountLabel:getString()");
+        runLua("amount__ = actionBar__.slider.amountLabel:getString()");
         return global("amount__");
     }
 
@@ -166,7 +166,7 @@ protected:
 
     // The point of the slider's track at `fraction`, in frame pixels.
     static void trackPoint(float fraction, float& x, float& y) {
-        runLua("local s = ActionBar.slider local p = s.node:convertToWorldSpace(Point(s.trackLeft + " +
+        runLua("local s = actionBar__.slider local p = s.node:convertToWorldSpace(Point(s.trackLeft + " +
                std::to_string(fraction) + " * BetSlider__.TRACK_WIDTH, BetSlider__.HEIGHT / 2)) px__, py__ = p.x, p.y");
         x = std::stof(global("px__"));
         y = kHeight - std::stof(global("py__"));
@@ -225,8 +225,8 @@ TEST_F(ActionBarTest, TheBarOffersWhatThePlayerMayDoOnTheirTurnOnly) {
     for (const Case& c : cases) {
         deliver(c.state);
         EXPECT_EQ(labels(), c.labels) << c.name;
-        runLua("shown__ = tostring(ActionBar.isShown()) sliderShown__ = tostring(ActionBar.slider ~= nil and "
-               "ActionBar.slider.node:isVisible())");
+        runLua("shown__ = tostring(actionBar__.isShown()) sliderShown__ = tostring(actionBar__.slider ~= nil and "
+               "actionBar__.slider.node:isVisible())");
         EXPECT_EQ(global("shown__"), std::string(c.labels).empty() ? "false" : "true") << c.name;
         if (contains(c.labels, "Bet") || contains(c.labels, "Raise") || contains(c.labels, "All in")) {
             EXPECT_EQ(global("sliderShown__"), "true") << c.name;
@@ -272,7 +272,7 @@ TEST_F(BetSliderTest, ATouchOrADragAlongTheTrackSelectsTheAmountAndNothingBelowI
     EXPECT_EQ(amountShown(), "1000");
     EXPECT_EQ(labels(), "Fold|Call 40|All in 1000");
     float raiseX = 0, raiseY = 0;
-    centreOf("ActionBar.buttons[3].item", raiseX, raiseY);
+    centreOf("actionBar__.buttons[3].item", raiseX, raiseY);
     moveTo(raiseX, raiseY);
     testing::internal::CaptureStderr();
     lift(raiseX, raiseY);
@@ -280,7 +280,7 @@ TEST_F(BetSliderTest, ATouchOrADragAlongTheTrackSelectsTheAmountAndNothingBelowI
     EXPECT_FALSE(contains(log, "sent")) << log;
     EXPECT_EQ(game->began, 0) << "the table under the slider heard nothing";
     EXPECT_EQ(labels(), "Fold|Call 40|All in 1000") << "the bar is still up";
-    runLua("thumb__ = ActionBar.slider.thumb:getPositionX() - ActionBar.slider.trackLeft");
+    runLua("thumb__ = actionBar__.slider.thumb:getPositionX() - actionBar__.slider.trackLeft");
     EXPECT_EQ(global("thumb__"), "120") << "the thumb follows the amount to the end of its travel";
 }
 
@@ -297,23 +297,23 @@ TEST_F(BetSliderTest, PresetsAndStepsMoveTheAmountWithinTheSlidersEnds) {
         {"-", "40"},         // nor does one below the bottom wrap round
     };
     for (const Step& s : steps) {
-        const std::string log = tapNode(std::string("ActionBar.slider.buttons['") + s.button + "']");
+        const std::string log = tapNode(std::string("actionBar__.slider.buttons['") + s.button + "']");
         EXPECT_EQ(amountShown(), s.amount) << s.button << log;
         EXPECT_EQ(BetTracker::create()->currentBetAsString(), s.amount) << s.button;
     }
-    runLua("thumb__ = ActionBar.slider.thumb:getPositionX() - ActionBar.slider.trackLeft");
+    runLua("thumb__ = actionBar__.slider.thumb:getPositionX() - actionBar__.slider.trackLeft");
     EXPECT_EQ(global("thumb__"), "0");
     EXPECT_EQ(game->began, 0);
 }
 
 TEST_F(BetSliderTest, ATapSendsTheActionOnceAndHidesTheBarTillTheNextTurn) {
-    tapNode("ActionBar.slider.buttons['Pot']");
-    std::string log = tapNode("ActionBar.buttons[3].item");
+    tapNode("actionBar__.slider.buttons['Pot']");
+    std::string log = tapNode("actionBar__.buttons[3].item");
     EXPECT_TRUE(contains(log, "action_bar: bet 540 through the slider")) << log;
     EXPECT_TRUE(contains(log, "action_bar: raise sent")) << log;
     EXPECT_EQ(BetTracker::create()->currentBet(), 540u) << "the amount the action carries";
     EXPECT_EQ(labels(), "");
-    log = tapNode("ActionBar.buttons[3].item");
+    log = tapNode("actionBar__.buttons[3].item");
     EXPECT_FALSE(contains(log, "sent")) << "a second tap sends nothing: " << log;
     EXPECT_EQ(game->began, 1) << "the hidden bar leaves the tap to the table";
     deliver(current);
@@ -324,16 +324,16 @@ TEST_F(BetSliderTest, ATapSendsTheActionOnceAndHidesTheBarTillTheNextTurn) {
     next.set_state_id(next.state_id() + 3);
     deliver(next);
     EXPECT_EQ(labels(), "Fold|Call 40|Raise to 40");
-    log = tapNode("ActionBar.buttons[3].item");
+    log = tapNode("actionBar__.buttons[3].item");
     EXPECT_TRUE(contains(log, "action_bar: raise sent")) << log;
     EXPECT_FALSE(contains(log, "through the slider")) << log;
     next.set_state_id(next.state_id() + 3);
     deliver(next);
-    log = tapNode("ActionBar.buttons[2].item");
+    log = tapNode("actionBar__.buttons[2].item");
     EXPECT_TRUE(contains(log, "action_bar: call sent")) << log;
     next.set_state_id(next.state_id() + 3);
     deliver(next);
-    log = tapNode("ActionBar.buttons[1].item");
+    log = tapNode("actionBar__.buttons[1].item");
     EXPECT_TRUE(contains(log, "action_bar: fold sent")) << log;
     EXPECT_EQ(game->began, 1);
 }
@@ -362,7 +362,7 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
         }
         ~NumberedActions() { runLua("LuaBridge.sendBettingAction, realSend__, lastId__ = realSend__, nil, nil"); }
     } numbered;
-    std::string log = tapNode("ActionBar.buttons[2].item");
+    std::string log = tapNode("actionBar__.buttons[2].item");
     ASSERT_TRUE(contains(log, "action_bar: call sent")) << log;
     EXPECT_EQ(labels(), "");
     const long id = awaitedId();
@@ -381,11 +381,11 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
     log = command("POKER_MESSAGE", response(id, 2, "rejected by the test switch"));
     EXPECT_TRUE(contains(log, "turn_actions: action refused by the server: rejected by the test switch")) << log;
     EXPECT_EQ(labels(), "Fold|Call 40|Raise to 40") << log;
-    runLua("reason__ = ActionBar.reasonShown()");
+    runLua("reason__ = actionBar__.reasonShown()");
     EXPECT_EQ(global("reason__"), "rejected by the test switch");
 
     // Tried again and taken: acknowledged, and the next turn shows no old reason.
-    tapNode("ActionBar.buttons[2].item");
+    tapNode("actionBar__.buttons[2].item");
     const long again = awaitedId();
     EXPECT_NE(again, id) << "a new action, a new message id";
     log = command("POKER_MESSAGE", response(again, 0, nullptr));
@@ -394,10 +394,10 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
     pb_table_state next = current;
     next.set_state_id(next.state_id() + 3);
     deliver(next);
-    runLua("reason__ = ActionBar.reasonShown()");
+    runLua("reason__ = actionBar__.reasonShown()");
     EXPECT_EQ(global("reason__"), "");
     // A refusal that comes after the turn has moved on offers nothing.
-    tapNode("ActionBar.buttons[2].item");
+    tapNode("actionBar__.buttons[2].item");
     const long late = awaitedId();
     next.set_speaking(kOtherSeat);
     deliver(next);
@@ -407,7 +407,7 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
 
 TEST_F(BetSliderTest, UnderAScreenThatCoversTheTableTheBarHidesAndItsTapsReachNothing) {
     float x = 0, y = 0;
-    centreOf("ActionBar.buttons[3].item", x, y);
+    centreOf("actionBar__.buttons[3].item", x, y);
     // What the lobby does when it opens over the table, and again when it closes.
     runLua("require('lua.screen_cover').set('lobby', true)");
     EXPECT_EQ(labels(), "");

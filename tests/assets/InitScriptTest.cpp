@@ -26,7 +26,7 @@ protected:
         char pattern[] = "/tmp/initscriptXXXXXX";
         root = mkdtemp(pattern);
         std::filesystem::create_directories(root + "/lua");
-        std::filesystem::copy_file(std::string(TAMARACK_SOURCE_DIR) + "/assets/lua/init.lua", root + "/lua/init.lua");
+        copyDemoAssets(root, {"lua/init.lua"});
         engine::FileUtils::getInstance()->setResourceRoot(root);
     }
 
@@ -113,6 +113,9 @@ TEST_F(InitScriptTest, EveryListenerGetsEveryCommandAndAFailingOneStopsNoOther) 
     EXPECT_TRUE(contains(startLog, "init.lua: loaded lua.first_screen")) << startLog;
     EXPECT_TRUE(contains(startLog, "listener failed on APP_CONTEXT_READY: ")) << startLog;
     EXPECT_TRUE(contains(startLog, "listener broke")) << startLog;
+    // The line carries the stack the error was raised on, down to the listener.
+    EXPECT_TRUE(contains(startLog, "stack traceback:")) << startLog;
+    EXPECT_TRUE(contains(startLog, "session_flow.lua:1")) << startLog;
 
     const std::string log = command("X", "[1,2]");
     EXPECT_TRUE(contains(log, "Lua command received: X {\"message\":\"X\", \"data\":[1,2]}")) << log;

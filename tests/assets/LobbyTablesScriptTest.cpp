@@ -24,9 +24,7 @@ protected:
         char pattern[] = "/tmp/lobbytablesXXXXXX";
         root_ = mkdtemp(pattern);
         std::filesystem::create_directories(root_ + "/lua");
-        for (const char* name : {"init.lua", "lobby_tables.lua"}) {
-            std::filesystem::copy_file(std::string(TAMARACK_SOURCE_DIR) + "/assets/lua/" + name, root_ + "/lua/" + name);
-        }
+        copyDemoAssets(root_, {"lua/init.lua", "lua/lobby_tables.lua"});
         engine::FileUtils::getInstance()->setResourceRoot(root_);
         LuaBridge::initializeLua();
         testing::internal::CaptureStderr();

@@ -54,10 +54,7 @@ protected:
         char pattern[] = "/tmp/tableeventsXXXXXX";
         root_ = ::mkdtemp(pattern);
         std::filesystem::create_directories(root_ + "/lua");
-        for (const char* name : {"init.lua", "banners.lua", "table_events.lua"}) {
-            std::filesystem::copy_file(std::string(TAMARACK_SOURCE_DIR) + "/assets/lua/" + name,
-                                       root_ + "/lua/" + name);
-        }
+        copyDemoAssets(root_, {"lua/init.lua", "lua/banners.lua", "lua/table_events.lua"});
         engine::FileUtils::getInstance()->setResourceRoot(root_);
         previousStoreFile_ = store()->getFilePath();
         store()->setFilePath(root_ + "/settings.xml");

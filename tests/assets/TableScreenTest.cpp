@@ -48,10 +48,10 @@ protected:
         engine::FileUtils::getInstance()->setResourceRoot(std::string(TAMARACK_SOURCE_DIR) + "/assets");
         height_ = lua_gettop(luaState());
         // The screen draws into the app's one scene and listens through App; both stand in here.
-        runLua("savedApp__, savedFirstScreen__ = App, FirstScreen tableListeners__ = {} "
+        runLua("savedApp__, savedFirstScreen__ = App, package.loaded['lua.first_screen'] tableListeners__ = {} "
                "App = { addListener = function(fn) tableListeners__[#tableListeners__ + 1] = fn return true end } "
-               "tableScene__ = Scene:create() tableScene__:retain() FirstScreen = { scene = tableScene__ } "
-               "require('lua.screens.table') TableScreen.localPlayerId = function() return 100001 end "
+               "tableScene__ = Scene:create() tableScene__:retain() package.loaded['lua.first_screen'] = { scene = tableScene__ } "
+               "tableScreen__ = require('lua.screens.table') tableScreen__.localPlayerId = function() return 100001 end "
                "function tableCommand__(command, data) for _, fn in ipairs(tableListeners__) do fn(command, data) end end "
                "function tableMessage__(name, json) tableCommand__('POKER_MESSAGE', "
                "  { name = name, message = cjson.decode(json), pending_actions = 0 }) end "
@@ -60,8 +60,8 @@ protected:
     }
 
     void TearDown() override {
-        runLua("tableScene__:release() App, FirstScreen = savedApp__, savedFirstScreen__ "
-               "TableScreen, tableScene__, tableListeners__, tableCommand__, tableMessage__, frameShown__ = nil "
+        runLua("tableScene__:release() App, package.loaded['lua.first_screen'] = savedApp__, savedFirstScreen__ "
+               "tableScreen__, tableScene__, tableListeners__, tableCommand__, tableMessage__, frameShown__ = nil "
                "savedApp__, savedFirstScreen__ = nil, nil "
                "package.loaded['lua.screens.table'], package.loaded['lua.table_model'] = nil, nil "
                "local cache = SpriteFrameCache:getInstance() "
@@ -88,7 +88,7 @@ protected:
     }
 
     static std::string value(const std::string& expression) {
-        runLua("local s = TableScreen probe__ = tostring(" + expression + ")");
+        runLua("local s = tableScreen__ probe__ = tostring(" + expression + ")");
         return luaprobe::global("probe__");
     }
 

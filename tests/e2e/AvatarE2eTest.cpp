@@ -60,7 +60,7 @@ protected:
     static void startScripts() {
         runInitScript();
         engine::LuaStackGuard guard(luaState());
-        lua_getglobal(luaState(), "TableScreen");
+        scripttest::pushDemoModule(luaState(), "lua.screens.table");
         ASSERT_TRUE(lua_istable(luaState(), -1)) << "lua/screens/table.lua was not loaded";
         LuaBridge::sharedManager()->fireAppReady();
     }
@@ -70,7 +70,7 @@ protected:
         std::map<int, MFAvatarSprite*> shown;
         lua_State* L = luaState();
         engine::LuaStackGuard guard(L);
-        lua_getglobal(L, "TableScreen");
+        scripttest::pushDemoModule(L, "lua.screens.table");
         if (!lua_istable(L, -1)) return shown;
         lua_getfield(L, -1, "seats");
         if (!lua_istable(L, -1)) return shown;

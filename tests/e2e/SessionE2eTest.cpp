@@ -73,7 +73,7 @@ protected:
     // a listener that keeps every command, then "APP_CONTEXT_READY".
     static void startScripts() {
         runInitScript();
-        ASSERT_EQ(luaValue("SessionFlow ~= nil"), "true") << "lua/session_flow.lua was not loaded";
+        ASSERT_EQ(luaValue("type(package.loaded['lua.session_flow']) == 'table'"), "true") << "lua/session_flow.lua was not loaded";
         runLua("__seen = {} __messages = {} "
                "App.addListener(function(command, data) "
                "  __seen[command] = (__seen[command] or 0) + 1 "
@@ -92,7 +92,7 @@ TEST_F(SessionE2eTest, ScriptsSignInGetASeatAndPlayAgainstTheLocalServers) {
     startServers();
     startScripts();
 
-    const bool played = runFramesUntil([] { return luaNumber("SessionFlow.actionsAcknowledged") >= 1; }, 60);
+    const bool played = runFramesUntil([] { return luaNumber("package.loaded['lua.session_flow'].actionsAcknowledged") >= 1; }, 60);
     EXPECT_TRUE(played) << "no action of the player was acknowledged; server log:\n" << servers_->log();
 
     EXPECT_GE(luaNumber("__seen.AUTHENTICATION_START"), 1);
@@ -101,7 +101,7 @@ TEST_F(SessionE2eTest, ScriptsSignInGetASeatAndPlayAgainstTheLocalServers) {
     EXPECT_GE(luaNumber("__seen.SOCKET_CONNECTED"), 1);
     EXPECT_GE(luaNumber("__messages.pb_table_state"), 1);
     EXPECT_GE(luaNumber("__messages.pb_sc_response"), 1);
-    EXPECT_TRUE(luaValue("SessionFlow.seated") == "true");
+    EXPECT_TRUE(luaValue("package.loaded['lua.session_flow'].seated") == "true");
 
     // The session and the table are in the stored settings.
     EXPECT_FALSE(stored("pref.player_id").empty());
@@ -129,7 +129,7 @@ TEST_F(SessionE2eTest, ScriptsSignInGetASeatAndPlayAgainstTheLocalServers) {
 TEST_F(SessionE2eTest, ASeatRequestWithAWrongTokenIsRefused) {
     startServers();
     startScripts();
-    ASSERT_TRUE(runFramesUntil([] { return luaValue("SessionFlow.seated") == "true"; }, 30)) << servers_->log();
+    ASSERT_TRUE(runFramesUntil([] { return luaValue("package.loaded['lua.session_flow'].seated") == "true"; }, 30)) << servers_->log();
 
     engine::UserDefaults::getInstance()->setStringForKey("pref.persist_auth_token", "not-the-issued-token");
     runLua("__answers = {} LuaBridge:requestPlayNow('', function(text) table.insert(__answers, text) end)");
@@ -162,7 +162,7 @@ TEST_F(SessionE2eTest, AWebServiceThatIsDownGivesTheErrorAnswerAndTheNextStartWo
 
     // The service is back: a sign-in now succeeds.
     startServers();
-    runLua("SessionFlow.signInRequested = false LuaBridge:requestGuestSession()");
+    runLua("package.loaded['lua.session_flow'].signInRequested = false LuaBridge:requestGuestSession()");
     ASSERT_TRUE(runFramesUntil([] { return luaNumber("__seen.GO_LOBBY") >= 1; }, 20)) << servers_->log();
     EXPECT_FALSE(stored("pref.persist_auth_token").empty());
 }

@@ -150,7 +150,7 @@ protected:
     // The scripts as the start-up runs them, with a listener that counts every command.
     static void startScripts() {
         runInitScript();
-        ASSERT_EQ(luaValue("SessionFlow ~= nil"), "true");
+        ASSERT_EQ(luaValue("type(package.loaded['lua.session_flow']) == 'table'"), "true");
         runLua("__seen = {} App.addListener(function(command) __seen[command] = (__seen[command] or 0) + 1 end)");
     }
 
@@ -198,7 +198,7 @@ TEST_P(SocialSignInE2eTest, SignsInPlaysSignsInAgainOnTheNextStartAndLogsOut) {
     startScripts();
     LuaBridge::sharedManager()->fireAppReady();
 
-    const bool played = runFramesUntil([] { return luaNumber("SessionFlow.actionsAcknowledged") >= 1; }, 90);
+    const bool played = runFramesUntil([] { return luaNumber("package.loaded['lua.session_flow'].actionsAcknowledged") >= 1; }, 90);
     ASSERT_TRUE(played) << "no action acknowledged; Java side:\n" << javaOutput_->text() << "\nservers:\n" << servers_->log();
     EXPECT_EQ(dialogsShown(network), 1u);
     EXPECT_EQ(PokerServices::sharedManager()->getSocialNetworkType(), network.snType);
@@ -214,7 +214,7 @@ TEST_P(SocialSignInE2eTest, SignsInPlaysSignsInAgainOnTheNextStartAndLogsOut) {
     // The next start: new servers on the same state, the stored session, no dialog.
     PokerServices::sharedManager()->explicitDisconnectPokerClient();
     startServers();
-    runLua("SessionFlow.signInRequested = false SessionFlow.seatRequested = false SessionFlow.seated = false");
+    runLua("package.loaded['lua.session_flow'].signInRequested = false package.loaded['lua.session_flow'].seatRequested = false package.loaded['lua.session_flow'].seated = false");
     const int completes = luaNumber("__seen.AUTHENTICATION_COMPLETE");
     const int lobbies = luaNumber("__seen.GO_LOBBY");
     MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.command.autologin");
@@ -282,7 +282,7 @@ TEST_P(SocialSignInE2eTest, ADeclinedDialogSignsNobodyIn) {
     PokerSettings::sharedManager()->setDebugKey("signin", network.kind);
     startScripts();
     LuaBridge::sharedManager()->fireAppReady();
-    const bool failed = runFramesUntil([] { return luaValue("SessionFlow.signInRequested") == "false"; }, 20);
+    const bool failed = runFramesUntil([] { return luaValue("package.loaded['lua.session_flow'].signInRequested") == "false"; }, 20);
     callJavaStatic("com/moorfield/tamarack/SocialSignIn", "setAnswer", "(Ljava/lang/String;)V", "");
     ASSERT_TRUE(failed) << javaOutput_->text();
     EXPECT_EQ(dialogsShown(network), 1u);

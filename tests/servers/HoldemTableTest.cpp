@@ -6,7 +6,6 @@
 #include "HandEvaluator.h"
 #include "HoldemTable.h"
 #include "TableMessages.h"
-#include "WireAction.h"
 
 namespace localserver {
 namespace {
@@ -217,7 +216,7 @@ TEST(HoldemTableTest, ActionsAreCheckedAgainstTheTurnTheRoundAndTheHand) {
     config.actionTimeoutMs = 1000000;
     HoldemTable table(config, timers, listener);
     ASSERT_TRUE(reachTheHumansTurn(table, timers));
-    const ActionRequest base{kHuman, WireAction::kFold, 0, table.roundId(), table.handId()};
+    const ActionRequest base{kHuman, FOLD, 0, table.roundId(), table.handId()};
     ActionRequest wrongRound = base;
     wrongRound.roundId += 1;
     EXPECT_EQ(table.act(wrongRound).result, ActionResult::WrongRound);
@@ -225,7 +224,7 @@ TEST(HoldemTableTest, ActionsAreCheckedAgainstTheTurnTheRoundAndTheHand) {
     wrongHand.handId = table.handId() + 1;
     EXPECT_EQ(table.act(wrongHand).result, ActionResult::WrongHand);
     ActionRequest tooBig = base;
-    tooBig.action = WireAction::kRaise;
+    tooBig.action = RAISE;
     tooBig.amount = 100000;
     EXPECT_EQ(table.act(tooBig).result, ActionResult::BadAmount);
     ActionRequest stranger = base;
@@ -246,7 +245,7 @@ TEST(HoldemTableTest, APlayerWhoFoldedStaysFoldedWithoutCardsAtTheShowdown) {
     HoldemTable table(config, timers, listener);
     ASSERT_TRUE(reachTheHumansTurn(table, timers));
     const uint64_t hand = table.handId();
-    ASSERT_EQ(table.act({kHuman, WireAction::kFold, 0, table.roundId(), hand}).result, ActionResult::Ok);
+    ASSERT_EQ(table.act({kHuman, FOLD, 0, table.roundId(), hand}).result, ActionResult::Ok);
     for (int i = 0; i < 1000 && table.phase() != TablePhase::Showdown; ++i) {
         timers.advance(10);
     }
@@ -274,7 +273,7 @@ TEST(HoldemTableTest, APlayerWhoStandsUpLeavesAfterTheHand) {
     table.setConnected(kHuman, true);
     timers.advance(5);
     ASSERT_NE(table.handId(), 0u);
-    EXPECT_EQ(table.act({kHuman, WireAction::kStandUp, 0, 0, std::nullopt}).result, ActionResult::Ok);
+    EXPECT_EQ(table.act({kHuman, STANDUP, 0, 0, std::nullopt}).result, ActionResult::Ok);
     timers.advance(5000);
     EXPECT_EQ(listener.left, std::vector<uint64_t>{kHuman});
     EXPECT_EQ(table.playerById(kHuman), nullptr);
@@ -300,7 +299,7 @@ TEST(HoldemTableTest, ADisconnectedPlayerKeepsTheRestOfTheTurn) {
         EXPECT_EQ(table.speakingSeat(), 2) << "the turn is still the player's";
         if (rejoins) {
             table.setConnected(kHuman, true);
-            EXPECT_EQ(table.act({kHuman, WireAction::kFold, 0, round, hand}).result, ActionResult::Ok);
+            EXPECT_EQ(table.act({kHuman, FOLD, 0, round, hand}).result, ActionResult::Ok);
         } else {
             timers.advance(150);
         }

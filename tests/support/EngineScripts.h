@@ -32,6 +32,16 @@ inline std::string luaValue(const std::string& expression) {
 
 inline int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
 
+// Pushes the table that a demo module's require answers ("lua.screens.table"); nil when the
+// module was not loaded.
+inline void pushDemoModule(lua_State* L, const char* name) {
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaded");
+    lua_getfield(L, -1, name);
+    lua_replace(L, -3);
+    lua_pop(L, 1);
+}
+
 // Runs engine frames (about 60 a second) until `done` or the time is up.
 inline bool runFramesUntil(const std::function<bool()>& done, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

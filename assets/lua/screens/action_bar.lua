@@ -9,11 +9,14 @@ local BetSlider = require("lua.widgets.bet_slider")
 local nineSliceButton = require("lua.widgets.nine_slice_button")
 local Cover = require("lua.screen_cover")
 local TurnActions = require("lua.turn_actions")
+local FirstScreen = require("lua.first_screen")
+local Model = require("lua.table_model")
+local Bits = require("lua.bits")
+local protocol = require("generated.protocol")
 
-local LOG_INFO = 6
-
--- Betting bits of action_type, as the server puts them into a player's allowed_actions.
-local CHECK, BET, CALL, RAISE, FOLD = 1, 2, 4, 8, 16
+-- The betting bits the server puts into a player's allowed_actions.
+local CHECK, BET, CALL, RAISE, FOLD = protocol.action_type.CHECK, protocol.action_type.BET,
+    protocol.action_type.CALL, protocol.action_type.RAISE, protocol.action_type.FOLD
 local ACTION_NAMES = { [CHECK] = "check", [BET] = "bet", [CALL] = "call", [RAISE] = "raise", [FOLD] = "fold" }
 
 local LABEL_SIZE = 24
@@ -29,25 +32,20 @@ local REASON_SIZE = 20
 local REASON_COLOUR = Color3B(255, 170, 120)
 local BAR_Z = 30
 
+-- The bar's widgets, which the tests and the log look at.
 local Bar = {
-    root = nil,      -- the bar's node, made on the first turn
     slider = nil,
     buttons = {},    -- fold, passive (check or call), aggressive (bet or raise): { item, label, action }
-    state = nil,     -- the table state of the turn being shown
-    lastState = nil, -- the newest table state, the player's turn or not
-    reason = nil,    -- the label with the reason the server refused the last action
-    refusedState = nil, -- the state of the turn whose action was refused
-    sentState = nil, -- the state an action was sent for; it is not offered again
 }
-ActionBar = Bar
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "action_bar: " .. text)
-end
+local barRoot = nil      -- the bar's node, made on the first turn
+local reasonLabel = nil  -- the reason the server refused the last action
+local shownState = nil   -- the table state of the turn being shown
+local lastState = nil    -- the newest table state, the player's turn or not
+local refusedTurn = nil  -- the turn whose action was refused
+local sentTurn = nil     -- the turn an action was sent for; it is not offered again
 
-local function hasBit(value, bit)
-    return type(value) == "number" and math.floor(value / bit) % 2 == 1
-end
+local log = require("lua.log").named("action_bar")
 
 -- Chip amounts and ids arrive as JSON numbers; shown and sent without an exponent.
 local function digits(value)
@@ -58,28 +56,16 @@ local function number(value)
     return type(value) == "number" and value or 0
 end
 
-local function stateKey(state)
-    return digits(number(state.hand_id)) .. ":" .. tostring(state.round_id) .. ":" .. tostring(state.state_id)
-end
-
-local function playerIn(state, playerId)
-    if type(state.players) ~= "table" then return nil end
-    for _, player in ipairs(state.players) do
-        if type(player) == "table" and player.id == playerId then return player end
-    end
-    return nil
-end
-
 -- What the bar offers in a table state: nil when it is not the player's turn, else the three
 -- buttons' actions (nil for one the player may not make) and the amount a call costs.
 function Bar.choicesFor(state, playerId)
-    local me = type(state) == "table" and playerIn(state, playerId) or nil
-    if me == nil or type(me.seat) ~= "number" or state.speaking ~= me.seat then return nil end
+    local me = Model.turnOf(state, playerId)
+    if me == nil then return nil end
     local allowed = me.allowed_actions
     local choices = {
-        fold = hasBit(allowed, FOLD) and FOLD or nil,
-        passive = hasBit(allowed, CHECK) and CHECK or (hasBit(allowed, CALL) and CALL or nil),
-        aggressive = hasBit(allowed, BET) and BET or (hasBit(allowed, RAISE) and RAISE or nil),
+        fold = Bits.has(allowed, FOLD) and FOLD or nil,
+        passive = Bits.has(allowed, CHECK) and CHECK or (Bits.has(allowed, CALL) and CALL or nil),
+        aggressive = Bits.has(allowed, BET) and BET or (Bits.has(allowed, RAISE) and RAISE or nil),
         toCall = math.max(0, math.min(number(state.high_bet) - number(me.bet), number(me.stack))),
     }
     if not (choices.fold or choices.passive or choices.aggressive) then return nil end
@@ -105,19 +91,19 @@ local function actionButton(onTap)
 end
 
 local function hide()
-    if Bar.root then Bar.root:setVisible(false) end
-    Bar.state = nil
+    if barRoot then barRoot:setVisible(false) end
+    shownState = nil
 end
 
 local function send(button)
-    local state, action = Bar.state, button.action
+    local state, action = shownState, button.action
     if state == nil or action == nil then return end
-    Bar.sentState = stateKey(state)
+    sentTurn = Model.turnKey(state)
     hide()
     if (action == BET or action == RAISE) and Bar.slider.used then
-        log("bet " .. digits(Bar.slider:amount()) .. " through the slider")
+        log.info("bet " .. digits(Bar.slider:amount()) .. " through the slider")
     end
-    log(ACTION_NAMES[action] .. " sent")
+    log.info(ACTION_NAMES[action] .. " sent")
     TurnActions.send(state, action)
 end
 
@@ -127,7 +113,7 @@ local function refreshAggressiveLabel()
 end
 
 local function scene()
-    if FirstScreen and FirstScreen.scene then return FirstScreen.scene end
+    if FirstScreen.scene then return FirstScreen.scene end
     return Director:getInstance():getRunningScene()
 end
 
@@ -156,9 +142,9 @@ local function build()
     reason:setColor(REASON_COLOUR)
     reason:setPosition(BAR_LEFT + BAR_WIDTH / 2, REASON_Y)
     root:addChild(reason, 1)
-    Bar.reason = reason
+    reasonLabel = reason
     parent:addChild(root, BAR_Z)
-    Bar.root, Bar.slider = root, slider
+    barRoot, Bar.slider = root, slider
     return true
 end
 
@@ -175,17 +161,17 @@ end
 
 local function show(state, choices)
     -- A bar left on a scene that has gone is made again on the one that runs.
-    if Bar.root ~= nil and not Bar.root:isRunning() then Bar.root = nil end
-    if Bar.root == nil and not build() then
-        log("images are missing; the bar is left out")
+    if barRoot ~= nil and not barRoot:isRunning() then barRoot = nil end
+    if barRoot == nil and not build() then
+        log.info("images are missing; the bar is left out")
         return
     end
-    local newTurn = Bar.state == nil
-    Bar.state = state
+    local newTurn = shownState == nil
+    shownState = state
     if newTurn then
         Bar.slider:reset()
-        if stateKey(state) ~= Bar.refusedState then Bar.reason:setString("") end
-        log("your turn, board " .. boardSize(state) .. " cards")
+        if Model.turnKey(state) ~= refusedTurn then reasonLabel:setString("") end
+        log.info("your turn, board " .. boardSize(state) .. " cards")
     else
         Bar.slider:keepWithinEnds()
     end
@@ -194,16 +180,16 @@ local function show(state, choices)
     offer(passive, choices.passive, choices.passive and passiveLabel(choices.passive, choices.toCall))
     offer(aggressive, choices.aggressive, choices.aggressive and aggressiveLabel(choices.aggressive, Bar.slider))
     Bar.slider.node:setVisible(choices.aggressive ~= nil)
-    Bar.root:setVisible(not Cover.isCovered())
+    barRoot:setVisible(not Cover.isCovered())
 end
 
 -- Follows one table state: the bar for the player's turn, or none.
 function Bar.update(state, playerId)
-    Bar.lastState = state
+    lastState = state
     local choices = Bar.choicesFor(state, playerId)
     if choices == nil then
         hide()
-    elseif stateKey(state) ~= Bar.sentState then
+    elseif Model.turnKey(state) ~= sentTurn then
         show(state, choices)
     end
 end
@@ -211,21 +197,21 @@ end
 -- The server refused the action sent: the turn is offered again while the newest state still
 -- gives it to the player, with the reason the server gave.
 local function onActionRefused(reason, playerId)
-    local state = Bar.lastState
-    if state == nil or stateKey(state) ~= Bar.sentState then return end
-    Bar.sentState = nil
-    Bar.refusedState = stateKey(state)
-    log("action refused: " .. reason)
+    local state = lastState
+    if state == nil or Model.turnKey(state) ~= sentTurn then return end
+    sentTurn = nil
+    refusedTurn = Model.turnKey(state)
+    log.info("action refused: " .. reason)
     Bar.update(state, playerId)
-    if Bar.reason and Bar.state ~= nil then Bar.reason:setString(reason) end
+    if reasonLabel and shownState ~= nil then reasonLabel:setString(reason) end
 end
 
 function Bar.reasonShown()
-    return Bar.reason ~= nil and Bar.isShown() and Bar.reason:getString() or ""
+    return reasonLabel ~= nil and Bar.isShown() and reasonLabel:getString() or ""
 end
 
 function Bar.isShown()
-    return Bar.root ~= nil and Bar.root:isVisible()
+    return barRoot ~= nil and barRoot:isVisible()
 end
 
 -- The labels of the buttons on show, left to right (for tests and the log).
@@ -245,8 +231,8 @@ App.addListener(function(command, data)
         onActionRefused(tostring(data.reason), tonumber(LuaBridge:getPlayerID()))
     elseif command == "table_left" or command == "SOCKET_DISCONNECTED" then
         hide()
-    elseif command == "cover_changed" and Bar.root ~= nil then
-        Bar.root:setVisible(Bar.state ~= nil and not data.covered)
+    elseif command == "cover_changed" and barRoot ~= nil then
+        barRoot:setVisible(shownState ~= nil and not data.covered)
     end
 end)
 

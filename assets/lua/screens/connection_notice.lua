@@ -3,8 +3,7 @@
 -- replaces the text and the button's action.
 
 local nineSliceButton = require("lua.widgets.nine_slice_button")
-
-local LOG_INFO = 6
+local FirstScreen = require("lua.first_screen")
 
 local FONT = "Arial"
 local PANEL_SIZE = Size(560, 190)
@@ -17,9 +16,7 @@ local NOTICE_Z = 95  -- above the table and its controls, below the lobby
 
 local Notice = { root = nil, title = nil, detail = nil, buttonLabel = nil, onTap = nil, shownKind = nil }
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "connection_notice: " .. text)
-end
+local log = require("lua.log").named("connection_notice")
 
 local function label(text, size, y)
     local made = LabelTTF:create(text, FONT, size)
@@ -29,7 +26,7 @@ local function label(text, size, y)
 end
 
 local function scene()
-    if FirstScreen and FirstScreen.scene then return FirstScreen.scene end
+    if FirstScreen.scene then return FirstScreen.scene end
     return Director:getInstance():getRunningScene()
 end
 
@@ -44,7 +41,7 @@ local function build()
     root:addChild(Notice.title)
     root:addChild(Notice.detail)
     local item, buttonLabel = nineSliceButton(BUTTON_SIZE, "", BUTTON_LABEL_SIZE, function()
-        log(Notice.buttonLabel:getString() .. " tapped")
+        log.info(Notice.buttonLabel:getString() .. " tapped")
         if Notice.onTap then Notice.onTap() end
     end)
     if item then
@@ -68,7 +65,7 @@ function Notice.show(kind, title, detail, buttonText, onTap)
     if Notice.buttonLabel then Notice.buttonLabel:setString(buttonText) end
     Notice.onTap = onTap
     Notice.root:setVisible(true)
-    if Notice.shownKind ~= kind then log(kind .. " shown: " .. title .. " / " .. detail) end
+    if Notice.shownKind ~= kind then log.info(kind .. " shown: " .. title .. " / " .. detail) end
     Notice.shownKind = kind
     return true
 end
@@ -84,7 +81,7 @@ end
 -- Hides the notice when it is of this kind (any kind without one).
 function Notice.hide(kind)
     if Notice.shownKind == nil or (kind ~= nil and Notice.shownKind ~= kind) then return end
-    log(Notice.shownKind .. " hidden")
+    log.info(Notice.shownKind .. " hidden")
     Notice.shownKind = nil
     Notice.onTap = nil
     if Notice.root then Notice.root:setVisible(false) end

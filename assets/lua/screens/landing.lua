@@ -6,8 +6,8 @@
 
 local nineSliceButton = require("lua.widgets.nine_slice_button")
 local Cover = require("lua.screen_cover")
-
-local LOG_INFO = 6
+local FirstScreen = require("lua.first_screen")
+local SessionFlow = require("lua.session_flow")
 
 local FONT = "Arial"
 local TITLE = "Tamarack Hold'em"
@@ -40,19 +40,16 @@ local NETWORKS = {
     { kind = "yahoo", text = "Yahoo", signingIn = "Signing in with Yahoo..." },
 }
 
-LandingScreen = {
-    root = nil,
-    status = nil,
-    buttons = nil,
-    statusText = nil,
-    busy = false,
-    failure = nil,
-}
-local Landing = LandingScreen
+local Landing = {}
 
-local function log(text)
-    LuaBridge:log(LOG_INFO, "landing: " .. text)
-end
+local layer = nil          -- the landing's layer while it is shown
+local statusLabel = nil
+local buttonMenu = nil
+local statusText = nil     -- the status line, kept while the landing is hidden
+local isBusy = false       -- a sign-in is under way: the buttons are hidden
+local failureReason = nil  -- why the last sign-in failed, until the next one starts
+
+local log = require("lua.log").named("landing")
 
 local function label(text, size, colour, x, y)
     local item = LabelTTF:create(text, FONT, size)
@@ -63,20 +60,20 @@ local function label(text, size, colour, x, y)
 end
 
 local function setStatus(text)
-    if Landing.statusText == text then return end
-    Landing.statusText = text
-    if Landing.status then Landing.status:setString(text) end
-    log("status: " .. text)
+    if statusText == text then return end
+    statusText = text
+    if statusLabel then statusLabel:setString(text) end
+    log.info("status: " .. text)
 end
 
 local function setBusy(busy)
-    Landing.busy = busy
-    if Landing.buttons then Landing.buttons:setVisible(not busy) end
+    isBusy = busy
+    if buttonMenu then buttonMenu:setVisible(not busy) end
 end
 
 local function signInTapped(choice)
-    log(choice.text .. " tapped")
-    Landing.failure = nil
+    log.info(choice.text .. " tapped")
+    failureReason = nil
     if SessionFlow.signIn(choice.kind) then
         setBusy(true)
         setStatus(choice.signingIn)
@@ -106,40 +103,40 @@ local function signInButtons(win)
 end
 
 function Landing.isShown()
-    return Landing.root ~= nil
+    return layer ~= nil
 end
 
 function Landing.show()
     if Landing.isShown() then return end
-    local scene = FirstScreen and FirstScreen.scene
+    local scene = FirstScreen.scene
     if scene == nil then return end
     local win = Director:getInstance():getWinSize()
     local root = LayerColor:create(SHADE)
     root:addChild(label(TITLE, TITLE_SIZE, GOLD, win.width / 2, TITLE_Y))
-    Landing.status = label(Landing.statusText or WELCOME, STATUS_SIZE, WHITE, win.width / 2, STATUS_Y)
-    root:addChild(Landing.status)
-    Landing.buttons = signInButtons(win)
-    root:addChild(Landing.buttons)
+    statusLabel = label(statusText or WELCOME, STATUS_SIZE, WHITE, win.width / 2, STATUS_Y)
+    root:addChild(statusLabel)
+    buttonMenu = signInButtons(win)
+    root:addChild(buttonMenu)
     scene:addChild(root, LANDING_Z)
-    Landing.root = root
-    setBusy(Landing.busy)
+    layer = root
+    setBusy(isBusy)
     Cover.set("landing", true)
-    log("shown")
+    log.info("shown")
 end
 
 function Landing.hide()
     if not Landing.isShown() then return end
-    Landing.root:removeFromParentAndCleanup(true)
-    Landing.root, Landing.status, Landing.buttons = nil, nil, nil
+    layer:removeFromParentAndCleanup(true)
+    layer, statusLabel, buttonMenu = nil, nil, nil
     Cover.set("landing", false)
-    log("hidden")
+    log.info("hidden")
 end
 
 local function needsSignIn()
     Landing.show()
     if SessionFlow.signInRequested then return end
     setBusy(false)
-    setStatus(Landing.failure or WELCOME)
+    setStatus(failureReason or WELCOME)
 end
 
 local function onAppReady()
@@ -152,20 +149,20 @@ local function onAppReady()
 end
 
 local function onSignInStarted()
-    Landing.failure = nil
+    failureReason = nil
     setBusy(true)
     setStatus(SIGNING_IN)
 end
 
 local function onSignInFailed(data)
     local reason = type(data) == "table" and type(data.reason) == "string" and data.reason or "Sign-in failed"
-    Landing.failure = reason
+    failureReason = reason
     setBusy(false)
     setStatus(reason)
 end
 
 local function onSignedIn()
-    Landing.failure = nil
+    failureReason = nil
     setStatus("Signed in")
     Landing.hide()
 end

@@ -41,9 +41,7 @@ local SMALL_BUTTON_LABEL_SIZE = 24
 local CLOSE_POSITION = Point(12 + 75, 12 + 28)
 local LOBBY_Z = 100
 
-local function log(text)
-    LuaBridge:log(6, "lobby: " .. text)
-end
+local log = require("lua.log").named("lobby")
 
 -- A menu item drawn as a nine-slice button, with a label on its middle (none for no text).
 local button = require("lua.widgets.nine_slice_button")
@@ -59,7 +57,7 @@ end
 -- A table's button: name and stakes on the first line, "seated/max" below.
 local function tableButton(entry, onTableChosen)
     local item = button(TABLE_SIZE, nil, TABLE_LABEL_SIZE, function()
-        log("table " .. entry.id .. " chosen")
+        log.info("table " .. entry.id .. " chosen")
         onTableChosen(entry)
     end)
     if item == nil then return nil end
@@ -105,7 +103,7 @@ local function stakesStrip(win, stakes, onStakesChosen)
     local strip = MFMenuAdvanced:create()
     for i, stake in ipairs(stakes) do
         local item = button(STAKE_SIZE, stake, STAKE_LABEL_SIZE, function()
-            log("stakes " .. stake .. " chosen")
+            log.info("stakes " .. stake .. " chosen")
             onStakesChosen(stake)
         end)
         if item then strip:addChild(item, 0, i) end
@@ -147,7 +145,7 @@ end
 local function setStatus(text)
     Lobby.status:setString(text)
     Lobby.status:setVisible(text ~= "")
-    if text ~= "" then log("status: " .. text) end
+    if text ~= "" then log.info("status: " .. text) end
 end
 
 -- Takes the pages and the strip away, so the lobby can show another list or a message.
@@ -171,13 +169,13 @@ function Lobby.show(options)
     Lobby.status = statusLabel(win)
     root:addChild(Lobby.status, 2)
     Lobby.retry = placedButton("Retry", Point(win.width / 2, RETRY_Y), function()
-        log("retry tapped")
+        log.info("retry tapped")
         Lobby.showLoading()
         options.onRetry()
     end)
     if Lobby.retry then root:addChild(Lobby.retry, 2) end
     local close = placedButton("Table", CLOSE_POSITION, function()
-        log("closed by the player")
+        log.info("closed by the player")
         options.onClose()
     end)
     if close then root:addChild(close, 2) end
@@ -217,7 +215,7 @@ function Lobby.showPages(tables)
     local win = Director:getInstance():getWinSize()
     Lobby.pages = tablePages(win, tables, Lobby.options.onTableChosen)
     if Lobby.pages then Lobby.root:addChild(Lobby.pages) end
-    log("shown with " .. #tables .. " tables on " .. (Lobby.pages and Lobby.pages:numPages() or 0) .. " pages")
+    log.info("shown with " .. #tables .. " tables on " .. (Lobby.pages and Lobby.pages:numPages() or 0) .. " pages")
 end
 
 -- tables: the list of { id, name, stakes, seated, seats }; stakes: texts for the strip.
@@ -245,7 +243,7 @@ function Lobby.hide()
     Lobby.root:removeFromParentAndCleanup(true)
     Lobby.root, Lobby.pages, Lobby.strip, Lobby.status, Lobby.retry, Lobby.options = nil, nil, nil, nil, nil, nil
     Cover.set("lobby", false)
-    log("hidden")
+    log.info("hidden")
 end
 
 return Lobby

@@ -7,9 +7,7 @@
 -- each kind sits in a layer of its own, so a full table is drawn in few batches.
 
 local Model = require("lua.table_model")
-
-local LOG_INFO = 6
-local LOG_ERROR = 3
+local FirstScreen = require("lua.first_screen")
 
 local ATLAS_PLIST = "generated/table_atlas.plist"
 local ATLAS_IMAGE = "generated/table_atlas.png"
@@ -67,11 +65,8 @@ local SUIT_LETTERS = { [0] = "c", [1] = "d", [2] = "h", [3] = "s" }
 
 local Screen = { shown = false, awaitingJoin = false, seats = {}, model = Model.new(), avatarsLoaded = 0,
     avatarsFailed = 0 }
-TableScreen = Screen
 
-local function log(level, text)
-    LuaBridge:log(level, "table: " .. text)
-end
+local log = require("lua.log").named("table")
 
 local function frameCache()
     return SpriteFrameCache:getInstance()
@@ -80,7 +75,7 @@ end
 local function loadAtlas()
     if frameCache():spriteFrameByName("card_back.png") then return true end
     if not frameCache():addSpriteFramesWithFile(ATLAS_PLIST) then
-        log(LOG_ERROR, ATLAS_PLIST .. " is missing; the table is drawn without cards and chips")
+        log.error(ATLAS_PLIST .. " is missing; the table is drawn without cards and chips")
         return false
     end
     return true
@@ -193,7 +188,7 @@ local function addBackdrop(parent)
     local win = Director:getInstance():getWinSize()
     local backdrop = Sprite:create(SPLASH, Rect(BACKDROP_RECT[1], BACKDROP_RECT[2], BACKDROP_RECT[3], BACKDROP_RECT[4]))
     if backdrop == nil then
-        log(LOG_ERROR, SPLASH .. " is missing; the table has no backdrop")
+        log.error(SPLASH .. " is missing; the table has no backdrop")
         return
     end
     backdrop:setAnchorPoint(Point(0, 0))
@@ -296,7 +291,7 @@ local function giveStoreDocument()
     storeGiven = true
     local document = LuaBridge:getResourceFileAsString(STORE_DOCUMENT)
     if document == nil or document == "" then
-        log(LOG_ERROR, STORE_DOCUMENT .. " is missing; fallbacks ignore gender")
+        log.error(STORE_DOCUMENT .. " is missing; fallbacks ignore gender")
         return
     end
     AvatarManager:sharedManager():updateStoreData(document)
@@ -307,10 +302,10 @@ local function onAvatarResult(avatarId)
         local ok, answer = pcall(cjson.decode, text)
         if ok and type(answer) == "table" and answer.result == "success" then
             Screen.avatarsLoaded = Screen.avatarsLoaded + 1
-            log(LOG_INFO, "avatar " .. avatarId .. " shown")
+            log.info("avatar " .. avatarId .. " shown")
         else
             Screen.avatarsFailed = Screen.avatarsFailed + 1
-            log(LOG_ERROR, "avatar " .. avatarId .. " could not be downloaded; its fallback stays")
+            log.error("avatar " .. avatarId .. " could not be downloaded; its fallback stays")
         end
     end
 end
@@ -328,13 +323,13 @@ local function showAvatar(view, avatarId)
     local sprite = AvatarManager:sharedManager():loadAvatar(avatarId, "Avatar" .. avatarId .. "_head", true, false,
         onAvatarResult(avatarId))
     if sprite == nil then
-        log(LOG_ERROR, "no sprite for avatar " .. avatarId)
+        log.error("no sprite for avatar " .. avatarId)
         return
     end
     sprite:setScale(AVATAR_SCALE)
     view.avatarLayer:addChild(sprite)
     view.avatar, view.avatarId = sprite, avatarId
-    log(LOG_INFO, "seat " .. view.seat .. ": avatar " .. avatarId ..
+    log.info("seat " .. view.seat .. ": avatar " .. avatarId ..
         (AvatarManager:sharedManager():avatarReady(avatarId) and "" or " (downloading)"))
 end
 
@@ -477,32 +472,32 @@ local function logChanges(model)
     local seating = players .. " players, me at seat " .. tostring(model.mySeat)
     if seating ~= seen.seating then
         seen.seating = seating
-        log(LOG_INFO, seating)
+        log.info(seating)
     end
     local summary = "hand " .. string.format("%.0f", model.handId or 0) .. " board " .. #model.board ..
         " cards pot " .. string.format("%.0f", model.potTotal)
     if summary ~= seen.summary then
         seen.summary = summary
-        log(LOG_INFO, summary)
+        log.info(summary)
     end
     local board = cardText(model.board)
     if board ~= seen.board then
         seen.board = board
-        if board ~= "" then log(LOG_INFO, "board " .. board) end
+        if board ~= "" then log.info("board " .. board) end
     end
     for seat, player in pairs(model.seats) do
         local cards = player.cards and cardText(player.cards)
         local key = tostring(model.handId) .. ":" .. seat
         if cards and seen.cards[key] ~= cards then
             seen.cards[key] = cards
-            log(LOG_INFO, player.isMe and ("my cards " .. cards) or ("seat " .. seat .. " shows " .. cards))
+            log.info(player.isMe and ("my cards " .. cards) or ("seat " .. seat .. " shows " .. cards))
         end
     end
     for _, winner in ipairs(model.winners) do
         local key = tostring(model.handId) .. ":" .. winner.seat .. ":" .. winner.amount
         if not seen.winners[key] then
             seen.winners[key] = true
-            log(LOG_INFO, "seat " .. winner.seat .. " wins " .. string.format("%.0f", winner.amount) ..
+            log.info("seat " .. winner.seat .. " wins " .. string.format("%.0f", winner.amount) ..
                 (winner.text ~= "" and (" (" .. winner.text .. ")") or ""))
         end
     end
@@ -525,9 +520,9 @@ forgetTable()
 
 function Screen.show()
     if Screen.root == nil then
-        local scene = FirstScreen and FirstScreen.scene
+        local scene = FirstScreen.scene
         if scene == nil then
-            log(LOG_ERROR, "there is no scene to draw the table in")
+            log.error("there is no scene to draw the table in")
             return false
         end
         build(scene)
@@ -535,7 +530,7 @@ function Screen.show()
     if not Screen.shown then
         Screen.shown = true
         Screen.root:setVisible(true)
-        log(LOG_INFO, "shown")
+        log.info("shown")
     end
     return true
 end
@@ -547,7 +542,7 @@ function Screen.hide(reason)
     if Screen.shown then
         Screen.shown = false
         Screen.root:setVisible(false)
-        log(LOG_INFO, "hidden (" .. reason .. ")")
+        log.info("hidden (" .. reason .. ")")
     end
     forgetTable()
     if Screen.root then redraw() end
