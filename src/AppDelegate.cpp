@@ -164,9 +164,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::initInstance() {
-    MFLog(6, __FILE__, __LINE__, "%s", kBanner);
-    MFLog(6, __FILE__, __LINE__, "Launching tamarack version: %s", MFMiscUtils::getSimpleAppVersionString().c_str());
-    MFLog(6, __FILE__, __LINE__, "%s", kBanner);
+    MFLog(kLogInfo, __FILE__, __LINE__, "%s", kBanner);
+    MFLog(kLogInfo, __FILE__, __LINE__, "Launching tamarack version: %s", MFMiscUtils::getSimpleAppVersionString().c_str());
+    MFLog(kLogInfo, __FILE__, __LINE__, "%s", kBanner);
     MFSetLogLevel(6);
     installCrashHandlers();
     performApplicationInit();
@@ -178,7 +178,7 @@ void AppDelegate::performApplicationInit() {
 }
 
 void AppDelegate::initDesignResolution(float width, float height) {
-    MFLog(6, __FILE__, __LINE__, "px width=%f height=%f", static_cast<double>(width), static_cast<double>(height));
+    MFLog(kLogInfo, __FILE__, __LINE__, "px width=%f height=%f", static_cast<double>(width), static_cast<double>(height));
     const DesignResolution design = designResolutionFor(width, height);
     if (design.tablet) MFLayoutManager::sharedManager()->setIsIPad(true);
     engine::GLView::getInstance()->setDesignResolutionSize(design.size.width, design.size.height,

@@ -28,7 +28,7 @@ bool AuthServices::isSocialNetworkUser() const {
 
 int AuthServices::getLoginType() const {
     const std::string playerId = engine::UserDefaults::getInstance()->getStringForKey("pref.player_id", "");
-    MFLog(6, __FILE__, __LINE__, "playerId: %s", playerId.c_str());
+    MFLog(kLogInfo, __FILE__, __LINE__, "playerId: %s", playerId.c_str());
     if (playerId.empty()) return kLoginNone;
     if (isYahooSession()) return kLoginYahoo;
     if (isGooglePlusSession()) return kLoginGooglePlus;

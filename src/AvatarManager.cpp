@@ -186,7 +186,7 @@ MFAvatarSprite* AvatarManager::loadAvatar(int avatarId, const std::string& symbo
                 trackSpritesForAvatar(avatarId, sprite);
                 return sprite;
             }
-            MFLog(4, __FILE__, __LINE__, "flump data not found? avatarId=%d symbolName=%s", fallbackId,
+            MFLog(kLogWarning, __FILE__, __LINE__, "flump data not found? avatarId=%d symbolName=%s", fallbackId,
                   fallbackSymbol.c_str());
         }
     }
@@ -199,7 +199,7 @@ MFAvatarSprite* AvatarManager::realAvatarSprite(int avatarId, const std::string&
     const FlumpData::Atlas* record = flumpData->getAtlasData(symbolName);
     if (!record) {
         // The library has no such symbol: nothing will ever arrive for it.
-        MFLog(4, __FILE__, __LINE__, "flump data not found? avatarId=%d symbolName=%s", avatarId, symbolName.c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "flump data not found? avatarId=%d symbolName=%s", avatarId, symbolName.c_str());
         return MFAvatarSprite::create(symbolName.c_str(), luaHandler, overrideAnchorPoint);
     }
     return MFAvatarSprite::create(filenameForPart(avatarId, record->file, shipped).c_str(), symbolName.c_str(),
@@ -228,13 +228,13 @@ int AvatarManager::randomAvailableAvatarId(int avatarId, int depth) const {
     for (; depth < FALLBACK_SEARCH_DEPTH; ++depth) {
         const int remainder = avatarId % (FALLBACK_SEARCH_DEPTH - depth);
         if (remainder < 0 || remainder > 19) {
-            MFLog(3, __FILE__, __LINE__, "No fallback for avatar_id=%d", avatarId);
+            MFLog(kLogError, __FILE__, __LINE__, "No fallback for avatar_id=%d", avatarId);
             return 1;
         }
         const int candidate = remainder + 1;
         if (manifest->genderForAvatar(candidate) == gender) return candidate;
     }
-    MFLog(4, __FILE__, __LINE__, "Could not find matching gender=%s for avatar_id=%d", gender.c_str(), avatarId);
+    MFLog(kLogWarning, __FILE__, __LINE__, "Could not find matching gender=%s for avatar_id=%d", gender.c_str(), avatarId);
     return 1;
 }
 
@@ -266,12 +266,12 @@ bool AvatarManager::avatarComplete(int avatarId, bool shipped) {
         return false;
     }
     if (!parseJSON(avatarId, text, status)) {
-        MFLog(4, __FILE__, __LINE__, "failure parsing JSON contents=%s", text.c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "failure parsing JSON contents=%s", text.c_str());
         return false;
     }
     for (const std::string& file : status->atlasFiles) {
         if (!partExists(avatarId, file, shipped)) {
-            MFLog(4, __FILE__, __LINE__, "Missing file for %d", avatarId);
+            MFLog(kLogWarning, __FILE__, __LINE__, "Missing file for %d", avatarId);
             return false;
         }
     }
@@ -281,14 +281,14 @@ bool AvatarManager::avatarComplete(int avatarId, bool shipped) {
 
 bool AvatarManager::parseJSON(int avatarId, const std::string& text, Status* status) {
     if (text.size() > kMaxLibraryBytes) {
-        MFLog(4, __FILE__, __LINE__, "Library too large for avatarId=%d size=%zu", avatarId, text.size());
+        MFLog(kLogWarning, __FILE__, __LINE__, "Library too large for avatarId=%d size=%zu", avatarId, text.size());
         logAvatarEvent(avatarId, "parse_json_error", 200, "library_too_large");
         return false;
     }
     Json::Value root;
     std::string errors;
     if (!AvatarJson::parse(text, root, errors)) {
-        MFLog(4, __FILE__, __LINE__, "Could not parse JSON for avatarId=%d err=%s body=%s", avatarId, errors.c_str(),
+        MFLog(kLogWarning, __FILE__, __LINE__, "Could not parse JSON for avatarId=%d err=%s body=%s", avatarId, errors.c_str(),
               text.c_str());
         logAvatarEvent(avatarId, "parse_json_error", 200, errors);
         return false;
@@ -307,7 +307,7 @@ bool AvatarManager::parseJSON(int avatarId, const std::string& text, Status* sta
         for (unsigned i = 0; i < atlases->size(); ++i) {
             const std::string file = AvatarJson::stringOr(AvatarJson::member((*atlases)[i], "file"), "");
             if (!isSafeFileName(file) || !seen.insert(file).second) {
-                MFLog(3, __FILE__, __LINE__, "Unsafe atlas file name for avatarId=%d: %.64s", avatarId, file.c_str());
+                MFLog(kLogError, __FILE__, __LINE__, "Unsafe atlas file name for avatarId=%d: %.64s", avatarId, file.c_str());
                 logAvatarEvent(avatarId, "parse_json_error", 200, "unsafe_atlas_file_name");
                 return false;
             }
@@ -330,7 +330,7 @@ bool AvatarManager::parseJSON(int avatarId, const std::string& text, Status* sta
 void AvatarManager::completeAvatar(int avatarId) {
     const auto found = trackedSprites.find(avatarId);
     if (found == trackedSprites.end()) {
-        MFLog(6, __FILE__, __LINE__, "No sprites for avatarId=%d", avatarId);
+        MFLog(kLogInfo, __FILE__, __LINE__, "No sprites for avatarId=%d", avatarId);
         return;
     }
     // Taken out first: loading a texture may call scripts that ask for this avatar again.
@@ -341,7 +341,7 @@ void AvatarManager::completeAvatar(int avatarId) {
         if (record) {
             sprite->loadTexture(filenameForPart(avatarId, record->file, false), record->rect, record->origin);
         } else {
-            MFLog(4, __FILE__, __LINE__, "flump data not found? avatarId=%d symbolName=%s", avatarId,
+            MFLog(kLogWarning, __FILE__, __LINE__, "flump data not found? avatarId=%d symbolName=%s", avatarId,
                   sprite->getSymbolName().c_str());
         }
     }
@@ -354,7 +354,7 @@ void AvatarManager::updateStoreData(const std::string& json) { manifest->update(
 int AvatarManager::themeIdForAvatar(int avatarId) const { return manifest->themeIdForAvatar(avatarId); }
 
 void AvatarManager::clearQueue() {
-    MFLog(6, __FILE__, __LINE__, "Clearing avatar queue size=%d", static_cast<int>(queue.size()));
+    MFLog(kLogInfo, __FILE__, __LINE__, "Clearing avatar queue size=%d", static_cast<int>(queue.size()));
     for (Status* status : queue) status->state = FETCH_UNKNOWN;
     queue.clear();
 }
@@ -363,21 +363,21 @@ void AvatarManager::updateBaseURL(const std::string& url) {
     // Only a web address: the base is put in front of every avatar file's name.
     const bool web = (startsWith(url, "http://") && url.size() > 7) || (startsWith(url, "https://") && url.size() > 8);
     if (!web) {
-        MFLog(3, __FILE__, __LINE__, "url not an FQ URL. Not updating. in_url=%s", url.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "url not an FQ URL. Not updating. in_url=%s", url.c_str());
         return;
     }
     baseURL = withoutOneTrailingSlash(url);
-    MFLog(6, __FILE__, __LINE__, "Setting base asset URL to %s", baseURL.c_str());
+    MFLog(kLogInfo, __FILE__, __LINE__, "Setting base asset URL to %s", baseURL.c_str());
 }
 
 void AvatarManager::onSocketSpeedSlow(MFNotification*) {
     paused = true;
-    MFLog(4, __FILE__, __LINE__, "socket congested. pausing new avatar fetching. count=%d",
+    MFLog(kLogWarning, __FILE__, __LINE__, "socket congested. pausing new avatar fetching. count=%d",
           static_cast<int>(queue.size()));
 }
 
 void AvatarManager::onSocketSpeedOK(MFNotification*) {
-    MFLog(4, __FILE__, __LINE__, "socket uncongested. resuming new avatar fetching. count=%d",
+    MFLog(kLogWarning, __FILE__, __LINE__, "socket uncongested. resuming new avatar fetching. count=%d",
           static_cast<int>(queue.size()));
     paused = false;
     fetchNextAvatar();
@@ -418,13 +418,13 @@ void AvatarManager::fetchFile(int avatarId, const std::string& file, bool preser
         clients.emplace(client, engine::RefPtr<MFHttpClient>(client));
         client->delegate = this;
         client->setPreserveBody(preserveBody);
-        MFLog(6, __FILE__, __LINE__, "fetchFile url=%s", url.c_str());
+        MFLog(kLogInfo, __FILE__, __LINE__, "fetchFile url=%s", url.c_str());
         if (client->requestURL(url, "", filenameForPart(avatarId, file, false), true, true) != 0) return;
         // No completion will ever come for a request that was not started.
         MFHttpClientManager::sharedManager()->removeClient(client->getRequestID());
         releaseClient(client);
     }
-    MFLog(3, __FILE__, __LINE__, "Could not start the download of %s", url.c_str());
+    MFLog(kLogError, __FILE__, __LINE__, "Could not start the download of %s", url.c_str());
     if (Status* status = statusForAvatar(avatarId)) failAvatar(status, 0, "failed_to_start_request");
 }
 
@@ -432,7 +432,7 @@ void AvatarManager::mfHttpClientDidFinish(MFHttpClient* client, int) {
     const int avatarId = client->getTag();
     Status* status = statusForAvatar(avatarId);
     if (!status) {
-        MFLog(3, __FILE__, __LINE__, "Status not found for %d", avatarId);
+        MFLog(kLogError, __FILE__, __LINE__, "Status not found for %d", avatarId);
         releaseClient(client);
         return;
     }
@@ -441,7 +441,7 @@ void AvatarManager::mfHttpClientDidFinish(MFHttpClient* client, int) {
                              (status->state == FETCH_LIBRARY_JSON || status->state == FETCH_TEXTURE);
     if (!downloading) {
         logAvatarEvent(avatarId, "unknown_state", httpStatus, fetchStateName(status->state));
-        MFLog(4, __FILE__, __LINE__, "Unknown Download State avatarId=%d", avatarId);
+        MFLog(kLogWarning, __FILE__, __LINE__, "Unknown Download State avatarId=%d", avatarId);
         // Its slot is given back, so stray completions can never hold up the queue.
         leaveInFlight(status);
     } else if (httpStatus != 200 || client->getResponseLength() == 0) {
@@ -477,7 +477,7 @@ void AvatarManager::atlasArrived(Status* status) {
     }
     status->state = FETCH_STATUS_COMPLETE;
     if (!flumpData->getAtlasData(status->symbolName)) {
-        MFLog(3, __FILE__, __LINE__, "Unknown asset for symbol=%s", status->symbolName.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "Unknown asset for symbol=%s", status->symbolName.c_str());
     } else {
         completeAvatar(avatarId);
     }
@@ -530,6 +530,6 @@ void AvatarManager::logAvatarEvent(int avatarId, const char* status, int httpSta
     const std::string line = std::string("log") + "=avatar_manager" + "&status=" + status +
                              "&avatar_id=" + std::to_string(avatarId) + "&httpStatus=" + std::to_string(httpStatus) +
                              "&err=" + err;
-    if (!err.empty()) MFLog(4, __FILE__, __LINE__, "%s", line.c_str());
+    if (!err.empty()) MFLog(kLogWarning, __FILE__, __LINE__, "%s", line.c_str());
     PokerServices::sharedManager()->logSplunkStringDict(line);
 }

@@ -18,7 +18,7 @@ bool isUsableSection(const Json::Value& section) { return section.isObject() && 
 std::string genderOf(int id, const Json::Value& entry) {
     const Json::Value& gender = AvatarJson::member(entry, "gender");
     if (gender.isNull() || gender.isString()) return AvatarJson::stringOr(gender, AvatarManifest::FALLBACK_GENDER);
-    MFLog(4, __FILE__, __LINE__, "store json: avatar %d gender is not a string; using %s", id,
+    MFLog(kLogWarning, __FILE__, __LINE__, "store json: avatar %d gender is not a string; using %s", id,
           AvatarManifest::FALLBACK_GENDER);
     return AvatarManifest::FALLBACK_GENDER;
 }
@@ -27,20 +27,20 @@ int themeIdOf(int id, const Json::Value& entry) {
     const Json::Value& themes = AvatarJson::member(entry, "themes");
     if (themes.isNull()) return 1;
     if (!themes.isArray()) {
-        MFLog(4, __FILE__, __LINE__, "store json: avatar %d themes is not an array; using theme 1", id);
+        MFLog(kLogWarning, __FILE__, __LINE__, "store json: avatar %d themes is not an array; using theme 1", id);
         return 1;
     }
     if (themes.empty()) return 1;
     const Json::Value& first = themes[0];
     if (first.isInt() && !first.isBool()) return first.asInt();
-    MFLog(4, __FILE__, __LINE__, "store json: avatar %d first theme is not an integer; using theme 1", id);
+    MFLog(kLogWarning, __FILE__, __LINE__, "store json: avatar %d first theme is not an integer; using theme 1", id);
     return 1;
 }
 
 std::string labelOf(int id, const Json::Value& entry) {
     const Json::Value& label = AvatarJson::member(entry, "label");
     if (label.isNull() || label.isString()) return AvatarJson::stringOr(label, AvatarManifest::FALLBACK_THEME_NAME);
-    MFLog(4, __FILE__, __LINE__, "store json: environment %d label is not a string; using %s", id,
+    MFLog(kLogWarning, __FILE__, __LINE__, "store json: environment %d label is not a string; using %s", id,
           AvatarManifest::FALLBACK_THEME_NAME);
     return AvatarManifest::FALLBACK_THEME_NAME;
 }
@@ -48,11 +48,11 @@ std::string labelOf(int id, const Json::Value& entry) {
 // The id of a section's member, when the member can be read at all.
 bool entryId(const char* section, Json::ValueConstIterator it, int& id) {
     if (!AvatarJson::idFromName(it.name(), id)) {
-        MFLog(4, __FILE__, __LINE__, "store json: %s id out of range: %.32s", section, it.name().c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "store json: %s id out of range: %.32s", section, it.name().c_str());
         return false;
     }
     if (!it->isObject()) {
-        MFLog(4, __FILE__, __LINE__, "store json: %s %d is not an object; skipped", section, id);
+        MFLog(kLogWarning, __FILE__, __LINE__, "store json: %s %d is not an object; skipped", section, id);
         return false;
     }
     return true;
@@ -64,12 +64,12 @@ void AvatarManifest::update(const std::string& json) {
     Json::Value root;
     std::string errors;
     if (!AvatarJson::parse(json, root, errors)) {
-        MFLog(3, __FILE__, __LINE__, "failure to parse store json");
+        MFLog(kLogError, __FILE__, __LINE__, "failure to parse store json");
         return;
     }
     const Json::Value& avatarNode = AvatarJson::member(root, "avatars");
     if (!isUsableSection(avatarNode)) {
-        MFLog(3, __FILE__, __LINE__, "no avatar node");
+        MFLog(kLogError, __FILE__, __LINE__, "no avatar node");
         return;
     }
     for (auto it = avatarNode.begin(); it != avatarNode.end(); ++it) {
@@ -84,7 +84,7 @@ void AvatarManifest::update(const std::string& json) {
     }
     const Json::Value& environmentNode = AvatarJson::member(root, "environments");
     if (!isUsableSection(environmentNode)) {
-        MFLog(3, __FILE__, __LINE__, "no environments node");
+        MFLog(kLogError, __FILE__, __LINE__, "no environments node");
         return;
     }
     for (auto it = environmentNode.begin(); it != environmentNode.end(); ++it) {

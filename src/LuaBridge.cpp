@@ -122,7 +122,7 @@ void LuaBridge::stopObservingNotifications() {
 
 void LuaBridge::startLua() {
     // The context still goes out: a script that failed late may have registered its handler.
-    if (runScript("lua/init.lua") != 0) MFLog(3, __FILE__, __LINE__, "The first script did not run to its end");
+    if (runScript("lua/init.lua") != 0) MFLog(kLogError, __FILE__, __LINE__, "The first script did not run to its end");
     fireAppReady();
 }
 
@@ -134,7 +134,7 @@ int LuaBridge::runScript(const char* path) {
 int LuaBridge::executeScriptFile(const char* path) {
     std::string code;
     if (!path || !engine::FileUtils::getInstance()->getFileData(path, code) || code.empty()) {
-        MFLog(3, __FILE__, __LINE__, "Failed to load lua file=%s", path ? path : "");
+        MFLog(kLogError, __FILE__, __LINE__, "Failed to load lua file=%s", path ? path : "");
         return -1;
     }
     return engine::LuaEngine::defaultEngine()->getLuaStack()->executeString(code, std::string("@") + path);
@@ -166,7 +166,7 @@ void LuaBridge::log(int level, const char* text) {
 bool LuaBridge::pushFunctionByHandler(int handler) {
     lua_State* state = luaState();
     if (engine::LuaEngine::defaultEngine()->getLuaStack()->pushFunctionByHandler(handler)) return true;
-    MFLog(3, __FILE__, __LINE__, "[LUA ERROR] function refid '%d' does not reference a Lua function", handler);
+    MFLog(kLogError, __FILE__, __LINE__, "[LUA ERROR] function refid '%d' does not reference a Lua function", handler);
     lua_pop(state, 1);
     return false;
 }
@@ -181,7 +181,7 @@ int LuaBridge::callLuaFunctionWithString(int handler, const std::string& text) {
 
 int LuaBridge::callLuaHandleCommand(const std::string& command, const std::string& data) {
     if (!commandHandler_) {
-        MFLog(4, __FILE__, __LINE__, "No Lua handler registered. command=%s data=%s", command.c_str(), data.c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "No Lua handler registered. command=%s data=%s", command.c_str(), data.c_str());
         return 0;
     }
     // Plain concatenation: the data is JSON text already, and the command is sent as given.
@@ -204,7 +204,7 @@ int LuaBridge::callLuaHandleCommand(const std::string& command) {
 
 int LuaBridge::callLuaHandleCommandWithJson(const std::string& command, const Json::Value& value) {
     if (!commandHandler_) {
-        MFLog(3, __FILE__, __LINE__, "No Lua handler registered. command=%s", command.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "No Lua handler registered. command=%s", command.c_str());
         return 0;
     }
     return callLuaHandleCommand(command, compactJson(value));
@@ -237,7 +237,7 @@ void LuaBridge::showModalDialogType(const std::string& key) {
         showModalDialog("No Offers Available", "Sorry, there are no offers available at this time.");
         return;
     }
-    MFLog(3, __FILE__, __LINE__, "No modal dialog key: %s", key.c_str());
+    MFLog(kLogError, __FILE__, __LINE__, "No modal dialog key: %s", key.c_str());
 }
 
 std::string LuaBridge::getLuaConstantValue(const char* key) {
@@ -268,7 +268,7 @@ void LuaBridge::handleSocketReconnect(MFNotification*) {
     engine::UserDefaults* defaults = engine::UserDefaults::getInstance();
     const std::string playerId = defaults->getStringForKey("pref.player_id");
     const std::string tableId = defaults->getStringForKey("pref.last_table_id");
-    MFLog(6, __FILE__, __LINE__, "Reconnect signal with player_id=%s table_id=%s", playerId.c_str(), tableId.c_str());
+    MFLog(kLogInfo, __FILE__, __LINE__, "Reconnect signal with player_id=%s table_id=%s", playerId.c_str(), tableId.c_str());
     if (playerId.empty() || tableId.empty()) return;
     LuaBridgeServices::connectToTable(std::strtoull(playerId.c_str(), nullptr, 10),
                                       std::strtoull(tableId.c_str(), nullptr, 10));
@@ -303,7 +303,7 @@ void LuaBridge::handleKeycodeBackPressed(MFNotification*) {
 void LuaBridge::handleShowModalDialog(MFNotification* notification) {
     auto* key = notification ? dynamic_cast<engine::String*>(notification->getUserInfo()) : nullptr;
     if (!key) {
-        MFLog(6, __FILE__, __LINE__, "missing modalDialogKey");
+        MFLog(kLogInfo, __FILE__, __LINE__, "missing modalDialogKey");
         return;
     }
     showModalDialogType(key->str());

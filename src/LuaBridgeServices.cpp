@@ -36,7 +36,7 @@ struct TableIds {
     bool valid() const { return playerText != "-1" && tableText != "-1" && player != 0 && table != 0; }
 
     void logInvalid(const char* function) const {
-        MFLog(3, __FILE__, __LINE__, "Invalid input for %s. player_id=%s table_id=%s", function, playerText.c_str(),
+        MFLog(kLogError, __FILE__, __LINE__, "Invalid input for %s. player_id=%s table_id=%s", function, playerText.c_str(),
               tableText.c_str());
     }
 };
@@ -113,7 +113,7 @@ std::string LuaBridgeServices::getResourceFileAsString(const char* path) {
     const std::string fullPath = files->fullPathForFilename(path ? path : "");
     std::string contents;
     if (fullPath.empty() || !files->isFileExist(fullPath) || !files->getFileData(fullPath, contents)) {
-        MFLog(3, __FILE__, __LINE__, "LuaBridge::getResourceFileAsString file not found: %s", path ? path : "");
+        MFLog(kLogError, __FILE__, __LINE__, "LuaBridge::getResourceFileAsString file not found: %s", path ? path : "");
         return "FILE NOT FOUND";
     }
     return contents;
@@ -252,7 +252,7 @@ std::string LuaBridgeServices::reconnectTable() {
     const std::string tableId = controller->getTableID();
     const std::string gameServer = controller->getGameHost();
     if (playerId.empty() || tableId.empty() || gameServer.empty()) {
-        MFLog(3, __FILE__, __LINE__, "Invalid input for reconnectTable. player_id=%s table_id=%s gameserver=%s",
+        MFLog(kLogError, __FILE__, __LINE__, "Invalid input for reconnectTable. player_id=%s table_id=%s gameserver=%s",
               playerId.c_str(), tableId.c_str(), gameServer.c_str());
         return "0";
     }

@@ -33,7 +33,7 @@ bool SplashScene::init() {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     engine::Sprite* splash = engine::Sprite::create(kImageFile);
     if (!splash) {
-        MFLog(6, __FILE__, __LINE__, "Could not load splash image. image=%s", kImageFile);
+        MFLog(kLogInfo, __FILE__, __LINE__, "Could not load splash image. image=%s", kImageFile);
         return true;
     }
     splash->setPosition(engine::Point(window.width / 2, window.height / 2));

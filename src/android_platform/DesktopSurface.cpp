@@ -52,7 +52,7 @@ bool DesktopSurface::create(int width, int height) {
     options.window = windowRequested();
     context_ = engine::GLContext::create(options);
     if (!context_ || !context_->makeCurrent()) {
-        MFLog(3, __FILE__, __LINE__, "No GL context for a %dx%d surface; frames are not drawn", width, height);
+        MFLog(kLogError, __FILE__, __LINE__, "No GL context for a %dx%d surface; frames are not drawn", width, height);
         context_.reset();
         return false;
     }
@@ -65,6 +65,6 @@ bool DesktopSurface::present() {
     if (!context_) return true;
     context_->swapBuffers();
     if (context_->pollEvents()) return true;
-    MFLog(6, __FILE__, __LINE__, "The window was closed: the app finishes");
+    MFLog(kLogInfo, __FILE__, __LINE__, "The window was closed: the app finishes");
     return false;
 }

@@ -50,7 +50,7 @@ void JNISocketMessage::execute(float /*dt*/) {
         switch (kind_) {
             case kReceivedBytes:
                 if (connection_ != androidCurrentSocketConnection()) {
-                    MFLog(4, __FILE__, __LINE__, "Dropping %u bytes of a replaced connection", byteCount_);
+                    MFLog(kLogWarning, __FILE__, __LINE__, "Dropping %u bytes of a replaced connection", byteCount_);
                     break;
                 }
                 owner->onReceiveBytes(bytes_.get(), byteCount_);

@@ -5,7 +5,7 @@
 namespace JavaCall {
 
 void logMissing(const FailureText& failure) {
-    MFLog(3, failure.file, failure.line, "%s", failure.text);
+    MFLog(kLogError, failure.file, failure.line, "%s", failure.text);
 }
 
 namespace detail {
@@ -19,7 +19,7 @@ bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* meth
 
 bool threw(engine::JniMethodInfo& info, const char* method, const FailureText& failureText) {
     if (!engine::JniHelper::clearException(info.env)) return false;
-    if (failureText.text) MFLog(3, failureText.file, failureText.line, "Java method %s() threw an exception", method);
+    if (failureText.text) MFLog(kLogError, failureText.file, failureText.line, "Java method %s() threw an exception", method);
     return true;
 }
 

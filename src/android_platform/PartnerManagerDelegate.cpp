@@ -17,7 +17,7 @@ void PartnerManagerDelegate::initWithConfig(const std::string& config) {
 
 void PartnerManagerDelegate::showOffer(const std::string& type, const std::string& tag, const std::string& randomID,
                                        int handler) {
-    MFLog(6, __FILE__, __LINE__, "androidShowPartnerManager type=%s tag=%s randomID=%s handler=%d", type.c_str(),
+    MFLog(kLogInfo, __FILE__, __LINE__, "androidShowPartnerManager type=%s tag=%s randomID=%s handler=%d", type.c_str(),
           tag.c_str(), randomID.c_str(), handler);
     JavaCall::callVoid(kUtilities, "androidShowPartnerManager", kThreeTextsAndHandler,
                        "Method androidShowPartnerManager() does not exist in JNI", type, tag, randomID, handler);
@@ -25,7 +25,7 @@ void PartnerManagerDelegate::showOffer(const std::string& type, const std::strin
 
 void PartnerManagerDelegate::showPartner(const std::string& partner, const std::string& type,
                                          const std::string& randomID, int handler) {
-    MFLog(6, __FILE__, __LINE__, "androidShowPartnerManager partner=%s type=%s randomID=%s handler=%d",
+    MFLog(kLogInfo, __FILE__, __LINE__, "androidShowPartnerManager partner=%s type=%s randomID=%s handler=%d",
           partner.c_str(), type.c_str(), randomID.c_str(), handler);
     JavaCall::callVoid(kUtilities, "androidShowPartner", kThreeTextsAndHandler,
                        "Method androidShowPartner() does not exist in JNI", partner, type, randomID, handler);

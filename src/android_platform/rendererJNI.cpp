@@ -222,7 +222,7 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeScreen
         if (director->saveScreenshot(file)) {
             MFSimpleLog("Screenshot written to %s", file.c_str());
         } else {
-            MFLog(3, __FILE__, __LINE__, "Could not write the screenshot %s", file.c_str());
+            MFLog(kLogError, __FILE__, __LINE__, "Could not write the screenshot %s", file.c_str());
         }
     });
 }

@@ -39,7 +39,7 @@ bool hasSocketOwner(int levelWhenMissing) {
 jint readableCount(JNIEnv* env, jbyteArray bytes, jint count) {
     const jint available = bytes ? env->GetArrayLength(bytes) : 0;
     if (count >= 0 && count <= available) return count;
-    MFLog(3, __FILE__, __LINE__, "onAndroidReceiveBytes count=%d outside the array of %d bytes",
+    MFLog(kLogError, __FILE__, __LINE__, "onAndroidReceiveBytes count=%d outside the array of %d bytes",
           static_cast<int>(count), static_cast<int>(available));
     return count < 0 ? 0 : available;
 }
@@ -121,11 +121,11 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidReceiveBytes(
     JNIEnv* env, jclass /*clazz*/, jbyteArray bytes, jint count) {
     engine::guardBoundary(__func__, [&] {
-        if (!hasSocketOwner(4)) return;
+        if (!hasSocketOwner(kLogWarning)) return;
         const jint readable = readableCount(env, bytes, count);
         JNISocketMessage* command = JNISocketMessage::createReceivedBytes(static_cast<std::uint32_t>(readable));
         if (!command) {
-            MFLog(3, __FILE__, __LINE__, "Could not alloc receive bytes buf");
+            MFLog(kLogError, __FILE__, __LINE__, "Could not alloc receive bytes buf");
             return;
         }
         if (readable > 0) {
@@ -139,7 +139,7 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidRece
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketReconnect(
     JNIEnv* /*env*/, jclass /*clazz*/) {
     engine::guardBoundary(__func__, [&] {
-        if (!hasSocketOwner(3)) return;
+        if (!hasSocketOwner(kLogError)) return;
         scheduleOnEngineThread(JNISocketMessage::createSocketReconnected());
     });
 }
@@ -148,7 +148,7 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSock
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketError(
     JNIEnv* /*env*/, jclass /*clazz*/, jint code) {
     engine::guardBoundary(__func__, [&] {
-        if (!hasSocketOwner(3)) return;
+        if (!hasSocketOwner(kLogError)) return;
         scheduleOnEngineThread(JNISocketMessage::createSocketError(code));
     });
 }
@@ -157,7 +157,7 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSock
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketChangeState(
     JNIEnv* /*env*/, jclass /*clazz*/, jint state) {
     engine::guardBoundary(__func__, [&] {
-        if (!hasSocketOwner(4)) return;
+        if (!hasSocketOwner(kLogWarning)) return;
         scheduleOnEngineThread(JNISocketMessage::createSocketStateChanged(state));
     });
 }

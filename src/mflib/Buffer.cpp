@@ -96,7 +96,7 @@ bool Buffer::reserveMore(std::size_t count) {
 }
 
 void Buffer::logRefusedGrowth(std::uint64_t capacity, std::uint64_t needed) {
-    MFLog(3, __FILE__, __LINE__, "buffer capacity is %llu and should be at least %llu",
+    MFLog(kLogError, __FILE__, __LINE__, "buffer capacity is %llu and should be at least %llu",
           static_cast<unsigned long long>(capacity), static_cast<unsigned long long>(needed));
 }
 

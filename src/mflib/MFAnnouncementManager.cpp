@@ -146,7 +146,7 @@ void MFAnnouncementManager::updateAnimations() {
 
 bool MFAnnouncementManager::isInitialized(const std::string& title, const std::string& message) const {
     if (announcementTemplate_) return true;
-    MFLog(4, __FILE__, __LINE__, "MFAnnouncementManager not initialized, ignoring %s %s", title.c_str(),
+    MFLog(kLogWarning, __FILE__, __LINE__, "MFAnnouncementManager not initialized, ignoring %s %s", title.c_str(),
           message.c_str());
     return false;
 }

@@ -43,7 +43,7 @@ MFAvatarSprite* MFAvatarSprite::create(const char* symbolName, engine::SharedScr
     auto* sprite = new (std::nothrow) MFAvatarSprite();
     if (!sprite) return nullptr;
     if (!sprite->initWithFile(DEFAULT_PLACEHOLDER_FILENAME)) {
-        MFLog(3, __FILE__, __LINE__, "Could not init with path=%s", DEFAULT_PLACEHOLDER_FILENAME);
+        MFLog(kLogError, __FILE__, __LINE__, "Could not init with path=%s", DEFAULT_PLACEHOLDER_FILENAME);
         sprite->release();
         return nullptr;
     }
@@ -67,7 +67,7 @@ void MFAvatarSprite::textureLoadCallback(engine::Ref* loaded) {
     auto* texture = dynamic_cast<engine::Texture2D*>(loaded);
     if (!texture) {
         removeUnloadableFile();
-        MFLog(3, __FILE__, __LINE__, "NULL texture for filename=%s", path.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "NULL texture for filename=%s", path.c_str());
         return;
     }
     showTexture(texture, m_overrideAnchorPoint);
@@ -88,11 +88,11 @@ void MFAvatarSprite::removeUnloadableFile() const {
     if (path.empty()) return;
     const std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
     if (!liesInDownloadCache(fullPath)) {
-        MFLog(3, __FILE__, __LINE__, "Could not remove file=%s, errno=%d", fullPath.c_str(), EPERM);
+        MFLog(kLogError, __FILE__, __LINE__, "Could not remove file=%s, errno=%d", fullPath.c_str(), EPERM);
         return;
     }
     if (std::remove(fullPath.c_str()) != 0) {
-        MFLog(3, __FILE__, __LINE__, "Could not remove file=%s, errno=%d", fullPath.c_str(), errno);
+        MFLog(kLogError, __FILE__, __LINE__, "Could not remove file=%s, errno=%d", fullPath.c_str(), errno);
     }
 }
 
@@ -117,7 +117,7 @@ void MFAvatarSprite::updateParent() {
     setAnchorPoint(engine::Point(0.0f, 0.0f));
     item->setContentSize(getContentSize());
     if (m_overrideAnchorPoint) updateAnchorPoint(item);
-    MFLog(6, __FILE__, __LINE__, "MFAvatarSprite::updateParent size=[%f %f] m_overrideAnchorPoint=%s",
+    MFLog(kLogInfo, __FILE__, __LINE__, "MFAvatarSprite::updateParent size=[%f %f] m_overrideAnchorPoint=%s",
           static_cast<double>(getContentSize().width), static_cast<double>(getContentSize().height),
           m_overrideAnchorPoint ? "true" : "false");
 }

@@ -48,7 +48,7 @@ bool MFEditField::initWithBackground(engine::Sprite* background, const engine::P
                                      engine::Sprite* cursor, const engine::Rect& textRect,
                                      const std::string& fontName, float fontSize, int luaHandler) {
     if (!background || !cancelItem || !cursor) {
-        MFLog(3, __FILE__, __LINE__, "MFEditField needs a background, a cancel item and a cursor");
+        MFLog(kLogError, __FILE__, __LINE__, "MFEditField needs a background, a cancel item and a cursor");
         return false;
     }
     if (!init()) return false;

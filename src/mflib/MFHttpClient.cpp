@@ -37,11 +37,11 @@ void MFHttpClient::setDefaultRequestSender(RequestSender sender) {
 MFHttpClient* MFHttpClient::create(int tag) {
     auto* client = new (std::nothrow) MFHttpClient();
     if (!client) {
-        MFLog(3, __FILE__, __LINE__, "Could not create MFHttpClient");
+        MFLog(kLogError, __FILE__, __LINE__, "Could not create MFHttpClient");
         return nullptr;
     }
     if (!client->init(tag)) {
-        MFLog(3, __FILE__, __LINE__, "Could not init MFHttpClient");
+        MFLog(kLogError, __FILE__, __LINE__, "Could not init MFHttpClient");
         client->release();
         return nullptr;
     }
@@ -81,7 +81,7 @@ int MFHttpClient::requestURL(const std::string& url, const std::string& params, 
     MFHttpClientManager::sharedManager()->addClient(this);
     const RequestSender& sender = requestSender();
     if (!sender) {
-        MFLog(3, __FILE__, __LINE__, "No HTTP request sender installed");
+        MFLog(kLogError, __FILE__, __LINE__, "No HTTP request sender installed");
         return 0;
     }
     return sender(requestID_, url, params, path, useGet, toFile, preserveBody_);
@@ -109,7 +109,7 @@ const char* MFHttpClient::descriptionForRequestError(int code) {
 void MFHttpClient::androidImplementationDidFinish(float) {
     MFHttpResponse* payload = responsePayload_;
     if (!payload) {
-        MFLog(3, __FILE__, __LINE__, "No response payload in MFHttpClient::androidImplementationDidFinish");
+        MFLog(kLogError, __FILE__, __LINE__, "No response payload in MFHttpClient::androidImplementationDidFinish");
         return;
     }
     const int requestID = payload->getMsgID();

@@ -48,7 +48,7 @@ void MFHttpClientManager::onCompleteAndroidRequest(int requestID, int err, int r
                                                    const std::string& response, engine::Dictionary* headers) {
     MFHttpClient* client = getClientForRequestID(requestID);
     if (!client) {
-        MFLog(4, __FILE__, __LINE__, "client not found with msg_id=%d", requestID);
+        MFLog(kLogWarning, __FILE__, __LINE__, "client not found with msg_id=%d", requestID);
         return;
     }
     client->setResponsePayload(MFHttpResponse::create(requestID, err, responseCode, responseLength, response, headers));

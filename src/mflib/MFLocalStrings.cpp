@@ -59,7 +59,7 @@ void MFLocalStrings::initializeWithFile(const std::string& fileName) {
     freeDocument();
     std::string bytes;
     if (!engine::FileUtils::getInstance()->getFileData(fileName, bytes) || bytes.empty()) {
-        MFLog(3, __FILE__, __LINE__, "Strings file=%s was not loaded", fileName.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "Strings file=%s was not loaded", fileName.c_str());
         return;
     }
     // Recover from errors as far as possible, but never reach the network and never
@@ -67,7 +67,7 @@ void MFLocalStrings::initializeWithFile(const std::string& fileName) {
     document_ = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "", "utf-8",
                               XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!document_ || !xmlDocGetRootElement(document_)) {
-        MFLog(3, __FILE__, __LINE__, "Could not parse XML strings file=%s", fileName.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "Could not parse XML strings file=%s", fileName.c_str());
         freeDocument();
     }
 }

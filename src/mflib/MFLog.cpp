@@ -101,7 +101,9 @@ void MFSetLogOutput(const MFLogOutput* output) {
 
 void MFInstallEngineLogSink() {
     engine::setLogSink([](engine::LogSeverity severity, const std::string& text) {
-        const int level = severity == engine::LogSeverity::Error ? 3 : severity == engine::LogSeverity::Warning ? 4 : 6;
+        const int level = severity == engine::LogSeverity::Error     ? kLogError
+                          : severity == engine::LogSeverity::Warning ? kLogWarning
+                                                                     : kLogInfo;
         MFLog(level, "", 0, "%s", text.c_str());
     });
 }

@@ -8,6 +8,11 @@
 // while other threads log.
 extern std::atomic<int> gMobileLogLevel;
 
+// The levels the native core logs at; lower is more severe. Scripts may log at any number.
+constexpr int kLogError = 3;
+constexpr int kLogWarning = 4;
+constexpr int kLogInfo = 6;
+
 void MFLog(int level, const char* sourcePath, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 // Only 3 to 8 take effect; the Java logger is told the new level.

@@ -34,7 +34,7 @@ float stretch(float length, float unscaled) {
 MFScale9Sprite* MFScale9Sprite::createWithFile(const std::string& path, const Rect& rect, const Rect& centreRect) {
     auto* sprite = new MFScale9Sprite();
     if (!sprite->initWithFile(path, rect, centreRect)) {
-        MFLog(3, __FILE__, __LINE__, "Failed to initialize MFScale9Sprite at path: %s", path.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "Failed to initialize MFScale9Sprite at path: %s", path.c_str());
         sprite->release();
         return nullptr;
     }

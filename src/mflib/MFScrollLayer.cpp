@@ -48,7 +48,7 @@ bool MFScrollLayer::initWithLayers(Array* layers, int widthOffset) {
     pagesWidthOffset_ = static_cast<float>(widthOffset);
     if (pageStep() <= 0) {
         // Every page would sit on the same spot and page numbers would divide by zero.
-        MFLog(3, __FILE__, __LINE__, "MFScrollLayer#initWithLayers: %d - width offset leaves no page step.",
+        MFLog(kLogError, __FILE__, __LINE__, "MFScrollLayer#initWithLayers: %d - width offset leaves no page step.",
               widthOffset);
         return false;
     }
@@ -91,7 +91,7 @@ float MFScrollLayer::pageStep() const {
 
 void MFScrollLayer::setIsHorizontal(bool isHorizontal) {
     if (isHorizontal != isHorizontal_ && getContentSize().width > 0 && pageStepFor(isHorizontal) <= 0) {
-        MFLog(3, __FILE__, __LINE__, "MFScrollLayer#setIsHorizontal: %d - width offset leaves no page step.",
+        MFLog(kLogError, __FILE__, __LINE__, "MFScrollLayer#setIsHorizontal: %d - width offset leaves no page step.",
               isHorizontal ? 1 : 0);
         return;
     }
@@ -135,7 +135,7 @@ int MFScrollLayer::pageNumberForPosition(const Point&) const {
 
 void MFScrollLayer::moveToPage(int page) {
     if (page < 0 || page >= static_cast<int>(numPages())) {
-        MFLog(4, __FILE__, __LINE__, "MFScrollLayer#moveToPage: %d - wrong page number, out of bounds.", page);
+        MFLog(kLogWarning, __FILE__, __LINE__, "MFScrollLayer#moveToPage: %d - wrong page number, out of bounds.", page);
         return;
     }
     runAction(engine::Sequence::create(
@@ -152,7 +152,7 @@ void MFScrollLayer::moveToPageEnded() {
 
 void MFScrollLayer::selectPage(int page) {
     if (page < 0 || page >= static_cast<int>(numPages())) {
-        MFLog(4, __FILE__, __LINE__, "MFScrollLayer#selectPage: %d - wrong page number, out of bounds.", page);
+        MFLog(kLogWarning, __FILE__, __LINE__, "MFScrollLayer#selectPage: %d - wrong page number, out of bounds.", page);
         return;
     }
     setPosition(positionForPageWithNumber(page));

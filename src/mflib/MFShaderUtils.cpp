@@ -29,11 +29,11 @@ bool MFShaderUtils::linkProgram(engine::GLProgram* program) {
 
 bool MFShaderUtils::createAndCacheShader(const char* vertexFile, const char* fragmentFile, const char* key) {
     if (!key) return false;
-    MFLog(6, __FILE__, __LINE__, "Loading shader %s", key);
+    MFLog(kLogInfo, __FILE__, __LINE__, "Loading shader %s", key);
     engine::GLProgram* program = readProgram(vertexFile, fragmentFile);
     // A program that does not build would draw nothing wherever it was applied.
     if (!program || !linkProgram(program)) {
-        MFLog(3, __FILE__, __LINE__, "Could not build shader %s", key);
+        MFLog(kLogError, __FILE__, __LINE__, "Could not build shader %s", key);
         return false;
     }
     engine::ShaderCache::getInstance()->addProgram(program, key);
@@ -50,7 +50,7 @@ void MFShaderUtils::applyShader(engine::Node* node, const char* key) {
     if (!node) return;
     engine::GLProgram* program = key ? engine::ShaderCache::getInstance()->programForKey(key) : nullptr;
     if (!program) {
-        MFLog(3, __FILE__, __LINE__, "No Shader program found for %s", key ? key : "");
+        MFLog(kLogError, __FILE__, __LINE__, "No Shader program found for %s", key ? key : "");
         return;
     }
     applyShaderRecursively(node, program);
@@ -60,7 +60,7 @@ void MFShaderUtils::applyShaderVertex(engine::Node* node, const char* vertexFile
     if (!node || !vertexFile) return;
     engine::GLProgram* program = readProgram(vertexFile, fragmentFile);
     if (!program || !linkProgram(program)) {
-        MFLog(3, __FILE__, __LINE__, "Could not build shader from %s and %s", vertexFile,
+        MFLog(kLogError, __FILE__, __LINE__, "Could not build shader from %s and %s", vertexFile,
               fragmentFile ? fragmentFile : "");
         return;
     }

@@ -46,15 +46,15 @@ void MFSprite::removeBrokenImage(const std::string& path) {
     if (path.empty()) return;
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) {
-        MFLog(3, __FILE__, __LINE__, "Could not remove file=%s errno=%d", path.c_str(), errno);
+        MFLog(kLogError, __FILE__, __LINE__, "Could not remove file=%s errno=%d", path.c_str(), errno);
         return;
     }
     if (!liesInDownloadCache(path)) {
-        MFLog(3, __FILE__, __LINE__, "Could not remove file=%s errno=%d", path.c_str(), EPERM);
+        MFLog(kLogError, __FILE__, __LINE__, "Could not remove file=%s errno=%d", path.c_str(), EPERM);
         return;
     }
     if (std::remove(path.c_str()) != 0) {
-        MFLog(3, __FILE__, __LINE__, "Could not remove file=%s errno=%d", path.c_str(), errno);
+        MFLog(kLogError, __FILE__, __LINE__, "Could not remove file=%s errno=%d", path.c_str(), errno);
     }
 }
 

@@ -145,7 +145,7 @@ bool PokerClient::openConnection(const std::string& host, std::uint32_t port, bo
     // A transport whose socket the Java side gave up would swallow the join: a new one asks for
     // a new socket. Unanswered actions stay for the join on it.
     if (transport_) {
-        MFLog(6, __FILE__, __LINE__, "The game connection's socket is gone; opening a new one");
+        MFLog(kLogInfo, __FILE__, __LINE__, "The game connection's socket is gone; opening a new one");
         closeConnection();
     }
     transport_ = new PokerStreamTransport();
@@ -215,7 +215,7 @@ std::uint32_t PokerClient::connectToTable(std::uint64_t player_id, std::uint64_t
         callbacks_->addObject(
             MFInvocation::createInvocation(target, selector, engine::String::create(std::to_string(id))));
     }
-    MFLog(6, __FILE__, __LINE__, "Setting current table_id=%llu", static_cast<unsigned long long>(table_id));
+    MFLog(kLogInfo, __FILE__, __LINE__, "Setting current table_id=%llu", static_cast<unsigned long long>(table_id));
     currentTableId_ = table_id;
     betTracker_->setPlayerId(player_id);
     startPing();
@@ -225,12 +225,12 @@ std::uint32_t PokerClient::connectToTable(std::uint64_t player_id, std::uint64_t
 std::uint32_t PokerClient::sendAction(std::uint64_t table_id, std::uint64_t player_id, std::uint32_t round_id,
                                       std::uint32_t action, std::uint64_t amount, std::uint64_t hand_id) {
     if (!transport_) {
-        MFLog(3, __FILE__, __LINE__, "No transport. Not sending pb_cs_action");
+        MFLog(kLogError, __FILE__, __LINE__, "No transport. Not sending pb_cs_action");
         return 0;
     }
     // The value comes from the scripts; one the schema does not know cannot be encoded.
     if (!action_type_IsValid(static_cast<int>(action))) {
-        MFLog(3, __FILE__, __LINE__, "Unknown action %u. Not sending pb_cs_action", action);
+        MFLog(kLogError, __FILE__, __LINE__, "Unknown action %u. Not sending pb_cs_action", action);
         return 0;
     }
     const std::uint32_t id = nextMessageID();
@@ -253,14 +253,14 @@ std::uint32_t PokerClient::sendBettingAction(std::uint64_t table_id, std::uint64
                                              std::uint32_t round_id, std::uint32_t action,
                                              std::uint64_t hand_id, bool allIn) {
     const std::uint64_t amount = allIn ? betTracker_->allInBet() : betTracker_->currentBet();
-    MFLog(6, __FILE__, __LINE__, "sendBettingAction allIn=%d amount=%llu", allIn ? 1 : 0,
+    MFLog(kLogInfo, __FILE__, __LINE__, "sendBettingAction allIn=%d amount=%llu", allIn ? 1 : 0,
           static_cast<unsigned long long>(amount));
     return sendAction(table_id, player_id, round_id, action, amount, hand_id);
 }
 
 void PokerClient::sendChat(std::uint64_t table_id, std::uint64_t player_id, const std::string& text) {
     if (!transport_) {
-        MFLog(3, __FILE__, __LINE__, "No transport. Not sending pb_cs_chat");
+        MFLog(kLogError, __FILE__, __LINE__, "No transport. Not sending pb_cs_chat");
         return;
     }
     pb_hp_cm_server* envelope = createEnvelope(table_id, player_id, nextMessageID());
@@ -272,7 +272,7 @@ void PokerClient::sendChat(std::uint64_t table_id, std::uint64_t player_id, cons
 
 void PokerClient::sendShowHand(std::uint64_t table_id, std::uint64_t player_id) {
     if (!transport_) {
-        MFLog(3, __FILE__, __LINE__, "No transport. Not sending pb_cs_show_hand");
+        MFLog(kLogError, __FILE__, __LINE__, "No transport. Not sending pb_cs_show_hand");
         return;
     }
     pb_hp_cm_server* envelope = createEnvelope(table_id, player_id, nextMessageID());
@@ -297,7 +297,7 @@ std::uint32_t PokerClient::sendSNGRebuyResponse(std::uint64_t table_id, std::uin
 
 void PokerClient::sendPing(std::uint64_t id) {
     if (!transport_) {
-        MFLog(3, __FILE__, __LINE__, "No transport. Not sending pb_cs_ping");
+        MFLog(kLogError, __FILE__, __LINE__, "No transport. Not sending pb_cs_ping");
         return;
     }
     auto* ping = new pb_cs_ping();
@@ -344,7 +344,7 @@ void PokerClient::checkRetryActionRequest() {
 
 void PokerClient::resendAction(PokerMessage* action) {
     if (!transport_) {
-        MFLog(3, __FILE__, __LINE__, "No transport. Not resending action");
+        MFLog(kLogError, __FILE__, __LINE__, "No transport. Not resending action");
         return;
     }
     sendMessage(action->getMessageCopy());
@@ -374,12 +374,12 @@ void PokerClient::resendKeptActions(const pb_table_state& state) {
         auto* action = static_cast<PokerMessage*>(pendingActions_->objectForKey(id));
         const pb_hp_cm_server* envelope = envelopeOf(action);
         if (!envelope || !tableStillAwaits(*envelope, state)) {
-            MFLog(6, __FILE__, __LINE__, "Dropping kept action message_id=%lld: the table has moved on",
+            MFLog(kLogInfo, __FILE__, __LINE__, "Dropping kept action message_id=%lld: the table has moved on",
                   static_cast<long long>(id));
             pendingActions_->removeObjectForKey(id);
             continue;
         }
-        MFLog(6, __FILE__, __LINE__, "Resending kept action message_id=%lld after the join",
+        MFLog(kLogInfo, __FILE__, __LINE__, "Resending kept action message_id=%lld after the join",
               static_cast<long long>(id));
         resendAction(action);
         action->setTimestampNow();
@@ -400,7 +400,7 @@ void PokerClient::onError(int code) {
 
 void PokerClient::onFinishQueueingMessages() {
     if (messageQueue_.size() > kBatchWarningCount) {
-        MFLog(4, __FILE__, __LINE__, "dequeuing more than 3 messages. count=%d", static_cast<int>(messageQueue_.size()));
+        MFLog(kLogWarning, __FILE__, __LINE__, "dequeuing more than 3 messages. count=%d", static_cast<int>(messageQueue_.size()));
     }
     // Walked by index and re-checked each time: a delegate that closes the connection empties
     // the queue, and then the rest of the batch is dropped with it.
@@ -414,7 +414,7 @@ void PokerClient::onFinishQueueingMessages() {
 void PokerClient::processQueuedMessage(SessionMessage* sessionMessage) {
     const google::protobuf::Message* msg = sessionMessage ? sessionMessage->getMessage() : nullptr;
     if (!msg) {
-        MFLog(3, __FILE__, __LINE__, "NULL message in session message queue");
+        MFLog(kLogError, __FILE__, __LINE__, "NULL message in session message queue");
         return;
     }
     const Descriptor* type = sessionMessage->getMessageType();
@@ -453,7 +453,7 @@ void PokerClient::processQueuedMessage(SessionMessage* sessionMessage) {
 bool PokerClient::isForAnotherTable(const google::protobuf::Message& message,
                                     const google::protobuf::FieldDescriptor* tableIdField) const {
     if (!tableIdField) {
-        MFLog(4, __FILE__, __LINE__, "proto has no field named table_id. msg_name=%s",
+        MFLog(kLogWarning, __FILE__, __LINE__, "proto has no field named table_id. msg_name=%s",
               message.GetDescriptor()->full_name().c_str());
         return false;
     }
@@ -505,7 +505,7 @@ void PokerClient::update(float /*dt*/) {
 void PokerClient::checkIfWeShouldSendTableStateToLua() {
     if (!debugKeyIsOn("cullstate")) return;
     if (deliveredCount_ > latchedCount_) {
-        MFLog(3, __FILE__, __LINE__, "unexpected: already sent %d but only have %d",
+        MFLog(kLogError, __FILE__, __LINE__, "unexpected: already sent %d but only have %d",
               static_cast<int>(deliveredCount_), static_cast<int>(latchedCount_));
         return;
     }
@@ -579,7 +579,7 @@ void PokerClient::receiveTimerPong(const pb_sc_pong& pong) {
     // A pong while no ping is outstanding (a repeated one) answers nothing: timing it against
     // a send time of 0 would give a round trip of the clock's whole age.
     if (pong.id() != pingId_ || pingSentTime_ == 0.0) {
-        MFLog(6, __FILE__, __LINE__, "Received unknown pong id. Waiting for ping_id=%llu got pong_id=%llu",
+        MFLog(kLogInfo, __FILE__, __LINE__, "Received unknown pong id. Waiting for ping_id=%llu got pong_id=%llu",
               static_cast<unsigned long long>(pingId_), static_cast<unsigned long long>(pong.id()));
         return;
     }
@@ -616,7 +616,7 @@ void PokerClient::setLatencyCheckTimeout(double requested) {
     } else if (requested > kMaxLatencyCheckInterval) {
         interval = kMaxLatencyCheckInterval;
     }
-    MFLog(6, __FILE__, __LINE__, "setLatencyCheckTimeout requested=%f timeout=%f", requested, interval);
+    MFLog(kLogInfo, __FILE__, __LINE__, "setLatencyCheckTimeout requested=%f timeout=%f", requested, interval);
     latencyCheckInterval_ = interval;
 }
 
@@ -628,7 +628,7 @@ void PokerClient::checkCongestion() {
 }
 
 void PokerClient::reportCongestion(double delta) {
-    MFLog(6, __FILE__, __LINE__, "Congested network. delta=%f threshold=%f", delta, kCongestionThreshold);
+    MFLog(kLogInfo, __FILE__, __LINE__, "Congested network. delta=%f threshold=%f", delta, kCongestionThreshold);
     congested_ = true;
     postNotification("SOCKET_SPEED_SLOW");
 }

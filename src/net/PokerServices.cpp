@@ -154,7 +154,7 @@ int PokerServices::makeRawHttpRequest(const std::string& url, const std::string&
     if (method == "GET") {
         useGet = true;
     } else if (method != "POST") {
-        MFLog(3, __FILE__, __LINE__, "unsupported request method. using POST: method=%s", method.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "unsupported request method. using POST: method=%s", method.c_str());
     }
     return client->requestURL(url, params, path, useGet, toFile);
 }
@@ -179,7 +179,7 @@ void PokerServices::mfHttpClientDidFinish(MFHttpClient* client, int errorCode) {
 
 std::string PokerServices::httpResponseToJson(MFHttpClient* client, int errorCode, const std::string& context) {
     if (errorCode != 0) {
-        MFLog(3, __FILE__, __LINE__, "%s: err_code=%d err_desc=%s status=%d", context.c_str(), errorCode,
+        MFLog(kLogError, __FILE__, __LINE__, "%s: err_code=%d err_desc=%s status=%d", context.c_str(), errorCode,
               MFHttpClient::descriptionForRequestError(errorCode), 0);
         return errorResponseJson(errorCode, 0);
     }
@@ -228,9 +228,9 @@ std::string PokerServices::jsonValueToString(const Json::Value& value) {
         if (value.isString()) return value.asString();
         if (value.type() == Json::intValue) return std::to_string(value.asInt64());
         if (value.type() == Json::uintValue) return std::to_string(value.asUInt64());
-        MFLog(4, __FILE__, __LINE__, "Don't know how to handle elem=%s", value.toStyledString().c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "Don't know how to handle elem=%s", value.toStyledString().c_str());
     } catch (const std::exception& e) {
-        MFLog(3, __FILE__, __LINE__, "exception extracting value: e=%s", e.what());
+        MFLog(kLogError, __FILE__, __LINE__, "exception extracting value: e=%s", e.what());
     }
     return "";
 }

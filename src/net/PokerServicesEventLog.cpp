@@ -43,7 +43,7 @@ void PokerServices::logSplunkDict(const MFParameterMap* fields) {
 void PokerServices::logSplunkStringDict(const std::string& line) {
     MFParameterMap fields;
     if (!fromQueryString(fields, line)) {
-        MFLog(4, __FILE__, __LINE__, "Splunk fromQueryString failed on: %s", line.c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "Splunk fromQueryString failed on: %s", line.c_str());
         return;
     }
     logSplunkDict(&fields);
@@ -66,7 +66,7 @@ void PokerServices::setupLoggingHost(const Json::Value& profile) {
     const Json::Value& host = JsonMembers::member(profile, "logging_host");
     const Json::Value& path = JsonMembers::member(profile, "logging_path");
     if (host.isNull() || path.isNull()) {
-        MFLog(4, __FILE__, __LINE__, "Not all parts required to generate logging host. Using default=%s",
+        MFLog(kLogWarning, __FILE__, __LINE__, "Not all parts required to generate logging host. Using default=%s",
               defaultCollectorURL().c_str());
         store->setStringForKey(kCollectorKey, defaultCollectorURL());
         store->flush();

@@ -33,14 +33,14 @@ void PokerServices::pokerClientDidReceiveMessage(const PokerClient* client, cons
     PokerServicesScripts* scripts = PokerServicesScripts::installed();
     // Without a handler nobody reads the text, so it is not written.
     if (!scripts || !scripts->hasCommandHandler()) {
-        MFLog(3, __FILE__, __LINE__, "No Lua handler registered. command=%s", "POKER_MESSAGE");
+        MFLog(kLogError, __FILE__, __LINE__, "No Lua handler registered. command=%s", "POKER_MESSAGE");
         return;
     }
     const std::size_t pending = client ? client->getNumPendingRetryActions() : 0;
     // Reused between messages so its capacity is kept; engine thread only.
     static std::string text;
     if (!pokerMessageCommand(*message, pending, text)) {
-        MFLog(3, __FILE__, __LINE__, "Error %d while translating protobuf to JSON. Dropping proto msg=%s", -1,
+        MFLog(kLogError, __FILE__, __LINE__, "Error %d while translating protobuf to JSON. Dropping proto msg=%s", -1,
               message->ShortDebugString().c_str());
         return;
     }
@@ -50,7 +50,7 @@ void PokerServices::pokerClientDidReceiveMessage(const PokerClient* client, cons
 void PokerServices::pokerClientDidFailWithError(int errorType) {
     int code = -3;
     if (errorType != kTransportErrorType) {
-        MFLog(3, __FILE__, __LINE__, "Unknown errorType=%d", errorType);
+        MFLog(kLogError, __FILE__, __LINE__, "Unknown errorType=%d", errorType);
         code = -999;
     }
     if (PokerServicesScripts* scripts = PokerServicesScripts::installed()) scripts->sendError(code);

@@ -47,7 +47,7 @@ void PokerServices::requestPlayNow(const std::string& criteria, MFInvocation* in
     if (!client) return;
     MFParameterMap params;
     if (!criteria.empty() && !fromQueryString(params, criteria)) {
-        MFLog(4, __FILE__, __LINE__, "play_now fromQueryString failed on: %s", criteria.c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "play_now fromQueryString failed on: %s", criteria.c_str());
     }
     params["uid"] = getPlayerID();
     params["token"] = getPersistAuthToken();
@@ -78,13 +78,13 @@ void PokerServices::requestRegisterSNGConfig(const std::string& sngConfig, MFInv
 std::string PokerServices::filterPersistConnectJSON(const std::string& text) {
     Json::Value answer;
     if (!PokerServicesAnswers::parse(text, answer) || !answer.isObject()) {
-        MFLog(3, __FILE__, __LINE__, "Persist returned a non-JSON response to request");
+        MFLog(kLogError, __FILE__, __LINE__, "Persist returned a non-JSON response to request");
         showAlert("err_gen_http_title", "err_gen_http_text", {"OK"});
         return text;
     }
     const std::string result = PokerServicesAnswers::text(answer, "result", "err");
     if (result != "success") {
-        MFLog(3, __FILE__, __LINE__, "Persist has bad JSON result: %s", result.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "Persist has bad JSON result: %s", result.c_str());
         return text;
     }
     const std::string tableId = jsonValueToString(answer.get("table_id", "0"));
@@ -97,10 +97,10 @@ std::string PokerServices::filterPersistConnectJSON(const std::string& text) {
     const bool secure = answer.isMember("mobile_secure") ? JsonMembers::intMember(answer, "mobile_secure", 1) != 0
                                                          : JsonMembers::intMember(answer, "secure", 1) != 0;
     setTableInfo(tableId, seat, host, port, secure);
-    MFLog(6, __FILE__, __LINE__, "connecting gameHost=%s gamePort=%d isSSL=%d", host.c_str(), static_cast<int>(port),
+    MFLog(kLogInfo, __FILE__, __LINE__, "connecting gameHost=%s gamePort=%d isSSL=%d", host.c_str(), static_cast<int>(port),
           secure ? 1 : 0);
     if (!connectToTable(getPlayerID(), tableId, true, host, port, secure)) {
-        MFLog(3, __FILE__, __LINE__, "Connect to table failed. msg=%s",
+        MFLog(kLogError, __FILE__, __LINE__, "Connect to table failed. msg=%s",
               _MFLocalizedString("err_gen_pokerserver_text").c_str());
         showAlert("err_gen_pokerserver_title", "err_gen_pokerserver_text", {"OK"});
         return errorResponseJson(-1, -1);
@@ -130,7 +130,7 @@ bool PokerServices::bindGameConnection(const std::string& host, std::uint32_t po
     pokerClient_->setDelegate(this);
     const bool opened = pokerClient_->openConnection(host, port, secure);
     if (!opened) {
-        MFLog(3, __FILE__, __LINE__, "Error opening connection");
+        MFLog(kLogError, __FILE__, __LINE__, "Error opening connection");
         showAlert("err_commerr_title", "err_socket_error", {"OK"});
     }
     return opened;

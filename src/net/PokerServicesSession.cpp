@@ -94,7 +94,7 @@ void PokerServices::requestPersistSession(MFInvocation* invocation) {
         case AuthServices::kLoginFacebook: requestFacebookSession(invocation); break;
         case AuthServices::kLoginGooglePlus: requestGooglePlusSession(invocation); break;
         case AuthServices::kLoginYahoo: requestYahooSession(invocation); break;
-        default: MFLog(3, __FILE__, __LINE__, "unknown login type"); break;
+        default: MFLog(kLogError, __FILE__, __LINE__, "unknown login type"); break;
     }
 }
 
@@ -137,7 +137,7 @@ void PokerServices::finishSuccessfulSignIn(const Json::Value& answer, int tag) {
     const Json::Value& firstGame = active.isArray() && active.size() > 0 ? active[0] : Json::Value::nullSingleton();
     // Only a game described by an object can be rejoined; anything else leads to the lobby.
     if (!firstGame.isNull() && !firstGame.isObject()) {
-        MFLog(4, __FILE__, __LINE__, "Ignoring an unfinished game that is not an object");
+        MFLog(kLogWarning, __FILE__, __LINE__, "Ignoring an unfinished game that is not an object");
     }
     tellScripts("AUTHENTICATION_COMPLETE", answer);
     if (firstGame.isObject()) {
@@ -190,16 +190,16 @@ void PokerServices::autoLogin() {
         case AuthServices::kLoginFacebook: notification = "notification.facebook.autologin"; break;
         case AuthServices::kLoginGooglePlus: notification = "notification.googleplus.autologin"; break;
         case AuthServices::kLoginYahoo: notification = "notification.yahoo.autologin"; break;
-        default: MFLog(3, __FILE__, __LINE__, "unknown login type"); break;
+        default: MFLog(kLogError, __FILE__, __LINE__, "unknown login type"); break;
     }
-    MFLog(6, __FILE__, __LINE__, "notification=%s", notification);
+    MFLog(kLogInfo, __FILE__, __LINE__, "notification=%s", notification);
     logSplunkStringDict("log=login_flow&action=autologin&sn_type=" + getSocialNetworkType());
     post(notification);
 }
 
 void PokerServices::logout() {
     const std::string type = getSocialNetworkType();
-    MFLog(6, __FILE__, __LINE__, "Logging out. current sn_type=%s", type.c_str());
+    MFLog(kLogInfo, __FILE__, __LINE__, "Logging out. current sn_type=%s", type.c_str());
     // Sent before the credentials go, so the line still carries the player id.
     logSplunkStringDict("log=login_flow&action=logout&sn_type=" + type);
     // The Yahoo token is a bearer credential like the others: it goes with the user id.

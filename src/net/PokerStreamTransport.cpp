@@ -57,11 +57,11 @@ void PokerStreamTransport::onReceiveBytes(const std::uint8_t* bytes, std::uint32
         case ReceiveResult::kDecoded: break;
         case ReceiveResult::kBufferFull:
             // The buffer refused to grow: the stream would go on with a hole in it.
-            MFLog(3, __FILE__, __LINE__, "Receive buffer full at %u bytes.  Disconnect", receiveBuffer_.length());
+            MFLog(kLogError, __FILE__, __LINE__, "Receive buffer full at %u bytes.  Disconnect", receiveBuffer_.length());
             disconnect();
             break;
         case ReceiveResult::kUndecodable:
-            MFLog(3, __FILE__, __LINE__,
+            MFLog(kLogError, __FILE__, __LINE__,
                   "Bytes read in PokerStreamTransport::onReceiveBytes is SIZE_MAX.  Disconnect");
             disconnect();
             break;
@@ -111,7 +111,7 @@ void PokerStreamTransport::onFinishReceivedMessages() {
 
 void PokerStreamTransport::onError(int code) {
     if (code == kFramesLostWhileReconnecting) {
-        MFLog(3, __FILE__, __LINE__, "Messages sent while the socket was reconnecting were not delivered");
+        MFLog(kLogError, __FILE__, __LINE__, "Messages sent while the socket was reconnecting were not delivered");
     }
     if (delegate_) delegate_->onError(code);
 }

@@ -148,21 +148,21 @@ const char* wrongProtocolMessage(std::uint32_t firstFour) {
 
 void logWrongProtocol(std::uint32_t nameLength, const unsigned char* data, std::size_t length) {
     if (const char* known = wrongProtocolMessage(nameLength)) {
-        MFLog(3, __FILE__, __LINE__, "%s", known);
+        MFLog(kLogError, __FILE__, __LINE__, "%s", known);
         return;
     }
     std::ostringstream text;
     text << "protobuff name length too long: " << nameLength << " (0x" << std::hex << nameLength << std::dec << ")\n"
          << HexDump(data, length < kMaxDumpedBytes ? length : kMaxDumpedBytes);
-    MFLog(3, __FILE__, __LINE__, "%s", text.str().c_str());
+    MFLog(kLogError, __FILE__, __LINE__, "%s", text.str().c_str());
 }
 
 // Why an envelope's inner message could not be had.
 void logUnopenableEnvelope(const pb_sr_envelope& envelope) {
     if (!messageTypeNamed(envelope.key())) {
-        MFLog(3, __FILE__, __LINE__, "no message type of name: %s", envelope.key().c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "no message type of name: %s", envelope.key().c_str());
     } else {
-        MFLog(3, __FILE__, __LINE__, "failed to deserialize message of type: %s msg: %s", envelope.key().c_str(),
+        MFLog(kLogError, __FILE__, __LINE__, "failed to deserialize message of type: %s msg: %s", envelope.key().c_str(),
               envelope.ShortDebugString().c_str());
     }
 }
@@ -241,7 +241,7 @@ SessionMessage::~SessionMessage() {
 
 Message* SessionMessage::getMessageCopy() const {
     if (!message_) {
-        MFLog(3, __FILE__, __LINE__, "Can't create copy of NULL message!");
+        MFLog(kLogError, __FILE__, __LINE__, "Can't create copy of NULL message!");
         return nullptr;
     }
     return cloneProtobufMessage(*message_);
@@ -254,7 +254,7 @@ std::string SessionMessage::getMessageName() const {
 void SessionMessage::serializeBytes(const SessionMessage& message, Buffer& buffer) {
     const Message* body = message.message_;
     if (!body) {
-        MFLog(3, __FILE__, __LINE__, "Can't serialize NULL message!");
+        MFLog(kLogError, __FILE__, __LINE__, "Can't serialize NULL message!");
         return;
     }
     const std::string& name = body->GetDescriptor()->full_name();
@@ -269,8 +269,8 @@ void SessionMessage::serializeBytes(const SessionMessage& message, Buffer& buffe
     writeBigEndian32(static_cast<std::uint32_t>(bodySize), bodyLength);
     body->SerializeWithCachedSizesToArray(bodyLength + kLengthFieldSize);
     buffer.commitWrite(frameSize);
-    if (bodySize == 0) MFLog(3, __FILE__, __LINE__, "Body size of message is 0 bytes");
-    MFLog(6, __FILE__, __LINE__, "sid=%s, size=%ld, bufsize=%ld", name.c_str(), static_cast<long>(bodySize),
+    if (bodySize == 0) MFLog(kLogError, __FILE__, __LINE__, "Body size of message is 0 bytes");
+    MFLog(kLogInfo, __FILE__, __LINE__, "sid=%s, size=%ld, bufsize=%ld", name.c_str(), static_cast<long>(bodySize),
           static_cast<long>(buffer.length()));
 }
 
@@ -311,7 +311,7 @@ int SessionMessage::deserialize(const void* data, std::size_t length, SessionMes
         bodySize = envelope->value().size();
         releaseMessage(message, type.descriptor, bodyLength, pool);
         if (!inner) {
-            MFLog(3, __FILE__, __LINE__, "Unable to parse inner message from pb_sr_envelope");
+            MFLog(kLogError, __FILE__, __LINE__, "Unable to parse inner message from pb_sr_envelope");
             return -1;
         }
         message = inner;
