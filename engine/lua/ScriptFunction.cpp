@@ -45,12 +45,6 @@ void ScriptFunction::reset() {
     if (LuaStack* stack = activeStack()) LuaFunctionRegistry::release(stack->getLuaState(), handler);
 }
 
-int ScriptFunction::keepForLifeOfState() {
-    const int handler = handler_;
-    handler_ = 0;
-    return handler;
-}
-
 bool ScriptFunction::call() const {
     return callWith(handler_, 0, [](LuaStack&) {});
 }

@@ -27,9 +27,6 @@ public:
 
     // Lets the function go; the value is empty afterwards.
     void reset();
-    // Gives the id up without releasing it: it stays stored for the life of the state (ids that
-    // are handed to the Java side, which answers with them later).
-    int keepForLifeOfState();
 
     // Calls the function through the script stack's protected call (errors logged as
     // "[LUA ERROR] ..."); false when empty, without a script engine, or when the call failed.
