@@ -51,8 +51,8 @@ std::string readFile(const std::string& path) {
 class FakeAssetServer {
 public:
     FakeAssetServer() {
-        MFHttpClient::setRequestSender([this](int id, const std::string& url, const std::string&, const std::string& path,
-                                              bool, bool, bool preserveBody) {
+        MFHttpClient::setRequestSender([this](int id, const std::string& url, const std::string&,
+                                              const std::string& path, bool, bool, bool preserveBody) {
             std::lock_guard<std::mutex> lock(mutex_);
             workers_.emplace_back([id, url, path, preserveBody] { answer(id, url, path, preserveBody); });
             return id;
@@ -75,7 +75,8 @@ private:
     static void answer(int id, const std::string& url, const std::string& path, bool preserveBody) {
         std::this_thread::sleep_for(kNetworkDelay);
         const std::string marker = "/Mobile_Avatars_v2/";
-        const std::string source = std::string(TAMARACK_BENCH_AVATAR_DIR) + "/" + url.substr(url.find(marker) + marker.size());
+        const std::string source = std::string(TAMARACK_BENCH_AVATAR_DIR) + "/" +
+                                   url.substr(url.find(marker) + marker.size());
         const std::string body = readFile(source);
         const std::string temporary = path + ".part";
         std::ofstream(temporary, std::ios::binary) << body;
@@ -143,7 +144,8 @@ public:
         MFAvatarSprite* sprite = manager_->loadAvatar(avatarId, symbol, true, false, 0);
         if (!sprite) return;
         const int n = static_cast<int>(layer_->getChildrenCount());
-        sprite->setPosition(engine::Point(60.0f + static_cast<float>(n % 10) * 100.0f, 200.0f + static_cast<float>(n / 10) * 120.0f));
+        sprite->setPosition(
+            engine::Point(60.0f + static_cast<float>(n % 10) * 100.0f, 200.0f + static_cast<float>(n / 10) * 120.0f));
         layer_->addChild(sprite);
     }
     bool allComplete(int first) {

@@ -71,7 +71,8 @@ private:
         }
         for (int i = 0; i < kLabels; ++i) {
             engine::LabelTTF* label = engine::LabelTTF::create("Player " + std::to_string(i) + " 1,250", "Arial", 18);
-            label->setPosition(engine::Point(static_cast<float>(60 + (i % 10) * 110), static_cast<float>(40 + (i / 10) * 120)));
+            label->setPosition(
+                engine::Point(static_cast<float>(60 + (i % 10) * 110), static_cast<float>(40 + (i / 10) * 120)));
             addChild(label, 5);
         }
         scheduleUpdate();

@@ -115,7 +115,8 @@ std::vector<std::vector<Command*>> makeCommands(RunCheck* check) {
     std::vector<std::vector<Command*>> commands(kProducers);
     for (int p = 0; p < kProducers; ++p) {
         commands[static_cast<std::size_t>(p)].reserve(kCommandsPerProducer);
-        for (int i = 0; i < kCommandsPerProducer; ++i) commands[static_cast<std::size_t>(p)].push_back(new Command(check, p, i));
+        for (int i = 0; i < kCommandsPerProducer; ++i)
+            commands[static_cast<std::size_t>(p)].push_back(new Command(check, p, i));
     }
     return commands;
 }

@@ -136,8 +136,7 @@ private:
         touch(&engine::TouchDispatcher::handleTouchesMove, kFingerWhileSliding);
     }
 
-    static void touch(void (engine::TouchDispatcher::*phase)(int, const int[], const float[], const float[]),
-                      float x) {
+    static void touch(void (engine::TouchDispatcher::*phase)(int, const int[], const float[], const float[]), float x) {
         const int ids[] = {0};
         const float xs[] = {x}, ys[] = {kHeight - kFingerY};
         (engine::TouchDispatcher::getInstance()->*phase)(1, ids, xs, ys);

@@ -86,12 +86,24 @@ void barePcall(benchmark::State& state, const Json::Value& payload) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
-void BM_BridgeCommandSmall(benchmark::State& state) { throughBridge(state, smallPayload()); }
-void BM_BridgeTextSmall(benchmark::State& state) { bridgeWithText(state, smallPayload()); }
-void BM_BarePcallSmall(benchmark::State& state) { barePcall(state, smallPayload()); }
-void BM_BridgeCommandTableState(benchmark::State& state) { throughBridge(state, tableStatePayload()); }
-void BM_BridgeTextTableState(benchmark::State& state) { bridgeWithText(state, tableStatePayload()); }
-void BM_BarePcallTableState(benchmark::State& state) { barePcall(state, tableStatePayload()); }
+void BM_BridgeCommandSmall(benchmark::State& state) {
+    throughBridge(state, smallPayload());
+}
+void BM_BridgeTextSmall(benchmark::State& state) {
+    bridgeWithText(state, smallPayload());
+}
+void BM_BarePcallSmall(benchmark::State& state) {
+    barePcall(state, smallPayload());
+}
+void BM_BridgeCommandTableState(benchmark::State& state) {
+    throughBridge(state, tableStatePayload());
+}
+void BM_BridgeTextTableState(benchmark::State& state) {
+    bridgeWithText(state, tableStatePayload());
+}
+void BM_BarePcallTableState(benchmark::State& state) {
+    barePcall(state, tableStatePayload());
+}
 
 }  // namespace
 

@@ -47,8 +47,8 @@ Stream makeStream(Make make) {
 }
 
 const Stream& tableStateStream() {
-    static const Stream stream =
-        makeStream([](int n) { return benchstreams::ninePlayerTableState(static_cast<std::uint32_t>(n % 4)); });
+    static const Stream stream = makeStream(
+        [](int n) { return benchstreams::ninePlayerTableState(static_cast<std::uint32_t>(n % 4)); });
     return stream;
 }
 
@@ -93,10 +93,18 @@ void newParseDelete(benchmark::State& state, const Stream& stream) {
     state.SetItemsProcessed(parsed);
 }
 
-void BM_TableStates_Client(benchmark::State& state) { deliverThroughClient(state, tableStateStream()); }
-void BM_TableStates_NewParseDelete(benchmark::State& state) { newParseDelete(state, tableStateStream()); }
-void BM_ChatLines_Client(benchmark::State& state) { deliverThroughClient(state, chatStream()); }
-void BM_ChatLines_NewParseDelete(benchmark::State& state) { newParseDelete(state, chatStream()); }
+void BM_TableStates_Client(benchmark::State& state) {
+    deliverThroughClient(state, tableStateStream());
+}
+void BM_TableStates_NewParseDelete(benchmark::State& state) {
+    newParseDelete(state, tableStateStream());
+}
+void BM_ChatLines_Client(benchmark::State& state) {
+    deliverThroughClient(state, chatStream());
+}
+void BM_ChatLines_NewParseDelete(benchmark::State& state) {
+    newParseDelete(state, chatStream());
+}
 
 BENCHMARK(BM_TableStates_NewParseDelete)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableStates_Client)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);

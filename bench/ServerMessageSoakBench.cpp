@@ -41,8 +41,8 @@ void BM_ReceivePathSoak(benchmark::State& state) {
     benchstreams::prepareDecodingScripts();
     const benchstreams::Messages states = benchstreams::makeMessages(
         [](int n) { return benchstreams::ninePlayerTableState(static_cast<std::uint32_t>(n)); }, 8, SIZE_MAX);
-    const benchstreams::Messages chats =
-        benchstreams::makeMessages([](int n) { return benchstreams::chatLine(n); }, 8, SIZE_MAX);
+    const benchstreams::Messages chats = benchstreams::makeMessages([](int n) { return benchstreams::chatLine(n); }, 8,
+                                                                    SIZE_MAX);
     PokerServices* services = PokerServices::sharedManager();
     const benchstreams::JoinedClient joined(services->getPokerClient(), services);
 

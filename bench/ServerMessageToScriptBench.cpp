@@ -38,8 +38,8 @@ const Messages& tableStates() {
 }
 
 const Messages& chatLines() {
-    static const Messages messages =
-        benchstreams::makeMessages([](int n) { return benchstreams::chatLine(n); }, kDistinctMessages, SIZE_MAX);
+    static const Messages messages = benchstreams::makeMessages([](int n) { return benchstreams::chatLine(n); },
+                                                                kDistinctMessages, SIZE_MAX);
     return messages;
 }
 
@@ -137,19 +137,33 @@ void floorOfThePath(benchmark::State& state, const Messages& messages, FloorPart
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_TableState_ToScripts(benchmark::State& state) { deliverToScripts(state, tableStates()); }
+void BM_TableState_ToScripts(benchmark::State& state) {
+    deliverToScripts(state, tableStates());
+}
 void BM_TableState_FloorParseAndDecode(benchmark::State& state) {
     floorOfThePath(state, tableStates(), FloorPart::Both);
 }
-void BM_TableState_FloorParseOnly(benchmark::State& state) { floorOfThePath(state, tableStates(), FloorPart::Parse); }
+void BM_TableState_FloorParseOnly(benchmark::State& state) {
+    floorOfThePath(state, tableStates(), FloorPart::Parse);
+}
 void BM_TableState_FloorDecodeOnly(benchmark::State& state) {
     floorOfThePath(state, tableStates(), FloorPart::Decode);
 }
-void BM_TableState_ParsePrintDecode(benchmark::State& state) { parsePrintDecode(state, tableStates(), false); }
-void BM_TableState_ReusedParsePrintDecode(benchmark::State& state) { parsePrintDecode(state, tableStates(), true); }
-void BM_ChatLine_ToScripts(benchmark::State& state) { deliverToScripts(state, chatLines()); }
-void BM_ChatLine_ParsePrintDecode(benchmark::State& state) { parsePrintDecode(state, chatLines(), false); }
-void BM_ChatLine_ReusedParsePrintDecode(benchmark::State& state) { parsePrintDecode(state, chatLines(), true); }
+void BM_TableState_ParsePrintDecode(benchmark::State& state) {
+    parsePrintDecode(state, tableStates(), false);
+}
+void BM_TableState_ReusedParsePrintDecode(benchmark::State& state) {
+    parsePrintDecode(state, tableStates(), true);
+}
+void BM_ChatLine_ToScripts(benchmark::State& state) {
+    deliverToScripts(state, chatLines());
+}
+void BM_ChatLine_ParsePrintDecode(benchmark::State& state) {
+    parsePrintDecode(state, chatLines(), false);
+}
+void BM_ChatLine_ReusedParsePrintDecode(benchmark::State& state) {
+    parsePrintDecode(state, chatLines(), true);
+}
 
 }  // namespace
 

@@ -98,7 +98,9 @@ void BM_TableFrameHeadlessGl(benchmark::State& state) {
 }
 BENCHMARK(BM_TableFrameHeadlessGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+const char* verdict(bool met) {
+    return met ? "met" : "NOT MET";
+}
 
 // Only the figures of the runs that happened are judged.
 void printTargets() {
@@ -107,11 +109,11 @@ void printTargets() {
                     kMaxDrawCalls, verdict(figures.drawCallsWithGl <= kMaxDrawCalls));
     }
     if (figures.engineWorkMedianMs >= 0) {
-        std::printf("table frame: engine work %.3f ms (%.1f us), median, %u draw calls batched "
-                    "(target: engine work under %.0f ms): %s\n",
-                    figures.engineWorkMedianMs, figures.engineWorkMedianMs * 1000, figures.drawCallsWithoutGl,
-                    kMaxEngineWorkMs,
-                    verdict(figures.engineWorkMedianMs < kMaxEngineWorkMs));
+        std::printf(
+            "table frame: engine work %.3f ms (%.1f us), median, %u draw calls batched "
+            "(target: engine work under %.0f ms): %s\n",
+            figures.engineWorkMedianMs, figures.engineWorkMedianMs * 1000, figures.drawCallsWithoutGl, kMaxEngineWorkMs,
+            verdict(figures.engineWorkMedianMs < kMaxEngineWorkMs));
     }
 }
 

@@ -169,9 +169,9 @@ private:
     // The turn: four board cards, one pot from the earlier rounds, and this round's bets in
     // front of the players who have spoken; the player is next to act, facing a bet.
     static pb_table_state tableStateMidHand() {
-        static const char* const kNames[kSeats] = {"Alder (bot)", "Birch (bot)", "Cedar (bot)", "Dogwood (bot)",
-                                                   "Guest 100001", "Elm (bot)", "Fir (bot)", "Hazel (bot)",
-                                                   "Juniper (bot)"};
+        static const char* const kNames[kSeats] = {"Alder (bot)",   "Birch (bot)",  "Cedar (bot)",
+                                                   "Dogwood (bot)", "Guest 100001", "Elm (bot)",
+                                                   "Fir (bot)",     "Hazel (bot)",  "Juniper (bot)"};
         static const int kAvatars[kSeats] = {3, 6, 9, 12, 1, 15, 18, 4, 7};
         static const int kStacks[kSeats] = {188, 342, 96, 1250, 176, 410, 64, 233, 519};
         static const int kBets[kSeats] = {8, 8, 8, 0, 0, 0, 0, 0, 8};
@@ -202,7 +202,8 @@ private:
             player->set_bet(static_cast<std::uint64_t>(kBets[seat]));
             player->set_state(kBets[seat] > 0 ? SPOKE : NOT_SPOKE);
             player->set_speaking(seat == kPlayerSeat);
-            player->set_allowed_actions(seat == kPlayerSeat ? (CALL | RAISE | FOLD) : PRECHECK | PREFOLD | PRECHECKFOLD);
+            player->set_allowed_actions(seat == kPlayerSeat ? (CALL | RAISE | FOLD)
+                                                            : PRECHECK | PREFOLD | PRECHECKFOLD);
             player->set_avatar(std::to_string(kAvatars[seat]));
             player->set_has_cards(true);
             player->set_hand_shown(false);

@@ -87,9 +87,7 @@ void startRequest(int request, MFInvocation* invocation) {
         case kAutoSeat: services->requestAutoSeat("key", "100", "chips", invocation); break;
         case kSitAndGo: services->requestRegisterSNGConfig("sng", invocation); break;
         case kWebRequest: services->makePersistRequest("/api/anything/", "a=b", invocation); break;
-        case kRawRequest:
-            services->makeRawHttpRequest("http://127.0.0.1:9/x", "GET", "", "", false, invocation);
-            break;
+        case kRawRequest: services->makeRawHttpRequest("http://127.0.0.1:9/x", "GET", "", "", false, invocation); break;
         default: services->logSplunkStringDict("log=fuzz"); break;
     }
 }
@@ -128,7 +126,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     });
     // In memory when it can be: every sign-in and sign-out writes the stored settings.
     static char directory[] = "/dev/shm/tamarack-answers-fuzz-XXXXXX";
-    if (::access("/dev/shm", W_OK) != 0) std::snprintf(directory, sizeof directory, "/tmp/tamarack-answers-fuzz-XXXXXX");
+    if (::access("/dev/shm", W_OK) != 0)
+        std::snprintf(directory, sizeof directory, "/tmp/tamarack-answers-fuzz-XXXXXX");
     require(::mkdtemp(directory) != nullptr);
     static std::string settings = std::string(directory) + "/UserDefaults.xml";
     engine::UserDefaults::getInstance()->setFilePath(settings);
@@ -138,11 +137,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     });
     static QuietSocket socket;
     androidSetSocketCalls(&socket);
-    MFHttpClient::setRequestSender([](int id, const std::string&, const std::string&, const std::string&, bool,
-                                      bool, bool) {
-        gPendingRequests.push_back(id);
-        return 1;
-    });
+    MFHttpClient::setRequestSender(
+        [](int id, const std::string&, const std::string&, const std::string&, bool, bool, bool) {
+            gPendingRequests.push_back(id);
+            return 1;
+        });
     PokerServices::sharedManager()->setAlertPresenter(
         [](const std::string&, const std::string&, const std::vector<std::string>&, MFInvocation*) {});
     return 0;
@@ -158,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PokerServices* services = PokerServices::sharedManager();
     services->setPlayerAuthInfo("5", "token");
     auto* callback = new ScriptCallback();
-    startRequest(request, MFInvocation::createInvocation(callback, callfuncO_selector(ScriptCallback::answered),
-                                                         nullptr));
+    startRequest(request,
+                 MFInvocation::createInvocation(callback, callfuncO_selector(ScriptCallback::answered), nullptr));
     require(!gPendingRequests.empty());
     const int requestId = gPendingRequests.back();
     gPendingRequests.pop_back();

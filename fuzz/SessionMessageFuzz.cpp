@@ -132,8 +132,8 @@ void feedThroughTransport(const std::uint8_t* data, std::size_t size, const Refe
         // After the disconnect the Java side closes the socket: no read follows.
         while (offset < size && socket.disconnects == 0) {
             const std::size_t read = std::min<std::size_t>(1 + data[offset] % 64, size - offset);
-            JNISocketMessage* command =
-                JNISocketMessage::createReceivedBytes(data + offset, static_cast<std::uint32_t>(read));
+            JNISocketMessage* command = JNISocketMessage::createReceivedBytes(data + offset,
+                                                                              static_cast<std::uint32_t>(read));
             require(command != nullptr);
             command->execute(0);
             ++reads;

@@ -78,11 +78,13 @@ const std::vector<NativeCommand>& nativeCommands() {
          [](AppDelegate*, const std::string& a) { androidSetLocalNotifications(a); }},
         // The argument carries the log file's path.
         {"nativeclient.command.postlogs", [](AppDelegate*, const std::string& a) { androidOpenEmailApp(a); }},
-        {"nativeclient.command.enable_idle_timeout", [](AppDelegate*, const std::string&) { androidEnableIdleTimeout(true); }},
+        {"nativeclient.command.enable_idle_timeout",
+         [](AppDelegate*, const std::string&) { androidEnableIdleTimeout(true); }},
         {"nativeclient.command.disable_idle_timeout",
          [](AppDelegate*, const std::string&) { androidEnableIdleTimeout(false); }},
         {"nativeclient.command.open_app_store_page", [](AppDelegate*, const std::string&) { androidOpenAppStore(); }},
-        {"nativeclient.command.open_external_url", [](AppDelegate*, const std::string& a) { androidOpenExternalURL(a); }},
+        {"nativeclient.command.open_external_url",
+         [](AppDelegate*, const std::string& a) { androidOpenExternalURL(a); }},
         {"nativeclient.debugviewdidfinish", [](AppDelegate* app, const std::string&) { app->debugViewDidFinish(); }},
         {"nativeclient.command.inc_user_lobby_count",
          [](AppDelegate*, const std::string&) {
@@ -90,8 +92,10 @@ const std::vector<NativeCommand>& nativeCommands() {
          }},
         {"notification.appirater.significant_event",
          [](AppDelegate*, const std::string&) { androidAppiraterDidSignificantEvent(); }},
-        {"nativeclient.command.open_webview_popup", [](AppDelegate*, const std::string& a) { androidOpenWebviewPopup(a); }},
-        {"nativeclient.command.close_webview_popup", [](AppDelegate*, const std::string&) { androidCloseWebviewPopup(); }},
+        {"nativeclient.command.open_webview_popup",
+         [](AppDelegate*, const std::string& a) { androidOpenWebviewPopup(a); }},
+        {"nativeclient.command.close_webview_popup",
+         [](AppDelegate*, const std::string&) { androidCloseWebviewPopup(); }},
     };
     return commands;
 }
@@ -165,7 +169,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::initInstance() {
     MFLog(kLogInfo, __FILE__, __LINE__, "%s", kBanner);
-    MFLog(kLogInfo, __FILE__, __LINE__, "Launching tamarack version: %s", MFMiscUtils::getSimpleAppVersionString().c_str());
+    MFLog(kLogInfo, __FILE__, __LINE__, "Launching tamarack version: %s",
+          MFMiscUtils::getSimpleAppVersionString().c_str());
     MFLog(kLogInfo, __FILE__, __LINE__, "%s", kBanner);
     MFSetLogLevel(6);
     installCrashHandlers();
@@ -178,7 +183,8 @@ void AppDelegate::performApplicationInit() {
 }
 
 void AppDelegate::initDesignResolution(float width, float height) {
-    MFLog(kLogInfo, __FILE__, __LINE__, "px width=%f height=%f", static_cast<double>(width), static_cast<double>(height));
+    MFLog(kLogInfo, __FILE__, __LINE__, "px width=%f height=%f", static_cast<double>(width),
+          static_cast<double>(height));
     const DesignResolution design = designResolutionFor(width, height);
     if (design.tablet) MFLayoutManager::sharedManager()->setIsIPad(true);
     engine::GLView::getInstance()->setDesignResolutionSize(design.size.width, design.size.height,

@@ -5,17 +5,27 @@
 
 namespace {
 
-bool isStored(const char* key) { return !engine::UserDefaults::getInstance()->getStringForKey(key, "").empty(); }
+bool isStored(const char* key) {
+    return !engine::UserDefaults::getInstance()->getStringForKey(key, "").empty();
+}
 
 }  // namespace
 
-bool AuthServices::isLoggedIn() const { return isStored("pref.persist_auth_token"); }
+bool AuthServices::isLoggedIn() const {
+    return isStored("pref.persist_auth_token");
+}
 
-bool AuthServices::isFacebookSession() const { return isStored("pref.fb_auth_token") && isLoggedIn(); }
+bool AuthServices::isFacebookSession() const {
+    return isStored("pref.fb_auth_token") && isLoggedIn();
+}
 
-bool AuthServices::isGooglePlusSession() const { return isStored("pref.gp_auth_token") && isLoggedIn(); }
+bool AuthServices::isGooglePlusSession() const {
+    return isStored("pref.gp_auth_token") && isLoggedIn();
+}
 
-bool AuthServices::isYahooSession() const { return isStored("pref.yahoo_userid") && isLoggedIn(); }
+bool AuthServices::isYahooSession() const {
+    return isStored("pref.yahoo_userid") && isLoggedIn();
+}
 
 bool AuthServices::isGuestSession() const {
     return !isStored("pref.fb_auth_token") && !isStored("pref.gp_auth_token") && !isStored("pref.yahoo_userid") &&

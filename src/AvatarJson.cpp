@@ -35,9 +35,13 @@ const Json::Value& element(const Json::Value& array, unsigned index) {
     return array[index];
 }
 
-unsigned arraySize(const Json::Value& value) { return value.isArray() ? value.size() : 0; }
+unsigned arraySize(const Json::Value& value) {
+    return value.isArray() ? value.size() : 0;
+}
 
-bool hasMembers(const Json::Value& value) { return (value.isObject() || value.isArray()) && !value.empty(); }
+bool hasMembers(const Json::Value& value) {
+    return (value.isObject() || value.isArray()) && !value.empty();
+}
 
 std::string stringOr(const Json::Value& value, const std::string& fallback) {
     return value.isString() ? value.asString() : fallback;

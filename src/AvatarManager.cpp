@@ -35,7 +35,9 @@ std::string withoutOneTrailingSlash(std::string url) {
     return url;
 }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 // The atlas lists of a library: those of the texture groups that have any, or else the
 // top-level "atlases".
@@ -110,7 +112,9 @@ bool AvatarManager::partExists(int avatarId, const std::string& file, bool shipp
     return engine::FileUtils::getInstance()->isFileExist(filenameForPart(avatarId, file, shipped));
 }
 
-bool AvatarManager::avatarIncluded(int avatarId) const { return partExists(avatarId, LIBRARY_JSON, true); }
+bool AvatarManager::avatarIncluded(int avatarId) const {
+    return partExists(avatarId, LIBRARY_JSON, true);
+}
 
 bool AvatarManager::isSafeFileName(const std::string& name) {
     return !name.empty() && name.size() <= kMaxFileNameLength && name != "." &&
@@ -180,9 +184,9 @@ MFAvatarSprite* AvatarManager::loadAvatar(int avatarId, const std::string& symbo
         createStatus(fallbackId, fallbackSymbol, luaHandler);
         if (avatarComplete(fallbackId, true)) {
             if (const FlumpData::Atlas* record = flumpData->getAtlasData(fallbackSymbol)) {
-                MFAvatarSprite* sprite =
-                    MFAvatarSprite::create(filenameForPart(fallbackId, record->file, true).c_str(), symbolName.c_str(),
-                                           luaHandler, record->rect, record->origin, overrideAnchorPoint);
+                MFAvatarSprite* sprite = MFAvatarSprite::create(filenameForPart(fallbackId, record->file, true).c_str(),
+                                                                symbolName.c_str(), luaHandler, record->rect,
+                                                                record->origin, overrideAnchorPoint);
                 trackSpritesForAvatar(avatarId, sprite);
                 return sprite;
             }
@@ -199,15 +203,15 @@ MFAvatarSprite* AvatarManager::realAvatarSprite(int avatarId, const std::string&
     const FlumpData::Atlas* record = flumpData->getAtlasData(symbolName);
     if (!record) {
         // The library has no such symbol: nothing will ever arrive for it.
-        MFLog(kLogWarning, __FILE__, __LINE__, "flump data not found? avatarId=%d symbolName=%s", avatarId, symbolName.c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "flump data not found? avatarId=%d symbolName=%s", avatarId,
+              symbolName.c_str());
         return MFAvatarSprite::create(symbolName.c_str(), luaHandler, overrideAnchorPoint);
     }
     return MFAvatarSprite::create(filenameForPart(avatarId, record->file, shipped).c_str(), symbolName.c_str(),
                                   luaHandler, record->rect, record->origin, overrideAnchorPoint);
 }
 
-MFAvatarSprite* AvatarManager::trackedPlaceholder(int avatarId, const std::string& symbolName,
-                                                  bool overrideAnchorPoint,
+MFAvatarSprite* AvatarManager::trackedPlaceholder(int avatarId, const std::string& symbolName, bool overrideAnchorPoint,
                                                   const engine::SharedScriptFunction& luaHandler) {
     MFAvatarSprite* sprite = MFAvatarSprite::create(symbolName.c_str(), luaHandler, overrideAnchorPoint);
     trackSpritesForAvatar(avatarId, sprite);
@@ -234,7 +238,8 @@ int AvatarManager::randomAvailableAvatarId(int avatarId, int depth) const {
         const int candidate = remainder + 1;
         if (manifest->genderForAvatar(candidate) == gender) return candidate;
     }
-    MFLog(kLogWarning, __FILE__, __LINE__, "Could not find matching gender=%s for avatar_id=%d", gender.c_str(), avatarId);
+    MFLog(kLogWarning, __FILE__, __LINE__, "Could not find matching gender=%s for avatar_id=%d", gender.c_str(),
+          avatarId);
     return 1;
 }
 
@@ -288,8 +293,8 @@ bool AvatarManager::parseJSON(int avatarId, const std::string& text, Status* sta
     Json::Value root;
     std::string errors;
     if (!AvatarJson::parse(text, root, errors)) {
-        MFLog(kLogWarning, __FILE__, __LINE__, "Could not parse JSON for avatarId=%d err=%s body=%s", avatarId, errors.c_str(),
-              text.c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "Could not parse JSON for avatarId=%d err=%s body=%s", avatarId,
+              errors.c_str(), text.c_str());
         logAvatarEvent(avatarId, "parse_json_error", 200, errors);
         return false;
     }
@@ -307,7 +312,8 @@ bool AvatarManager::parseJSON(int avatarId, const std::string& text, Status* sta
         for (unsigned i = 0; i < atlases->size(); ++i) {
             const std::string file = AvatarJson::stringOr(AvatarJson::member((*atlases)[i], "file"), "");
             if (!isSafeFileName(file) || !seen.insert(file).second) {
-                MFLog(kLogError, __FILE__, __LINE__, "Unsafe atlas file name for avatarId=%d: %.64s", avatarId, file.c_str());
+                MFLog(kLogError, __FILE__, __LINE__, "Unsafe atlas file name for avatarId=%d: %.64s", avatarId,
+                      file.c_str());
                 logAvatarEvent(avatarId, "parse_json_error", 200, "unsafe_atlas_file_name");
                 return false;
             }
@@ -349,9 +355,13 @@ void AvatarManager::completeAvatar(int avatarId) {
 
 // ---- Store data and settings ----
 
-void AvatarManager::updateStoreData(const std::string& json) { manifest->update(json); }
+void AvatarManager::updateStoreData(const std::string& json) {
+    manifest->update(json);
+}
 
-int AvatarManager::themeIdForAvatar(int avatarId) const { return manifest->themeIdForAvatar(avatarId); }
+int AvatarManager::themeIdForAvatar(int avatarId) const {
+    return manifest->themeIdForAvatar(avatarId);
+}
 
 void AvatarManager::clearQueue() {
     MFLog(kLogInfo, __FILE__, __LINE__, "Clearing avatar queue size=%d", static_cast<int>(queue.size()));

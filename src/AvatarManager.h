@@ -63,8 +63,8 @@ public:
     AvatarManager();
     ~AvatarManager() override;
 
-    MFAvatarSprite* loadAvatar(int avatarId, const std::string& symbolName, bool useFallback,
-                               bool overrideAnchorPoint, int luaHandler);
+    MFAvatarSprite* loadAvatar(int avatarId, const std::string& symbolName, bool useFallback, bool overrideAnchorPoint,
+                               int luaHandler);
     bool avatarReady(int avatarId);
     void updateStoreData(const std::string& json);
     int themeIdForAvatar(int avatarId) const;

@@ -12,7 +12,9 @@ const std::set<int> AvatarManifest::SUPPORTED_THEME_IDS = {1, 2, 3, 4, 5, 6, 8};
 namespace {
 
 // Both sections are objects keyed by id; a section of another kind counts as absent.
-bool isUsableSection(const Json::Value& section) { return section.isObject() && !section.empty(); }
+bool isUsableSection(const Json::Value& section) {
+    return section.isObject() && !section.empty();
+}
 
 // An absent member (or null) takes its default quietly; one of the wrong kind is reported.
 std::string genderOf(int id, const Json::Value& entry) {

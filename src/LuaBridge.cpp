@@ -83,8 +83,7 @@ const std::vector<LuaBridge::Registration>& LuaBridge::registrations() {
         // The poker client reports congestion under these names.
         {"SOCKET_SPEED_SLOW", notification_selector(LuaBridge::handleSocketSpeedSlow), "SOCKET_SPEED_SLOW"},
         {"SOCKET_SPEED_OK", notification_selector(LuaBridge::handleSocketSpeedOK), "SOCKET_SPEED_OK"},
-        {"notification.navigatescene.landing", notification_selector(LuaBridge::handleSceneNavigation),
-         "GO_LANDING"},
+        {"notification.navigatescene.landing", notification_selector(LuaBridge::handleSceneNavigation), "GO_LANDING"},
         {"notification.navigatescene.landing.needsLogin", notification_selector(LuaBridge::handleSceneNavigation),
          "LANDING_NEED_LOGIN"},
         {"notification.navigatescene.lobby", notification_selector(LuaBridge::handleSceneNavigation), "GO_LOBBY"},
@@ -181,7 +180,8 @@ int LuaBridge::callLuaFunctionWithString(int handler, const std::string& text) {
 
 int LuaBridge::callLuaHandleCommand(const std::string& command, const std::string& data) {
     if (!commandHandler_) {
-        MFLog(kLogWarning, __FILE__, __LINE__, "No Lua handler registered. command=%s data=%s", command.c_str(), data.c_str());
+        MFLog(kLogWarning, __FILE__, __LINE__, "No Lua handler registered. command=%s data=%s", command.c_str(),
+              data.c_str());
         return 0;
     }
     // Plain concatenation: the data is JSON text already, and the command is sent as given.
@@ -268,7 +268,8 @@ void LuaBridge::handleSocketReconnect(MFNotification*) {
     engine::UserDefaults* defaults = engine::UserDefaults::getInstance();
     const std::string playerId = defaults->getStringForKey("pref.player_id");
     const std::string tableId = defaults->getStringForKey("pref.last_table_id");
-    MFLog(kLogInfo, __FILE__, __LINE__, "Reconnect signal with player_id=%s table_id=%s", playerId.c_str(), tableId.c_str());
+    MFLog(kLogInfo, __FILE__, __LINE__, "Reconnect signal with player_id=%s table_id=%s", playerId.c_str(),
+          tableId.c_str());
     if (playerId.empty() || tableId.empty()) return;
     LuaBridgeServices::connectToTable(std::strtoull(playerId.c_str(), nullptr, 10),
                                       std::strtoull(tableId.c_str(), nullptr, 10));

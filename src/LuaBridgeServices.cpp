@@ -19,11 +19,17 @@
 
 namespace {
 
-PokerServices* services() { return PokerServices::sharedManager(); }
+PokerServices* services() {
+    return PokerServices::sharedManager();
+}
 
-PokerClient* pokerClient() { return services()->getPokerClient(); }
+PokerClient* pokerClient() {
+    return services()->getPokerClient();
+}
 
-std::uint64_t parseId(const std::string& text) { return std::strtoull(text.c_str(), nullptr, 10); }
+std::uint64_t parseId(const std::string& text) {
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
 
 // The ids a table command needs: both must be real ids, "-1" and zero being the scripts' and
 // the store's ways of saying "none".
@@ -36,8 +42,8 @@ struct TableIds {
     bool valid() const { return playerText != "-1" && tableText != "-1" && player != 0 && table != 0; }
 
     void logInvalid(const char* function) const {
-        MFLog(kLogError, __FILE__, __LINE__, "Invalid input for %s. player_id=%s table_id=%s", function, playerText.c_str(),
-              tableText.c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "Invalid input for %s. player_id=%s table_id=%s", function,
+              playerText.c_str(), tableText.c_str());
     }
 };
 
@@ -49,17 +55,29 @@ void sendLoginLine(const char* network) {
 
 // ---- What the bridge core asks ----
 
-void LuaBridgeServices::addStandardAuthParams(MFParameterMap& params) { services()->addStandardAuthParams(params); }
+void LuaBridgeServices::addStandardAuthParams(MFParameterMap& params) {
+    services()->addStandardAuthParams(params);
+}
 
-std::string LuaBridgeServices::appVersionString() { return MFMiscUtils::getAppVersionString(); }
+std::string LuaBridgeServices::appVersionString() {
+    return MFMiscUtils::getAppVersionString();
+}
 
-std::string LuaBridgeServices::deviceFriendlyName() { return MFMiscUtils::getDeviceFriendlyName(); }
+std::string LuaBridgeServices::deviceFriendlyName() {
+    return MFMiscUtils::getDeviceFriendlyName();
+}
 
-std::string LuaBridgeServices::deviceIdentifier() { return MFMiscUtils::getDeviceIdentifier(); }
+std::string LuaBridgeServices::deviceIdentifier() {
+    return MFMiscUtils::getDeviceIdentifier();
+}
 
-std::string LuaBridgeServices::deviceLanguage() { return MFMiscUtils::getLanguage(); }
+std::string LuaBridgeServices::deviceLanguage() {
+    return MFMiscUtils::getLanguage();
+}
 
-void LuaBridgeServices::closeGameConnection() { pokerClient()->closeConnection(); }
+void LuaBridgeServices::closeGameConnection() {
+    pokerClient()->closeConnection();
+}
 
 void LuaBridgeServices::connectToTable(std::uint64_t playerId, std::uint64_t tableId) {
     pokerClient()->connectToTable(playerId, tableId, nullptr, nullptr);
@@ -90,7 +108,9 @@ void LuaBridgeServices::logSplunk(std::string& key, std::string& value, std::str
     services()->logSplunk(key, value, message);
 }
 
-void LuaBridgeServices::logSplunkStringDict(std::string& line) { services()->logSplunkStringDict(line); }
+void LuaBridgeServices::logSplunkStringDict(std::string& line) {
+    services()->logSplunkStringDict(line);
+}
 
 void LuaBridgeServices::postNotification(std::string& name) {
     MFNotificationCenter::sharedNotificationCenter()->postNotification(name.c_str());
@@ -119,13 +139,21 @@ std::string LuaBridgeServices::getResourceFileAsString(const char* path) {
     return contents;
 }
 
-std::string LuaBridgeServices::getDocumentsDirectory() { return MFFileUtils::getAppWriteablePath(); }
+std::string LuaBridgeServices::getDocumentsDirectory() {
+    return MFFileUtils::getAppWriteablePath();
+}
 
-std::string LuaBridgeServices::getTemporaryPath() { return MFFileUtils::getTemporaryPath(); }
+std::string LuaBridgeServices::getTemporaryPath() {
+    return MFFileUtils::getTemporaryPath();
+}
 
-double LuaBridgeServices::time() { return MFMiscUtils::tickcount(); }
+double LuaBridgeServices::time() {
+    return MFMiscUtils::tickcount();
+}
 
-std::string LuaBridgeServices::formatChipAmount(float amount) { return MFMiscUtils::formatChipAmount(amount); }
+std::string LuaBridgeServices::formatChipAmount(float amount) {
+    return MFMiscUtils::formatChipAmount(amount);
+}
 
 // ---- Session and account ----
 
@@ -160,19 +188,31 @@ void LuaBridgeServices::requestNewPermissions(const char* permissions, LUA_FUNCT
     androidRequestFacebookPermissions(text, handler);
 }
 
-bool LuaBridgeServices::isSocialNetworkUser() { return services()->isSocialNetworkUser(); }
+bool LuaBridgeServices::isSocialNetworkUser() {
+    return services()->isSocialNetworkUser();
+}
 
-void LuaBridgeServices::logout() { services()->logout(); }
+void LuaBridgeServices::logout() {
+    services()->logout();
+}
 
-std::string LuaBridgeServices::getPlayerID() { return services()->getPlayerID(); }
+std::string LuaBridgeServices::getPlayerID() {
+    return services()->getPlayerID();
+}
 
 // ---- Table play ----
 
-std::string LuaBridgeServices::getTableID() { return services()->getTableID(); }
+std::string LuaBridgeServices::getTableID() {
+    return services()->getTableID();
+}
 
-std::string LuaBridgeServices::getSeatID() { return services()->getSeatID(); }
+std::string LuaBridgeServices::getSeatID() {
+    return services()->getSeatID();
+}
 
-void LuaBridgeServices::setSeatID(std::string& seatId) { services()->setSeatID(seatId); }
+void LuaBridgeServices::setSeatID(std::string& seatId) {
+    services()->setSeatID(seatId);
+}
 
 std::uint32_t LuaBridgeServices::sendAction(int roundId, std::string& handId, int action, int amount, std::string&) {
     const TableIds ids;
@@ -242,9 +282,13 @@ void LuaBridgeServices::sendPing(double id) {
     pokerClient()->sendPing(value);
 }
 
-double LuaBridgeServices::getNetworkLatency() { return pokerClient()->getNetworkLatency(); }
+double LuaBridgeServices::getNetworkLatency() {
+    return pokerClient()->getNetworkLatency();
+}
 
-void LuaBridgeServices::setLatencyCheckTimeout(double timeout) { pokerClient()->setLatencyCheckTimeout(timeout); }
+void LuaBridgeServices::setLatencyCheckTimeout(double timeout) {
+    pokerClient()->setLatencyCheckTimeout(timeout);
+}
 
 std::string LuaBridgeServices::reconnectTable() {
     PokerServices* controller = services();
@@ -261,7 +305,9 @@ std::string LuaBridgeServices::reconnectTable() {
     return connected ? "1" : "0";
 }
 
-void LuaBridgeServices::explicitDisconnectSocket() { services()->explicitDisconnectPokerClient(); }
+void LuaBridgeServices::explicitDisconnectSocket() {
+    services()->explicitDisconnectPokerClient();
+}
 
 // ---- Web requests and seating ----
 

@@ -4,7 +4,9 @@
 
 namespace {
 
-const char* textOf(const char* text) { return text ? text : ""; }
+const char* textOf(const char* text) {
+    return text ? text : "";
+}
 
 }  // namespace
 

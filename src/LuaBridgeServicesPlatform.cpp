@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string textOf(const char* text) { return text ? text : ""; }
+std::string textOf(const char* text) {
+    return text ? text : "";
+}
 
 // Arguments of several values: the handler id first, then the texts, joined with "&".
 std::string joinedWithHandler(int handler, std::initializer_list<std::string> texts) {
@@ -22,21 +24,33 @@ std::string joinedWithHandler(int handler, std::initializer_list<std::string> te
 
 }  // namespace
 
-std::string LuaBridgeServices::getVersionInfo() { return MFMiscUtils::getAppVersionString(); }
+std::string LuaBridgeServices::getVersionInfo() {
+    return MFMiscUtils::getAppVersionString();
+}
 
-std::string LuaBridgeServices::getAppName() { return MFMiscUtils::getAppName(); }
+std::string LuaBridgeServices::getAppName() {
+    return MFMiscUtils::getAppName();
+}
 
-bool LuaBridgeServices::isPushNotificationsEnabled() { return MFMiscUtils::isPushNotificationsEnabled(); }
+bool LuaBridgeServices::isPushNotificationsEnabled() {
+    return MFMiscUtils::isPushNotificationsEnabled();
+}
 
-std::string LuaBridgeServices::getFileMd5(const char* path) { return androidGetFileMd5(textOf(path)); }
+std::string LuaBridgeServices::getFileMd5(const char* path) {
+    return androidGetFileMd5(textOf(path));
+}
 
 bool LuaBridgeServices::downloadContentsFrom(const char* url, const char* path) {
     return MFMiscUtils::downloadContentsFrom(textOf(url), textOf(path));
 }
 
-void LuaBridgeServices::playVibrationSound() { MFMiscUtils::playVibrationSound(); }
+void LuaBridgeServices::playVibrationSound() {
+    MFMiscUtils::playVibrationSound();
+}
 
-void LuaBridgeServices::keycodeBackPressConfirmed() { MFMiscUtils::keycodeBackPressConfirmed(); }
+void LuaBridgeServices::keycodeBackPressConfirmed() {
+    MFMiscUtils::keycodeBackPressConfirmed();
+}
 
 void LuaBridgeServices::enableScreenIdleTimeout(bool enable) {
     LuaBridgeServicesCommands::post(enable ? "nativeclient.command.enable_idle_timeout"
@@ -47,7 +61,9 @@ void LuaBridgeServices::sendUserSignificantEvent() {
     LuaBridgeServicesCommands::postWithArgument("notification.appirater.significant_event", "");
 }
 
-void LuaBridgeServices::openDebugView() { LuaBridgeServicesCommands::post("nativeclient.command.opendebugwindow"); }
+void LuaBridgeServices::openDebugView() {
+    LuaBridgeServicesCommands::post("nativeclient.command.opendebugwindow");
+}
 
 void LuaBridgeServices::openAppStoreLink() {
     LuaBridgeServicesCommands::post("nativeclient.command.open_app_store_page");
@@ -70,7 +86,8 @@ void LuaBridgeServices::closeWebviewPopup() {
 void LuaBridgeServices::openGiftingDialog(const char* text1, const char* text2, const char* text3,
                                           LUA_FUNCTION handler) {
     LuaBridgeServicesCommands::postWithArgument("nativeclient.command.giftingdialog",
-                                                joinedWithHandler(handler, {textOf(text1), textOf(text2), textOf(text3)}));
+                                                joinedWithHandler(handler,
+                                                                  {textOf(text1), textOf(text2), textOf(text3)}));
 }
 
 void LuaBridgeServices::sendEmail(const char* text1, const char* text2, LUA_FUNCTION handler) {
@@ -79,7 +96,8 @@ void LuaBridgeServices::sendEmail(const char* text1, const char* text2, LUA_FUNC
 }
 
 void LuaBridgeServices::sendSMS(const char* text, LUA_FUNCTION handler) {
-    LuaBridgeServicesCommands::postWithArgument("nativeclient.command.smsapp", joinedWithHandler(handler, {textOf(text)}));
+    LuaBridgeServicesCommands::postWithArgument("nativeclient.command.smsapp",
+                                                joinedWithHandler(handler, {textOf(text)}));
 }
 
 void LuaBridgeServices::updateLocalNotifications(std::string& text) {
@@ -93,7 +111,9 @@ void LuaBridgeServices::share(std::string& text1, std::string& text2, std::strin
 
 // ---- Partner and social services ----
 
-bool LuaBridgeServices::partnerManagerAvailable() { return PartnerManagerDelegate::available(); }
+bool LuaBridgeServices::partnerManagerAvailable() {
+    return PartnerManagerDelegate::available();
+}
 
 void LuaBridgeServices::partnerManagerInit(std::string& configuration) {
     PartnerManagerDelegate::initWithConfig(configuration);
@@ -109,13 +129,19 @@ void LuaBridgeServices::partnerManagerShowPartner(std::string& text1, std::strin
     PartnerManagerDelegate::showPartner(text1, text2, text3, handler);
 }
 
-void LuaBridgeServices::ngageCommand(const char* text) { androidNGageCommand(textOf(text)); }
+void LuaBridgeServices::ngageCommand(const char* text) {
+    androidNGageCommand(textOf(text));
+}
 
-std::string LuaBridgeServices::getDebugKey(const char* key) { return PokerSettings::sharedManager()->getDebugKey(textOf(key)); }
+std::string LuaBridgeServices::getDebugKey(const char* key) {
+    return PokerSettings::sharedManager()->getDebugKey(textOf(key));
+}
 
 // ---- No effect on this platform ----
 
-void LuaBridgeServices::setAppBadgeCount(int count) { MFMiscUtils::setAppBadgeCount(count); }
+void LuaBridgeServices::setAppBadgeCount(int count) {
+    MFMiscUtils::setAppBadgeCount(count);
+}
 void LuaBridgeServices::setDebugKey(const char*, const char*) {}
 void LuaBridgeServices::debugStr(const char*) {}
 void LuaBridgeServices::reloadFromServer(const char*, const char*, const char*) {}

@@ -16,12 +16,9 @@ struct DebugSetting {
 };
 
 constexpr DebugSetting kDebugSettings[] = {
-    {"httpserver", "kSettingsDbg_httpServer", nullptr},
-    {"disablehttps", "kSettingsDbg_disableHTTPS", "no"},
-    {"debugdraw", "kSettingsDbg_debugDraw", "no"},
-    {"protoretry", "kSettingsDbg_protoRetry", "yes"},
-    {"cullstate", "kSettingsDbg_cullState", "no"},
-    {"proxyhttps", "kSettingsDbg_allowProxy", "no"},
+    {"httpserver", "kSettingsDbg_httpServer", nullptr},  {"disablehttps", "kSettingsDbg_disableHTTPS", "no"},
+    {"debugdraw", "kSettingsDbg_debugDraw", "no"},       {"protoretry", "kSettingsDbg_protoRetry", "yes"},
+    {"cullstate", "kSettingsDbg_cullState", "no"},       {"proxyhttps", "kSettingsDbg_allowProxy", "no"},
     {"badpreaction", "kSettingsDbg_badPreAction", "no"},
 };
 

@@ -22,7 +22,8 @@ Json::Value singleValue(const Message& message, const Reflection* reflection, co
         case FieldDescriptor::CPPTYPE_UINT32: return Json::Value(reflection->GetUInt32(message, field));
         case FieldDescriptor::CPPTYPE_UINT64: return Json::Value(Json::UInt64(reflection->GetUInt64(message, field)));
         case FieldDescriptor::CPPTYPE_DOUBLE: return Json::Value(reflection->GetDouble(message, field));
-        case FieldDescriptor::CPPTYPE_FLOAT: return Json::Value(static_cast<double>(reflection->GetFloat(message, field)));
+        case FieldDescriptor::CPPTYPE_FLOAT:
+            return Json::Value(static_cast<double>(reflection->GetFloat(message, field)));
         case FieldDescriptor::CPPTYPE_BOOL: return Json::Value(reflection->GetBool(message, field));
         case FieldDescriptor::CPPTYPE_ENUM: return Json::Value(reflection->GetEnumValue(message, field));
         case FieldDescriptor::CPPTYPE_STRING: return Json::Value(reflection->GetString(message, field));
@@ -96,12 +97,13 @@ void appendInteger(Integer value, std::string& out) {
     out.append(cursor, static_cast<std::size_t>(end - cursor));
 }
 
-void appendReal(double value, std::string& out) { out += Json::valueToString(value); }
+void appendReal(double value, std::string& out) {
+    out += Json::valueToString(value);
+}
 
 int appendMessage(const Message& message, std::string& out);
 
-int appendSingle(const Message& message, const Reflection* reflection, const FieldDescriptor* field,
-                 std::string& out) {
+int appendSingle(const Message& message, const Reflection* reflection, const FieldDescriptor* field, std::string& out) {
     switch (field->cpp_type()) {
         case FieldDescriptor::CPPTYPE_INT32: appendInteger(reflection->GetInt32(message, field), out); break;
         case FieldDescriptor::CPPTYPE_INT64: appendInteger(reflection->GetInt64(message, field), out); break;
@@ -124,16 +126,24 @@ int appendSingle(const Message& message, const Reflection* reflection, const Fie
 int appendElement(const Message& message, const Reflection* reflection, const FieldDescriptor* field, int index,
                   std::string& out) {
     switch (field->cpp_type()) {
-        case FieldDescriptor::CPPTYPE_INT32: appendInteger(reflection->GetRepeatedInt32(message, field, index), out); break;
-        case FieldDescriptor::CPPTYPE_INT64: appendInteger(reflection->GetRepeatedInt64(message, field, index), out); break;
+        case FieldDescriptor::CPPTYPE_INT32:
+            appendInteger(reflection->GetRepeatedInt32(message, field, index), out);
+            break;
+        case FieldDescriptor::CPPTYPE_INT64:
+            appendInteger(reflection->GetRepeatedInt64(message, field, index), out);
+            break;
         case FieldDescriptor::CPPTYPE_UINT32:
             appendInteger(reflection->GetRepeatedUInt32(message, field, index), out);
             break;
         case FieldDescriptor::CPPTYPE_UINT64:
             appendInteger(reflection->GetRepeatedUInt64(message, field, index), out);
             break;
-        case FieldDescriptor::CPPTYPE_DOUBLE: appendReal(reflection->GetRepeatedDouble(message, field, index), out); break;
-        case FieldDescriptor::CPPTYPE_FLOAT: appendReal(reflection->GetRepeatedFloat(message, field, index), out); break;
+        case FieldDescriptor::CPPTYPE_DOUBLE:
+            appendReal(reflection->GetRepeatedDouble(message, field, index), out);
+            break;
+        case FieldDescriptor::CPPTYPE_FLOAT:
+            appendReal(reflection->GetRepeatedFloat(message, field, index), out);
+            break;
         case FieldDescriptor::CPPTYPE_BOOL:
             out += reflection->GetRepeatedBool(message, field, index) ? "true" : "false";
             break;
@@ -215,8 +225,8 @@ unsigned decodeCodepoint(const unsigned char*& cursor, const unsigned char* end)
 
 void appendUnicodeEscape(unsigned unit, std::string& out) {
     static const char kHex[] = "0123456789abcdef";
-    const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
-                            kHex[unit & 0xF]};
+    const char escape[6] = {
+        '\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
     out.append(escape, sizeof escape);
 }
 

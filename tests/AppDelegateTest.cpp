@@ -118,9 +118,9 @@ TEST(DesignResolutionTest, OnlyAnExact4To3FrameOfTabletWidthGetsTheTabletDesign)
         bool tablet;
     };
     const Case cases[] = {
-        {2048, 1536, 1024, 768, true},  {1024, 768, 1024, 768, true},  {2560, 1600, 1136, 640, false},
-        {800, 600, 1136, 640, false},   {1136, 640, 1136, 640, false}, {1023, 767.25f, 1136, 640, false},
-        {768, 1024, 1136, 640, false},  {1920, 1080, 1136, 640, false},
+        {2048, 1536, 1024, 768, true}, {1024, 768, 1024, 768, true},   {2560, 1600, 1136, 640, false},
+        {800, 600, 1136, 640, false},  {1136, 640, 1136, 640, false},  {1023, 767.25f, 1136, 640, false},
+        {768, 1024, 1136, 640, false}, {1920, 1080, 1136, 640, false},
     };
     engine::GLView* view = engine::GLView::getInstance();
     const RestoreTabletFlag restoreTabletFlag;
@@ -266,9 +266,9 @@ TEST_F(AppDelegateTest, SignInResultsFromTheJavaSideLeadToTheirScreens) {
     bus->postNotification("notification.facebook.didlogout");
     bus->postNotification("notification.facebook.didnotlogin");
     bus->postNotification("notification.googleplus.didnotlogin");
-    EXPECT_EQ(recorder_->names(),
-              (std::vector<std::string>{"notification.navigatescene.landing", "notification.navigatescene.landing.needsLogin",
-                                        "notification.navigatescene.landing.needsLogin"}));
+    EXPECT_EQ(recorder_->names(), (std::vector<std::string>{"notification.navigatescene.landing",
+                                                            "notification.navigatescene.landing.needsLogin",
+                                                            "notification.navigatescene.landing.needsLogin"}));
     // The scripts hear of the failed social sign-in before they are sent to the landing screen.
     lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
     engine::LuaStackGuard guard(L);

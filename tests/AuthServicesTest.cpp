@@ -16,9 +16,9 @@ TEST(AuthServicesTest, LoginTypeFollowsTheStoredCredentials) {
         const char* name;
     };
     const Case cases[] = {
-        {"", "t", "f", "g", "y", 0, "Unknown"},   {"1", "t", "f", "g", "y", 4, "Yahoo"},
-        {"1", "t", "f", "g", "", 3, "Google"},    {"1", "t", "f", "", "", 2, "Facebook"},
-        {"1", "t", "", "", "", 1, "Guest"},       {"1", "", "", "", "", 0, "Unknown"},
+        {"", "t", "f", "g", "y", 0, "Unknown"}, {"1", "t", "f", "g", "y", 4, "Yahoo"},
+        {"1", "t", "f", "g", "", 3, "Google"},  {"1", "t", "f", "", "", 2, "Facebook"},
+        {"1", "t", "", "", "", 1, "Guest"},     {"1", "", "", "", "", 0, "Unknown"},
         {"1", "", "f", "g", "y", 0, "Unknown"},
     };
     auto* store = engine::UserDefaults::getInstance();

@@ -54,19 +54,21 @@ protected:
 
 TEST_F(AvatarBindingsTest, ManagerFromScripts) {
     EXPECT_EQ(outcomeOf("local sprite, name = avatars:loadAvatar(2, 'Avatar2_head', true, false, "
-                  "  function(text) loaded = text end)\n"
-                  "kind, echoed = tolua.type(sprite), name"),
+                        "  function(text) loaded = text end)\n"
+                        "kind, echoed = tolua.type(sprite), name"),
               "ok");
     EXPECT_EQ(global("kind"), "MFSprite");
     EXPECT_EQ(global("echoed"), "Avatar2_head");
     avatartest::finishImageLoads();
     EXPECT_EQ(global("loaded"), "{\"result\":\"success\"}");
 
-    EXPECT_EQ(outcomeOf("stored = avatars:updateStoreData('{\"avatars\":{\"9\":{\"themes\":[3]}},\"environments\":{\"1\":{}}}')\n"
-                  "theme = avatars:themeIdForAvatar(9)\n"
-                  "ready, notReady = tostring(avatars:avatarReady(2)), tostring(avatars:avatarReady(77))\n"
-                  "avatars:clearQueue()"),
-              "ok");
+    EXPECT_EQ(
+        outcomeOf(
+            "stored = avatars:updateStoreData('{\"avatars\":{\"9\":{\"themes\":[3]}},\"environments\":{\"1\":{}}}')\n"
+            "theme = avatars:themeIdForAvatar(9)\n"
+            "ready, notReady = tostring(avatars:avatarReady(2)), tostring(avatars:avatarReady(77))\n"
+            "avatars:clearQueue()"),
+        "ok");
     EXPECT_EQ(global("stored"), "{\"avatars\":{\"9\":{\"themes\":[3]}},\"environments\":{\"1\":{}}}");
     EXPECT_EQ(global("theme"), "3");
     EXPECT_EQ(global("ready"), "true");
@@ -78,12 +80,14 @@ TEST_F(AvatarBindingsTest, ManagerFromScripts) {
 // A script that asks for the avatar again when it hears of the failure gets a fresh download.
 TEST_F(AvatarBindingsTest, FailureCallbackMayAskForTheAvatarAgain) {
     manager_->updateBaseURL("http://assets.test");
-    EXPECT_EQ(outcomeOf("retried = false\n"
+    EXPECT_EQ(outcomeOf(
+                  "retried = false\n"
                   "avatars:loadAvatar(50, 'Avatar50_head', false, false, function(text)\n"
                   "  if not retried then retried = true; avatars:loadAvatar(50, 'Avatar50_head', false, false) end\n"
                   "end)"),
               "ok");
-    for (int attempt = 0; attempt < 3; ++attempt) RecordedHttpRequests::complete(http_.last().requestID, 0, 503, "busy");
+    for (int attempt = 0; attempt < 3; ++attempt)
+        RecordedHttpRequests::complete(http_.last().requestID, 0, 503, "busy");
     outcomeOf("retriedText = tostring(retried)");
     EXPECT_EQ(global("retriedText"), "true");
     EXPECT_EQ(manager_->statusForAvatar(50)->state, FETCH_LIBRARY_JSON);
@@ -116,10 +120,13 @@ TEST_F(AvatarBindingsTest, AsyncSpriteFormsFromScripts) {
         // A file of its own for each form, so none is cached yet.
         const std::string path = dirs_.root() + "/async" + std::to_string(n++) + ".png";
         avatartest::writeFile(path, avatartest::pngBytes(9, 20, 10));
-        const std::string setup = "local file = '" + path + "'\n"
-                                  "local texture = TextureCache:getInstance():addImage('images/transparentPixel.png')\n";
-        EXPECT_EQ(outcomeOf(setup + "local s = " + c.call + "\nkind = tolua.type(s)\n"
-                      "local size = s:getContentSize()\nshown = size.width .. 'x' .. size.height\nkeep = s"),
+        const std::string setup =
+            "local file = '" + path +
+            "'\n"
+            "local texture = TextureCache:getInstance():addImage('images/transparentPixel.png')\n";
+        EXPECT_EQ(outcomeOf(setup + "local s = " + c.call +
+                            "\nkind = tolua.type(s)\n"
+                            "local size = s:getContentSize()\nshown = size.width .. 'x' .. size.height\nkeep = s"),
                   "ok")
             << c.call;
         EXPECT_EQ(global("kind"), "MFAsyncLoadSprite") << c.call;
@@ -142,7 +149,8 @@ TEST_F(AvatarBindingsTest, WrongObjectsAreScriptErrors) {
     for (const char* call : {"avatars:themeIdForAvatar({})", "avatars:avatarReady('one')"}) {
         EXPECT_EQ(outcomeOf(call), "ok") << call;
     }
-    EXPECT_NE(outcomeOf("AvatarManager.loadAvatar({}, 1, 'a', true, false, nil)").find("loadAvatar"), std::string::npos);
+    EXPECT_NE(outcomeOf("AvatarManager.loadAvatar({}, 1, 'a', true, false, nil)").find("loadAvatar"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ protected:
         const std::string collector = PokerServices::sharedManager()->getCLogHttpServerAddress();
         for (const auto& request : http_.requests()) {
             MFParameterMap params;
-            if (request.url == collector && fromQueryString(params, request.params) && params["log"] == "avatar_manager") {
+            if (request.url == collector && fromQueryString(params, request.params) &&
+                params["log"] == "avatar_manager") {
                 records.push_back(params);
             }
         }
@@ -109,7 +110,8 @@ protected:
     std::vector<std::string> eventSummaries() const {
         std::vector<std::string> out;
         for (auto& record : avatarEvents()) {
-            out.push_back(record["status"] + " " + record["avatar_id"] + " " + record["httpStatus"] + " " + record["err"]);
+            out.push_back(record["status"] + " " + record["avatar_id"] + " " + record["httpStatus"] + " " +
+                          record["err"]);
         }
         return out;
     }
@@ -128,15 +130,16 @@ protected:
 };
 
 TEST_F(AvatarManagerTest, StateNames) {
-    const char* names[] = {"FETCH_UNKNOWN", "FETCH_QUEUED", "FETCH_LIBRARY_JSON", "FETCH_TEXTURE",
-                           "FETCH_STATUS_COMPLETE", "FETCH_STATUS_FAILED"};
+    const char* names[] = {"FETCH_UNKNOWN", "FETCH_QUEUED",          "FETCH_LIBRARY_JSON",
+                           "FETCH_TEXTURE", "FETCH_STATUS_COMPLETE", "FETCH_STATUS_FAILED"};
     for (int state = 0; state < 6; ++state) EXPECT_STREQ(fetchStateName(state), names[state]);
     EXPECT_STREQ(fetchStateName(6), "UNKNOWN");
     EXPECT_STREQ(fetchStateName(-1), "UNKNOWN");
 }
 
 TEST_F(AvatarManagerTest, PathsAndURLs) {
-    EXPECT_EQ(manager_->urlForFile(45, "library.json"), std::string(kBase) + "/Mobile_Avatars_v2/Avatar45/library.json");
+    EXPECT_EQ(manager_->urlForFile(45, "library.json"),
+              std::string(kBase) + "/Mobile_Avatars_v2/Avatar45/library.json");
     EXPECT_EQ(manager_->filenameForPart(45, "a.png", false),
               engine::FileUtils::getInstance()->getWritablePath() + "Avatars/Avatar45/a.png");
     EXPECT_EQ(manager_->filenameForPart(45, "a.png", true), "flump/Avatar45/a.png");
@@ -163,8 +166,9 @@ TEST_F(AvatarManagerTest, ShippedAvatarIsShownAtOnceWithoutDownload) {
 TEST_F(AvatarManagerTest, ARequestsFunctionIsLetGoWithItsSpriteAndTheManager) {
     lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
     const int height = lua_gettop(L);
-    ASSERT_TRUE(ScriptCommands::run("probe = setmetatable({}, {__mode = 'v'}) local held = {} probe[1] = held "
-                                    "probed = function() return held end"));
+    ASSERT_TRUE(
+        ScriptCommands::run("probe = setmetatable({}, {__mode = 'v'}) local held = {} probe[1] = held "
+                            "probed = function() return held end"));
     lua_getglobal(L, "probed");
     const int handler = engine::LuaFunctionRegistry::store(L, -1);
     lua_pop(L, 1);
@@ -230,8 +234,9 @@ TEST_F(AvatarManagerTest, AvatarAskedForWhileItsLastAtlasIsDeliveredIsFinishedBy
     ASSERT_EQ(fileOf(atlas), "atlas0.png");
     const std::string png = avatartest::pngBytes(90);
     avatartest::writeFile(atlas.path, png);
-    MFHttpClientManager::sharedManager()->onCompleteAndroidRequest(atlas.requestID, 0, 200, static_cast<int>(png.size()),
-                                                                   "", MFHttpClientManager::HeaderList{});
+    MFHttpClientManager::sharedManager()->onCompleteAndroidRequest(atlas.requestID, 0, 200,
+                                                                   static_cast<int>(png.size()), "",
+                                                                   MFHttpClientManager::HeaderList{});
     engine::RefPtr<MFAvatarSprite> late(manager_->loadAvatar(45, symbolFor(45), true, false, 0));
     ASSERT_TRUE(early && late);
     RecordedHttpRequests::runFrames();
@@ -290,10 +295,11 @@ TEST_F(AvatarManagerTest, EachFileGetsThreeAttempts) {
                 EXPECT_EQ(ScriptCommands::callbackArguments(name), std::vector<std::string>{"{\"result\":\"failed\"}"});
                 const std::string code = std::to_string(failure.status);
                 const std::string tag = " " + std::to_string(id) + " " + code + " ";
-                EXPECT_EQ(eventSummaries(), (std::vector<std::string>{"PART_FETCH_FAILED" + tag + "failed_to_fetch_library.json",
-                                                                      "PART_FETCH_FAILED" + tag + "failed_to_fetch_library.json",
-                                                                      "PART_FETCH_FAILED" + tag + "failed_to_fetch_library.json",
-                                                                      "FETCH_STATUS_FAILED" + tag + "failed_to_fetch_avatar"}));
+                EXPECT_EQ(eventSummaries(),
+                          (std::vector<std::string>{"PART_FETCH_FAILED" + tag + "failed_to_fetch_library.json",
+                                                    "PART_FETCH_FAILED" + tag + "failed_to_fetch_library.json",
+                                                    "PART_FETCH_FAILED" + tag + "failed_to_fetch_library.json",
+                                                    "FETCH_STATUS_FAILED" + tag + "failed_to_fetch_avatar"}));
                 continue;
             }
             serveNext(id);  // the library at last; the atlas gets three attempts of its own
@@ -370,7 +376,8 @@ TEST_F(AvatarManagerTest, PlaceholderWhenNoFallbackIsWantedOrReady) {
         bool useFallback;
     } cases[] = {{46, false}, {47, true}};  // 47's fallback, avatar 1, lacks the symbol derived for it
     for (const auto& c : cases) {
-        MFAvatarSprite* sprite = manager_->loadAvatar(c.id, "Avatar" + std::to_string(c.id) + "_missing", c.useFallback, false, 0);
+        MFAvatarSprite* sprite = manager_->loadAvatar(c.id, "Avatar" + std::to_string(c.id) + "_missing", c.useFallback,
+                                                      false, 0);
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->getPath(), "") << c.id;
         EXPECT_EQ(manager_->trackedCount(c.id), 1u) << c.id;
@@ -532,13 +539,16 @@ TEST_F(AvatarManagerTest, EventRecordsAreCopiedToTheLogAsWarnings) {
         const std::size_t at = line.text.find("log=avatar_manager");
         if (line.priority == ANDROID_LOG_WARN && at != std::string::npos) warnings.push_back(line.text.substr(at));
     }
-    const std::string part = "log=avatar_manager&status=PART_FETCH_FAILED&avatar_id=62&httpStatus=404&err=failed_to_fetch_library.json";
-    EXPECT_EQ(warnings,
-              (std::vector<std::string>{
-                  "log=avatar_manager&status=parse_json_error&avatar_id=61&httpStatus=200&err=no_atlases_or_textureGroups_specified_for_avatar",
-                  "log=avatar_manager&status=FETCH_STATUS_FAILED&avatar_id=61&httpStatus=200&err=failed_to_parse_json",
-                  part, part, part,
-                  "log=avatar_manager&status=FETCH_STATUS_FAILED&avatar_id=62&httpStatus=404&err=failed_to_fetch_avatar"}));
+    const std::string part =
+        "log=avatar_manager&status=PART_FETCH_FAILED&avatar_id=62&httpStatus=404&err=failed_to_fetch_library.json";
+    EXPECT_EQ(
+        warnings,
+        (std::vector<std::string>{
+            "log=avatar_manager&status=parse_json_error&avatar_id=61&httpStatus=200&err=no_atlases_or_textureGroups_"
+            "specified_for_avatar",
+            "log=avatar_manager&status=FETCH_STATUS_FAILED&avatar_id=61&httpStatus=200&err=failed_to_parse_json", part,
+            part, part,
+            "log=avatar_manager&status=FETCH_STATUS_FAILED&avatar_id=62&httpStatus=404&err=failed_to_fetch_avatar"}));
     EXPECT_EQ(eventSummaries().size(), warnings.size());
 }
 
@@ -572,8 +582,8 @@ TEST_F(AvatarManagerTest, LibraryWithGroupsUsesTheLastGroupsAtlasesAndEveryGroup
 
 // Requests that never start and completions in states nobody expects give their slot back.
 TEST_F(AvatarManagerTest, SlotsAreFreedByUnstartedRequestsAndStrayCompletions) {
-    MFHttpClient::setRequestSender([](int, const std::string&, const std::string&, const std::string&, bool, bool,
-                                      bool) { return 0; });
+    MFHttpClient::setRequestSender(
+        [](int, const std::string&, const std::string&, const std::string&, bool, bool, bool) { return 0; });
     const int handler = ScriptCommands::makeCallback("unstarted");
     manager_->loadAvatar(40, symbolFor(40), false, false, handler);
     manager_->loadAvatar(41, symbolFor(41), false, false, 0);

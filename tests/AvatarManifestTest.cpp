@@ -25,12 +25,11 @@ TEST_F(ManifestTest, GenderThemeAndLabelFollowTheDocumentWithFallbacks) {
         int themeId;
         const char* theme;
     } cases[] = {
-        {3, "F", 1, "Beach"},     // 7 is not a supported theme id, but its label is known
-        {4, "U", 1, "Casino"},    // an empty theme list gives theme 1, which has no environment
-        {5, "M", 1, "Casino"},    // no themes at all
-        {6, "U", 8, "Space"},
-        {9, "M", 2, "Casino"},    // " +9x" reads as 9; environment 2 has no label of its own
-        {1, "U", 1, "Casino"},    // unknown: not the label of environment 1 either
+        {3, "F", 1, "Beach"},                           // 7 is not a supported theme id, but its label is known
+        {4, "U", 1, "Casino"},                          // an empty theme list gives theme 1, which has no environment
+        {5, "M", 1, "Casino"},                          // no themes at all
+        {6, "U", 8, "Space"},   {9, "M", 2, "Casino"},  // " +9x" reads as 9; environment 2 has no label of its own
+        {1, "U", 1, "Casino"},                          // unknown: not the label of environment 1 either
         {-7, "U", 1, "Casino"},
     };
     for (const auto& c : cases) {
@@ -44,8 +43,8 @@ TEST_F(ManifestTest, GenderThemeAndLabelFollowTheDocumentWithFallbacks) {
 TEST_F(ManifestTest, SupportedThemeIdsPassThroughAndOthersReadAsOne) {
     std::string avatars;
     for (int theme = -1; theme <= 10; ++theme) {
-        avatars += (avatars.empty() ? "" : ",") + std::string("\"") + std::to_string(100 + theme) +
-                   "\":{\"themes\":[" + std::to_string(theme) + "]}";
+        avatars += (avatars.empty() ? "" : ",") + std::string("\"") + std::to_string(100 + theme) + "\":{\"themes\":[" +
+                   std::to_string(theme) + "]}";
     }
     manifest.update("{\"avatars\":{" + avatars + "},\"environments\":{\"1\":{}}}");
     for (int theme = -1; theme <= 10; ++theme) {

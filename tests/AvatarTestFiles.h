@@ -22,8 +22,12 @@
 
 namespace avatartest {
 
-inline std::string symbolFor(int id) { return "Avatar" + std::to_string(id) + "_head"; }
-inline std::string atlasName(int index) { return "atlas" + std::to_string(index) + ".png"; }
+inline std::string symbolFor(int id) {
+    return "Avatar" + std::to_string(id) + "_head";
+}
+inline std::string atlasName(int index) {
+    return "atlas" + std::to_string(index) + ".png";
+}
 
 // A library with `atlases` atlas images; atlas i holds the symbol Avatar<id>_part<i>, atlas 0
 // also the head (rect 2,0,4,4 with origin 2,1).
@@ -51,13 +55,16 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline bool fileExists(const std::string& path) { return MFFileUtils::fileExistsAtPath(path); }
+inline bool fileExists(const std::string& path) {
+    return MFFileUtils::fileExistsAtPath(path);
+}
 
 // Writes the library and atlases of an avatar into `folder` (made if needed).
 inline void writeAvatar(const std::string& folder, int id, int atlases = 1) {
     MFFileUtils::createDirectory(folder);
     writeFile(folder + "/library.json", libraryJson(id, atlases));
-    for (int i = 0; i < atlases; ++i) writeFile(folder + "/" + atlasName(i), pngBytes(static_cast<std::uint8_t>(40 + i)));
+    for (int i = 0; i < atlases; ++i)
+        writeFile(folder + "/" + atlasName(i), pngBytes(static_cast<std::uint8_t>(40 + i)));
 }
 
 // Runs frames until the background image loads have all called back.

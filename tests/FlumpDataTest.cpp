@@ -31,12 +31,8 @@ TEST(FlumpDataTest, OriginOffsetAndRectRules) {
         engine::Point origin;
         engine::Rect rect;
     } cases[] = {
-        {"a", {10, 20}, {1, 2, 30, 40}},
-        {"b", {-10, -20}, {0, 0, 8, 8}},
-        {"c", {0, 0}, {0, 0, 0, 0}},
-        {"d", {-4, -5}, {0, 0, 0, 0}},
-        {"e", {0, 0}, {1.5f, 2.5f, 0, 0}},
-        {"f", {0, 0}, {0, 0, 0, 0}},
+        {"a", {10, 20}, {1, 2, 30, 40}}, {"b", {-10, -20}, {0, 0, 8, 8}},   {"c", {0, 0}, {0, 0, 0, 0}},
+        {"d", {-4, -5}, {0, 0, 0, 0}},   {"e", {0, 0}, {1.5f, 2.5f, 0, 0}}, {"f", {0, 0}, {0, 0, 0, 0}},
         {"", {0, 0}, {0, 0, 0, 4}},  // neither symbol nor name: the empty name
     };
     for (const auto& c : cases) {
@@ -51,7 +47,8 @@ TEST(FlumpDataTest, OriginOffsetAndRectRules) {
 
 TEST(FlumpDataTest, FirstRecordOfASymbolWins) {
     FlumpData data;
-    data.addAtlasDataFromJson(parsed(R"({"textures":[{"symbol":"s","rect":[1,1,1,1]},{"symbol":"s","rect":[2,2,2,2]}]})"),
+    data.addAtlasDataFromJson(parsed(
+                                  R"({"textures":[{"symbol":"s","rect":[1,1,1,1]},{"symbol":"s","rect":[2,2,2,2]}]})"),
                               "one.png");
     data.addAtlasDataFromJson(parsed(R"({"textures":[{"symbol":"s","rect":[3,3,3,3]}]})"), "two.png");
     ASSERT_NE(data.getAtlasData("s"), nullptr);
@@ -62,7 +59,8 @@ TEST(FlumpDataTest, FirstRecordOfASymbolWins) {
 
 TEST(FlumpDataTest, AtlasesOfTheWrongShapeAddNothing) {
     FlumpData data;
-    for (const char* text : {"[]", "null", "{}", R"({"textures":{}})", R"({"textures":"x"})", R"({"textures":[1,"a",[]]})"}) {
+    for (const char* text :
+         {"[]", "null", "{}", R"({"textures":{}})", R"({"textures":"x"})", R"({"textures":[1,"a",[]]})"}) {
         data.addAtlasDataFromJson(parsed(text), "x.png");
     }
     // Non-object textures read as nameless entries: at most the one empty-named record.

@@ -14,11 +14,14 @@
 
 namespace {
 
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+lua_State* luaState() {
+    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+}
 
 std::string run(const std::string& expression) {
     engine::LuaStackGuard guard(luaState());
-    const std::string code = "local r = {" + expression + "} for i = 1, #r do r[i] = tostring(r[i]) end "
+    const std::string code = "local r = {" + expression +
+                             "} for i = 1, #r do r[i] = tostring(r[i]) end "
                              "__result = table.concat(r, ' ')";
     if (engine::LuaEngine::defaultEngine()->executeString(code.c_str()) != 0) return "<error>";
     lua_getglobal(luaState(), "__result");
@@ -49,7 +52,8 @@ TEST(IntegrationBindingsTest, EachEntryReachesItsJavaCallAndEchoesItsTexts) {
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_EQ(run(c.call), c.result) << c.call;
-        EXPECT_EQ(log.countEndingWith(std::string(": ") + (c.failureText ? c.failureText : "")), c.failureText ? 1u : 0u)
+        EXPECT_EQ(log.countEndingWith(std::string(": ") + (c.failureText ? c.failureText : "")),
+                  c.failureText ? 1u : 0u)
             << c.call;
     }
     // The purchase reaches the store a tenth of a second later.

@@ -15,7 +15,9 @@
 namespace servicestest {
 namespace {
 
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+lua_State* luaState() {
+    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+}
 
 // The value of a Lua expression as text ("nil" for nil).
 std::string lua(const std::string& expression) {
@@ -42,7 +44,8 @@ std::uint32_t boxedId(const char* name) {
 class NativeCommands : public engine::Ref {
 public:
     NativeCommands() {
-        bus()->addObserver(this, notification_selector(NativeCommands::command), "notification.sys.native_client_command");
+        bus()->addObserver(this, notification_selector(NativeCommands::command),
+                           "notification.sys.native_client_command");
         bus()->addObserver(this, notification_selector(NativeCommands::commandArgs),
                            "notification.sys.native_client_commandArgs");
     }
@@ -190,7 +193,8 @@ TEST_F(LuaBridgeServicesTest, NativeClientCommandsCarryTheirTexts) {
         ASSERT_TRUE(ScriptCommands::run(c.call)) << c.call;
         ASSERT_EQ(commands.posted.size(), 1u) << c.call;
         const std::string pattern = std::regex_replace(c.posted, std::regex("[.|%?]"), "\\$&");
-        EXPECT_TRUE(std::regex_match(commands.posted[0], std::regex(std::regex_replace(pattern, std::regex("H"), "[1-9][0-9]*"))))
+        EXPECT_TRUE(std::regex_match(commands.posted[0],
+                                     std::regex(std::regex_replace(pattern, std::regex("H"), "[1-9][0-9]*"))))
             << c.call << " posted " << commands.posted[0];
     }
     DeploymentSettings::sharedManager()->setWebServiceHost(host);
@@ -247,7 +251,8 @@ TEST_F(LuaBridgeServicesTest, TextsTakenByReferenceComeBack) {
         {"LuaBridge:logSplunkStringDict('log=x')", "log=x"},
         {"LuaBridge:postNotification('notification.test.nothing')", "notification.test.nothing"},
         {"LuaBridge:makePersistRequest('/api/x/', 'a=1', f)", "/api/x/ a=1"},
-        {"LuaBridge:makeRawHttpRequest('http://127.0.0.1:9/', 'GET', 'q=1', '', false, f)", "http://127.0.0.1:9/ GET q=1 "},
+        {"LuaBridge:makeRawHttpRequest('http://127.0.0.1:9/', 'GET', 'q=1', '', false, f)",
+         "http://127.0.0.1:9/ GET q=1 "},
         {"LuaBridge:partnerManagerInit('cfg')", "cfg"},
     };
     for (const auto& [call, expected] : cases) {
@@ -332,8 +337,9 @@ TEST_F(LuaBridgeServicesTest, ClassTablesOfTheProgramsClasses) {
               std::to_string(static_cast<engine::Ref*>(services())->getReferenceCount()));
     EXPECT_EQ(lua("BetTracker:create():currentBetAsString()"), "0");
     PostedNotifications posted({"notification.test.from_script"});
-    ASSERT_TRUE(ScriptCommands::run("MFNotificationCenter:sharedNotificationCenter():postNotification("
-                                    "'notification.test.from_script')"));
+    ASSERT_TRUE(
+        ScriptCommands::run("MFNotificationCenter:sharedNotificationCenter():postNotification("
+                            "'notification.test.from_script')"));
     EXPECT_EQ(posted.posted, std::vector<std::string>{"notification.test.from_script"});
 
     // The five-argument form with a function keeps a callback for the answer; the

@@ -111,7 +111,8 @@ TEST_F(LuaBridgeTest, ErrorCodesBecomeConnectionErrors) {
     } cases[] = {
         {-1, "{\"message\":\"POKER_CONNECTION_ERROR\", \"data\":{\"error\":-1,\"error_str\":\"ERR_NO_INTERNET\"}}"},
         {-2, "{\"message\":\"POKER_CONNECTION_ERROR\", \"data\":{\"error\":-2,\"error_str\":\"ERR_NO_FACEBOOK\"}}"},
-        {-3, "{\"message\":\"POKER_CONNECTION_ERROR\", \"data\":{\"error\":-3,\"error_str\":\"ERR_CONNECTING_SERVER\"}}"},
+        {-3,
+         "{\"message\":\"POKER_CONNECTION_ERROR\", \"data\":{\"error\":-3,\"error_str\":\"ERR_CONNECTING_SERVER\"}}"},
         {-999, "{\"message\":\"POKER_CONNECTION_ERROR\", \"data\":{\"error\":-999,\"error_str\":\"ERR_UNKNOWN\"}}"},
         {0, "{\"message\":\"POKER_CONNECTION_ERROR\", \"data\":{\"error\":0,\"error_str\":\"ERR_UNKNOWN\"}}"},
     };
@@ -132,7 +133,9 @@ TEST_F(LuaBridgeTest, ModalDialogNotifications) {
          {"{\"message\":\"MODAL_DIALOG\", \"data\":{\"body\":\"Sorry, there are no offers available at this time.\","
           "\"title\":\"No Offers Available\"}}"},
          nullptr},
-        {MFString::stringWithCString("notification.modal_dialog.other"), {}, "No modal dialog key: notification.modal_dialog.other"},
+        {MFString::stringWithCString("notification.modal_dialog.other"),
+         {},
+         "No modal dialog key: notification.modal_dialog.other"},
         {nullptr, {}, "missing modalDialogKey"},
         {engine::Dictionary::create(), {}, "missing modalDialogKey"},
     };
@@ -195,8 +198,8 @@ TEST_F(LuaBridgeTest, RequestCompletionReachesTheScriptFunction) {
     run("function onAnswer(text) answer = text end");
     const int handler = handlerFor("onAnswer");
     ASSERT_GT(handler, 0);
-    auto* invocation = MFInvocation::createInvocation(
-        bridge(), callfuncO_selector(LuaBridge::genericRequestHandler), MFString::stringWithSInt32(handler));
+    auto* invocation = MFInvocation::createInvocation(bridge(), callfuncO_selector(LuaBridge::genericRequestHandler),
+                                                      MFString::stringWithSInt32(handler));
     engine::Dictionary* answer = engine::Dictionary::create();
     answer->setObject(MFString::stringWithCString(std::to_string(handler)), "user_info");
     answer->setObject(MFString::stringWithCString("{\"result\":\"ok\"}"), "data");
@@ -330,8 +333,9 @@ protected:
 };
 
 TEST_F(LuaBridgeStartTest, InitScriptRegistersTheHandlerThatGetsTheAppContext) {
-    writeInit("started = {} assert(PLATFORM == 'android') "
-              "LuaBridge:registerBridgeMessageHandler(function(text) started[#started + 1] = text end)");
+    writeInit(
+        "started = {} assert(PLATFORM == 'android') "
+        "LuaBridge:registerBridgeMessageHandler(function(text) started[#started + 1] = text end)");
     bridge()->startLua();
     run("count = tostring(#started) first = started[1]");
     EXPECT_EQ(global("count"), "1");

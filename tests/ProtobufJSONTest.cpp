@@ -112,7 +112,9 @@ protected:
     }
 
     template <typename Setter>
-    void set(const char* name, Setter setter) { setter(message_->GetReflection(), descriptor_->FindFieldByName(name)); }
+    void set(const char* name, Setter setter) {
+        setter(message_->GetReflection(), descriptor_->FindFieldByName(name));
+    }
 
     google::protobuf::DescriptorPool pool_;
     google::protobuf::DynamicMessageFactory factory_;
@@ -124,10 +126,16 @@ TEST_F(ScalarKindsTest, FloatsWidenAndIntegersKeepAllDigits) {
     auto* m = message_.get();
     set("f", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) { r->SetFloat(m, f, 0.1f); });
     set("d", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) { r->SetDouble(m, f, 2.0); });
-    set("s64", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) { r->SetInt64(m, f, std::numeric_limits<std::int64_t>::min()); });
+    set("s64", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) {
+        r->SetInt64(m, f, std::numeric_limits<std::int64_t>::min());
+    });
     set("sf32", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) { r->SetInt32(m, f, -7); });
-    set("fx64", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) { r->SetUInt64(m, f, 18446744073709551615ULL); });
-    set("raw", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) { r->SetString(m, f, std::string("a\0b", 3)); });
+    set("fx64", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) {
+        r->SetUInt64(m, f, 18446744073709551615ULL);
+    });
+    set("raw", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) {
+        r->SetString(m, f, std::string("a\0b", 3));
+    });
     set("fl", [m](const google::protobuf::Reflection* r, const FieldDescriptor* f) { r->AddFloat(m, f, 1.5f); });
     EXPECT_EQ(converted(*m),
               "{\"d\":2.0,\"f\":0.10000000149011612,\"fl\":[1.5],\"fx64\":18446744073709551615,"
@@ -157,9 +165,23 @@ private:
     bool chance(unsigned oneIn) { return random_() % oneIn == 0; }
     std::uint64_t wide() { return (std::uint64_t(random_()) << 32) ^ random_(); }
     std::string text() {
-        static const std::string pieces[] = {"a", "Z", "\"", "\\", "\n", "\t", "\x7f", "/", "\xc3\xa9",
-                                             "\xe2\x82\xac", "\xf0\x9f\x82\xa1", "\x01", "\xff", "\xc0\x80",
-                                             "\xed\xa0\x80", "\x80", " "};
+        static const std::string pieces[] = {"a",
+                                             "Z",
+                                             "\"",
+                                             "\\",
+                                             "\n",
+                                             "\t",
+                                             "\x7f",
+                                             "/",
+                                             "\xc3\xa9",
+                                             "\xe2\x82\xac",
+                                             "\xf0\x9f\x82\xa1",
+                                             "\x01",
+                                             "\xff",
+                                             "\xc0\x80",
+                                             "\xed\xa0\x80",
+                                             "\x80",
+                                             " "};
         std::string out;
         const int length = static_cast<int>(random_() % 12);
         for (int i = 0; i < length; ++i) out += pieces[random_() % std::size(pieces)];
@@ -169,7 +191,9 @@ private:
     void setOne(Message& message, const FieldDescriptor* field, int depth) {
         const auto* r = message.GetReflection();
         switch (field->cpp_type()) {
-            case FieldDescriptor::CPPTYPE_INT32: r->SetInt32(&message, field, static_cast<std::int32_t>(random_())); break;
+            case FieldDescriptor::CPPTYPE_INT32:
+                r->SetInt32(&message, field, static_cast<std::int32_t>(random_()));
+                break;
             case FieldDescriptor::CPPTYPE_INT64: r->SetInt64(&message, field, static_cast<std::int64_t>(wide())); break;
             case FieldDescriptor::CPPTYPE_UINT32: r->SetUInt32(&message, field, random_()); break;
             case FieldDescriptor::CPPTYPE_UINT64: r->SetUInt64(&message, field, wide()); break;
@@ -191,7 +215,9 @@ private:
     void addOne(Message& message, const FieldDescriptor* field, int depth) {
         const auto* r = message.GetReflection();
         switch (field->cpp_type()) {
-            case FieldDescriptor::CPPTYPE_INT32: r->AddInt32(&message, field, static_cast<std::int32_t>(random_())); break;
+            case FieldDescriptor::CPPTYPE_INT32:
+                r->AddInt32(&message, field, static_cast<std::int32_t>(random_()));
+                break;
             case FieldDescriptor::CPPTYPE_INT64: r->AddInt64(&message, field, static_cast<std::int64_t>(wide())); break;
             case FieldDescriptor::CPPTYPE_UINT32: r->AddUInt32(&message, field, random_()); break;
             case FieldDescriptor::CPPTYPE_UINT64: r->AddUInt64(&message, field, wide()); break;
@@ -217,8 +243,7 @@ TEST(ProtobufJSONTest, DirectWriterAgreesWithTheCompactWriterOnEveryMessageType)
     const auto* pool = google::protobuf::DescriptorPool::generated_pool();
     google::protobuf::MessageFactory* factory = google::protobuf::MessageFactory::generated_factory();
     // Touch one type per schema so each generated file is registered.
-    const Descriptor* anchors[] = {pb_player::descriptor(), pb_table_state::descriptor(),
-                                   pb_lobby_row::descriptor()};
+    const Descriptor* anchors[] = {pb_player::descriptor(), pb_table_state::descriptor(), pb_lobby_row::descriptor()};
     int types = 0;
     for (const Descriptor* anchor : anchors) {
         const google::protobuf::FileDescriptor* file = anchor->file();

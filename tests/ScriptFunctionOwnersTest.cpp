@@ -112,9 +112,18 @@ TEST_F(ScriptFunctionOwnersTest, AFunctionANativeObjectLetsGoIsCollected) {
     };
     unsigned int timer = 0;
     const Owner owners[] = {
-        {"node, life events replaced", [&](int h) { object = engine::Node::create(); node()->registerScriptHandler(h); },
+        {"node, life events replaced",
+         [&](int h) {
+             object = engine::Node::create();
+             node()->registerScriptHandler(h);
+         },
          [&] { node()->unregisterScriptHandler(); }},
-        {"node gone", [&](int h) { object = engine::Node::create(); node()->registerScriptHandler(h); }, drop},
+        {"node gone",
+         [&](int h) {
+             object = engine::Node::create();
+             node()->registerScriptHandler(h);
+         },
+         drop},
         {"node, update replaced",
          [&](int h) {
              object = engine::Node::create();
@@ -149,7 +158,8 @@ TEST_F(ScriptFunctionOwnersTest, AFunctionANativeObjectLetsGoIsCollected) {
         {"script timer unscheduled",
          [&](int h) { timer = engine::ScriptScheduler::scheduleScriptFunc(h, 1.0f, false); },
          [&] { engine::ScriptScheduler::unscheduleScriptEntry(timer); }},
-        {"nine-slice, tap replaced", nineSlice, [&] { static_cast<MFScale9Sprite*>(node())->registerScriptHandler(otherFunction()); }},
+        {"nine-slice, tap replaced", nineSlice,
+         [&] { static_cast<MFScale9Sprite*>(node())->registerScriptHandler(otherFunction()); }},
         {"nine-slice gone", nineSlice, drop},
         {"edit field gone", [&](int h) { object = editField(h); }, drop},
         {"banner gone",
@@ -167,9 +177,7 @@ TEST_F(ScriptFunctionOwnersTest, AFunctionANativeObjectLetsGoIsCollected) {
          },
          drop},
         {"request invocation gone",
-         [&](int h) {
-             object = MFInvocation::createScriptInvocation(nullptr, nullptr, engine::ScriptFunction(h));
-         },
+         [&](int h) { object = MFInvocation::createScriptInvocation(nullptr, nullptr, engine::ScriptFunction(h)); },
          drop},
         {"alert view answered",
          [&](int h) {
@@ -177,8 +185,8 @@ TEST_F(ScriptFunctionOwnersTest, AFunctionANativeObjectLetsGoIsCollected) {
              static_cast<MFAlertViewManager*>(object.get())->alertView("t", "m", "a", "b", h);
          },
          [&] { static_cast<MFAlertViewManager*>(object.get())->onAlertViewDidDismiss(0, 1000); }},
-        {"async sprite gone",
-         [&](int h) { object = MFAsyncLoadSprite::initAsyncWithFile(png.c_str(), texture, h); }, drop},
+        {"async sprite gone", [&](int h) { object = MFAsyncLoadSprite::initAsyncWithFile(png.c_str(), texture, h); },
+         drop},
         {"avatar sprite told once",
          [&](int h) {
              // Not in the texture cache: the sprite waits for its image, holding the function.
@@ -187,8 +195,7 @@ TEST_F(ScriptFunctionOwnersTest, AFunctionANativeObjectLetsGoIsCollected) {
              ASSERT_NE(object.get(), nullptr);
          },
          [&] { static_cast<MFAvatarSprite*>(object.get())->fireLuaCallback(); }},
-        {"bridge's command handler replaced",
-         [&](int h) { LuaBridge::registerBridgeMessageHandler(h); },
+        {"bridge's command handler replaced", [&](int h) { LuaBridge::registerBridgeMessageHandler(h); },
          [&] { LuaBridge::registerBridgeMessageHandler(0); }},
     };
     // The bridge's handler of the suite is put back afterwards, under a new id.

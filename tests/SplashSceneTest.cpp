@@ -56,7 +56,8 @@ protected:
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     void writeSplash(int width, int height) {
-        engine::Image image(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200));
+        engine::Image image(width, height,
+                            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200));
         ASSERT_TRUE(image.saveToPng(dir_ + "/" + SplashScene::kImageFile));
         engine::FileUtils::getInstance()->setResourceRoot(dir_);
     }
@@ -67,7 +68,8 @@ protected:
 TEST_F(SplashSceneTest, TheSplashIsCentredAndScaledToCoverTheDesignWindow) {
     engine::GLView::getInstance()->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::NoBorder);
     engine::Director::getInstance()->setOpenGLView(engine::GLView::getInstance());
-    for (const auto& [width, height, scale] : {std::tuple{1024, 768, 1136.0f / 1024}, std::tuple{1280, 720, 640.0f / 720}}) {
+    for (const auto& [width, height, scale] :
+         {std::tuple{1024, 768, 1136.0f / 1024}, std::tuple{1280, 720, 640.0f / 720}}) {
         writeSplash(width, height);
         engine::RefPtr<SplashScene> layer(SplashScene::create());
         ASSERT_TRUE(layer);

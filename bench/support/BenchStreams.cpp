@@ -75,8 +75,14 @@ pb_table_state ninePlayerTableState(std::uint32_t round) {
 }
 
 pb_sc_chat chatLine(int n) {
-    static const char* const kLines[] = {"nice hand", "gl all", "what a river, unbelievable", "ty", "lol",
-                                         "who is going to call that?", "brb", "gg wp everyone, see you tomorrow"};
+    static const char* const kLines[] = {"nice hand",
+                                         "gl all",
+                                         "what a river, unbelievable",
+                                         "ty",
+                                         "lol",
+                                         "who is going to call that?",
+                                         "brb",
+                                         "gg wp everyone, see you tomorrow"};
     pb_sc_chat chat;
     chat.set_table_id(kTable);
     chat.set_seat(static_cast<std::uint32_t>(n % 9));
@@ -94,7 +100,8 @@ std::string frameOf(const google::protobuf::Message& message) {
 }
 
 void Messages::add(const google::protobuf::Message& message) {
-    if (!prototype) prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(message.GetDescriptor());
+    if (!prototype)
+        prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(message.GetDescriptor());
     frames.push_back(frameOf(message));
     bodies.push_back(message.SerializeAsString());
     frameBytes += frames.back().size();

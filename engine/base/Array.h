@@ -10,7 +10,7 @@ namespace engine {
 // An ordered array of engine objects; it retains what it holds.
 class Array : public Ref {
 public:
-    static Array* create();                      // autoreleased
+    static Array* create();  // autoreleased
     static Array* createWithCapacity(std::size_t capacity);
     ~Array() override;
 

@@ -45,12 +45,24 @@ Dictionary::~Dictionary() {
     removeAllObjects();
 }
 
-Ref* Dictionary::objectForKey(std::string_view key) const { return findValue(stringKeyed_, key); }
-Ref* Dictionary::objectForKey(std::int64_t key) const { return findValue(intKeyed_, key); }
-void Dictionary::setObject(Ref* object, const std::string& key) { replaceValue(stringKeyed_, key, object); }
-void Dictionary::setObject(Ref* object, std::int64_t key) { replaceValue(intKeyed_, key, object); }
-void Dictionary::removeObjectForKey(const std::string& key) { eraseValue(stringKeyed_, key); }
-void Dictionary::removeObjectForKey(std::int64_t key) { eraseValue(intKeyed_, key); }
+Ref* Dictionary::objectForKey(std::string_view key) const {
+    return findValue(stringKeyed_, key);
+}
+Ref* Dictionary::objectForKey(std::int64_t key) const {
+    return findValue(intKeyed_, key);
+}
+void Dictionary::setObject(Ref* object, const std::string& key) {
+    replaceValue(stringKeyed_, key, object);
+}
+void Dictionary::setObject(Ref* object, std::int64_t key) {
+    replaceValue(intKeyed_, key, object);
+}
+void Dictionary::removeObjectForKey(const std::string& key) {
+    eraseValue(stringKeyed_, key);
+}
+void Dictionary::removeObjectForKey(std::int64_t key) {
+    eraseValue(intKeyed_, key);
+}
 
 void Dictionary::removeAllObjects() {
     std::map<std::string, Ref*, std::less<>> strings;

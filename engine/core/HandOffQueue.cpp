@@ -218,9 +218,7 @@ bool HandOffQueue::snapshotLanes() {
 
 std::size_t HandOffQueue::runMerged(float dt, std::uint64_t cutoff) {
     std::size_t count = 0;
-    auto spent = [cutoff](const Cursor& cursor) {
-        return cursor.remaining == 0 || cursor.head().stamp >= cutoff;
-    };
+    auto spent = [cutoff](const Cursor& cursor) { return cursor.remaining == 0 || cursor.head().stamp >= cutoff; };
     cursors_.erase(std::remove_if(cursors_.begin(), cursors_.end(), spent), cursors_.end());
     while (!cursors_.empty()) {
         // A handful of lanes: the one with the earliest next call runs until its stamps pass the

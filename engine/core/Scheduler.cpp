@@ -61,8 +61,8 @@ void Scheduler::unscheduleUpdate(Ref* target) {
     if (!updating_) compact();
 }
 
-void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat,
-                         float delay, bool paused) {
+void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
+                         bool paused) {
     if (!target || !selector) return;
     unsigned int runs = repeat >= kRepeatForever ? kForeverRuns : repeat + 1;
     for (auto& timer : timers_) {
@@ -95,8 +95,7 @@ void Scheduler::unscheduleAllForTarget(Ref* target) {
         }
     }
     unscheduleUpdate(target);
-    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
-                         pausedTargets_.end());
+    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
 }
 
 void Scheduler::unscheduleAll() {
@@ -109,24 +108,28 @@ void Scheduler::unscheduleAll() {
 }
 
 bool Scheduler::isScheduled(SEL_SCHEDULE selector, Ref* target) const {
-    return std::any_of(timers_.begin(), timers_.end(), [&](const TimerEntry& t) {
-        return t.target == target && t.selector == selector && !t.removed;
-    });
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const TimerEntry& t) { return t.target == target && t.selector == selector && !t.removed; });
 }
 
 void Scheduler::pauseTarget(Ref* target) {
     if (!isTargetPaused(target)) pausedTargets_.push_back(target);
-    for (auto& timer : timers_) if (timer.target == target) timer.paused = true;
-    for (auto& entry : updates_) if (entry.target == target) entry.paused = true;
-    for (auto& entry : pendingUpdates_) if (entry.target == target) entry.paused = true;
+    for (auto& timer : timers_)
+        if (timer.target == target) timer.paused = true;
+    for (auto& entry : updates_)
+        if (entry.target == target) entry.paused = true;
+    for (auto& entry : pendingUpdates_)
+        if (entry.target == target) entry.paused = true;
 }
 
 void Scheduler::resumeTarget(Ref* target) {
-    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
-                         pausedTargets_.end());
-    for (auto& timer : timers_) if (timer.target == target) timer.paused = false;
-    for (auto& entry : updates_) if (entry.target == target) entry.paused = false;
-    for (auto& entry : pendingUpdates_) if (entry.target == target) entry.paused = false;
+    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
+    for (auto& timer : timers_)
+        if (timer.target == target) timer.paused = false;
+    for (auto& entry : updates_)
+        if (entry.target == target) entry.paused = false;
+    for (auto& entry : pendingUpdates_)
+        if (entry.target == target) entry.paused = false;
 }
 
 bool Scheduler::isTargetPaused(Ref* target) const {
@@ -187,8 +190,7 @@ void Scheduler::compact() {
     needsCompact_ = false;
     std::vector<Ref*> toRelease;
     auto removeDead = [&toRelease](auto& entries) {
-        auto keep = std::stable_partition(entries.begin(), entries.end(),
-                                          [](const auto& e) { return !e.removed; });
+        auto keep = std::stable_partition(entries.begin(), entries.end(), [](const auto& e) { return !e.removed; });
         for (auto it = keep; it != entries.end(); ++it) toRelease.push_back(it->target);
         entries.erase(keep, entries.end());
     };

@@ -26,8 +26,7 @@ public:
     // Calls target->*selector(elapsed) every `interval` seconds (0: every update), first
     // after `delay` (when > 0) else after `interval`; runs 1 + repeat times
     // (kRepeatForever: until unscheduled). Scheduling an existing pair updates its interval.
-    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat,
-                  float delay, bool paused);
+    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay, bool paused);
     void schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused) {
         schedule(selector, target, interval, kRepeatForever, 0.0f, paused);
     }

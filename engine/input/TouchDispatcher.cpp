@@ -14,7 +14,8 @@ TouchDispatcher* TouchDispatcher::getInstance() {
 
 void TouchDispatcher::sortHandlers() {
     std::stable_sort(handlers_.begin(), handlers_.end(),
-                     [](const std::shared_ptr<TargetedTouchHandler>& a, const std::shared_ptr<TargetedTouchHandler>& b) {
+                     [](const std::shared_ptr<TargetedTouchHandler>& a,
+                        const std::shared_ptr<TargetedTouchHandler>& b) {
                          if (a->getPriority() != b->getPriority()) return a->getPriority() < b->getPriority();
                          return a->getOrder() > b->getOrder();
                      });
@@ -52,7 +53,8 @@ void TouchDispatcher::removeDelegate(TargetedTouchDelegate* delegate) {
             if (handler->getDelegate() == delegate) handler->markRemoved();
         }
         if (!dispatching_) {
-            list.erase(std::remove_if(list.begin(), list.end(), [](const auto& h) { return h->isRemoved(); }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [](const auto& h) { return h->isRemoved(); }),
+                       list.end());
         }
     };
     dropFrom(handlers_);

@@ -80,7 +80,7 @@ extern "C" {
 
 // Engine thread: text the keyboard typed; "\n" is the return key.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeInsertText(JNIEnv* env, jclass,
-                                                                                      jstring text) {
+                                                                                     jstring text) {
     if (!env || !text) return;
     const std::string typed = engine::JniHelper::jstringToString(env, text);
     if (typed.empty()) return;
@@ -94,8 +94,8 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeDelete
 
 // Engine thread: the keyboard came up over this rectangle (frame pixels, origin top left).
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyboardDidShow(JNIEnv*, jclass, jfloat x,
-                                                                                           jfloat y, jfloat width,
-                                                                                           jfloat height) {
+                                                                                          jfloat y, jfloat width,
+                                                                                          jfloat height) {
     engine::IMEKeyboardNotificationInfo info = engine::keyboardInfo(x, y, width, height);
     engine::IMEDispatcher::getInstance()->dispatchKeyboardWillShow(info);
     engine::IMEDispatcher::getInstance()->dispatchKeyboardDidShow(info);
@@ -103,8 +103,8 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyboa
 
 // Engine thread: the keyboard went away (the player closed it, or the engine asked).
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyboardDidHide(JNIEnv*, jclass, jfloat x,
-                                                                                           jfloat y, jfloat width,
-                                                                                           jfloat height) {
+                                                                                          jfloat y, jfloat width,
+                                                                                          jfloat height) {
     engine::IMEKeyboardNotificationInfo info = engine::keyboardInfo(x, y, width, height);
     engine::IMEDispatcher::getInstance()->dispatchKeyboardWillHide(info);
     engine::IMEDispatcher::getInstance()->dispatchKeyboardDidHide(info);

@@ -80,7 +80,8 @@ bool writeFileAtomically(const std::string& path, const std::string& contents) {
     while (ok && written < contents.size()) {
         const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false; else written += static_cast<std::size_t>(n);
+        if (n <= 0) ok = false;
+        else written += static_cast<std::size_t>(n);
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

@@ -68,8 +68,10 @@ bool GLContext::createContext(int surfaceType) {
     }
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                       EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+                                       EGL_RED_SIZE,     8,           EGL_GREEN_SIZE,      8,
+                                       EGL_BLUE_SIZE,    8,           EGL_ALPHA_SIZE,      8,
+                                       EGL_DEPTH_SIZE,   24,          EGL_STENCIL_SIZE,    8,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display_, configAttributes, &config, 1, &count) || count == 0) {
@@ -129,7 +131,8 @@ bool GLContext::initWindow(const Options& options) {
     Atom deleteAtom = XInternAtom(x, "WM_DELETE_WINDOW", False);
     deleteAtom_ = deleteAtom;
     XSetWMProtocols(x, window, &deleteAtom, 1);
-    XSelectInput(x, window, StructureNotifyMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask);
+    XSelectInput(x, window,
+                 StructureNotifyMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask);
     XMapWindow(x, window);
     XFlush(x);
 
@@ -186,22 +189,21 @@ void GLContext::handlePointer(void* pointerEvent) {
         case ButtonPress:
             if (event.xbutton.button != Button1 || buttonDown_) return;
             buttonDown_ = true;
-            touchListener_({WindowTouch::Phase::Began, static_cast<float>(event.xbutton.x),
-                            static_cast<float>(event.xbutton.y)});
+            touchListener_(
+                {WindowTouch::Phase::Began, static_cast<float>(event.xbutton.x), static_cast<float>(event.xbutton.y)});
             return;
         case MotionNotify:
             if (!buttonDown_) return;
-            touchListener_({WindowTouch::Phase::Moved, static_cast<float>(event.xmotion.x),
-                            static_cast<float>(event.xmotion.y)});
+            touchListener_(
+                {WindowTouch::Phase::Moved, static_cast<float>(event.xmotion.x), static_cast<float>(event.xmotion.y)});
             return;
         case ButtonRelease:
             if (event.xbutton.button != Button1 || !buttonDown_) return;
             buttonDown_ = false;
-            touchListener_({WindowTouch::Phase::Ended, static_cast<float>(event.xbutton.x),
-                            static_cast<float>(event.xbutton.y)});
+            touchListener_(
+                {WindowTouch::Phase::Ended, static_cast<float>(event.xbutton.x), static_cast<float>(event.xbutton.y)});
             return;
-        default:
-            return;
+        default: return;
     }
 }
 

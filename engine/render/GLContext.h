@@ -61,10 +61,10 @@ private:
     void handleKeyPress(void* keyEvent);
     void handlePointer(void* event);
 
-    void* display_ = nullptr;  // EGLDisplay
-    void* config_ = nullptr;   // EGLConfig
-    void* context_ = nullptr;  // EGLContext
-    void* surface_ = nullptr;  // EGLSurface
+    void* display_ = nullptr;   // EGLDisplay
+    void* config_ = nullptr;    // EGLConfig
+    void* context_ = nullptr;   // EGLContext
+    void* surface_ = nullptr;   // EGLSurface
     void* xDisplay_ = nullptr;  // Display*
     unsigned long nativeWindow_ = 0;
     unsigned long deleteAtom_ = 0;

@@ -147,8 +147,8 @@ bool Renderer::Batch::overlaps(const Rect& area, std::size_t& checksLeft) const 
     return false;
 }
 
-Renderer::Batch& Renderer::batchFor(Texture2D* texture, GLProgram* program, const BlendFunc& blend,
-                                    const Rect& area, std::size_t count) {
+Renderer::Batch& Renderer::batchFor(Texture2D* texture, GLProgram* program, const BlendFunc& blend, const Rect& area,
+                                    std::size_t count) {
     // Geometry may join an earlier batch of its state when nothing drawn since then covers
     // any of its area: the picture is the same, and the calls fewer.
     std::size_t checksLeft = kLookBackAreas;
@@ -288,15 +288,16 @@ void Renderer::issueDraw(const Batch& batch) {
     glEnableVertexAttribArray(GLProgram::kAttribColor);
     glEnableVertexAttribArray(GLProgram::kAttribTexCoord);
     glVertexAttribPointer(GLProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
-    glVertexAttribPointer(GLProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, color));
+    glVertexAttribPointer(GLProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          base + offsetof(Vertex, color));
     glVertexAttribPointer(GLProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
 }
 
 void Renderer::pushRenderTarget(unsigned int framebuffer, int width, int height) {
     flush();
-    targets_.push_back(Target{currentFramebuffer_, {viewport_[0], viewport_[1], viewport_[2], viewport_[3]},
-                              projection_});
+    targets_.push_back(
+        Target{currentFramebuffer_, {viewport_[0], viewport_[1], viewport_[2], viewport_[3]}, projection_});
     currentFramebuffer_ = framebuffer;
     setViewport(0, 0, width, height);
     projection_ = Mat4::orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1024, 1024);

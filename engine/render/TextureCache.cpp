@@ -110,7 +110,8 @@ void TextureCache::loaderLoop() {
             deliveryPosted_ = true;
         }
         if (post) {
-            Director::getInstance()->getHandOffQueue()->post(this, schedule_selector(TextureCache::deliverLoadedImages));
+            Director::getInstance()->getHandOffQueue()->post(this,
+                                                             schedule_selector(TextureCache::deliverLoadedImages));
         }
         if (last) return;
     }

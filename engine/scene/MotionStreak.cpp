@@ -44,7 +44,8 @@ std::string MotionStreak::description() const {
 
 void MotionStreak::update(float dt) {
     for (auto& point : points_) point.age += dt;
-    points_.erase(std::remove_if(points_.begin(), points_.end(), [this](const StreakPoint& p) { return p.age >= fade_; }),
+    points_.erase(std::remove_if(points_.begin(), points_.end(),
+                                 [this](const StreakPoint& p) { return p.age >= fade_; }),
                   points_.end());
     if (points_.empty() || points_.back().position.distance(position_) >= minSeg_) {
         points_.push_back(StreakPoint{position_, 0.0f});

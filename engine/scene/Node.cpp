@@ -19,8 +19,12 @@ unsigned long nextOrderOfArrival() {
     static unsigned long counter = 0;
     return ++counter;
 }
-Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
-ActionManager* actionManager() { return Director::getInstance()->getActionManager(); }
+Scheduler* scheduler() {
+    return Director::getInstance()->getScheduler();
+}
+ActionManager* actionManager() {
+    return Director::getInstance()->getActionManager();
+}
 }  // namespace
 
 Node* Node::create() {
@@ -142,9 +146,9 @@ void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
     // The exit calls may have changed the list (a script removing siblings), so the index is
     // only a hint.
     if (index >= children_.size() || children_[index].get() != child) {
-        index = static_cast<std::size_t>(
-            std::find_if(children_.begin(), children_.end(), [child](const RefPtr<Node>& c) { return c.get() == child; }) -
-            children_.begin());
+        index = static_cast<std::size_t>(std::find_if(children_.begin(), children_.end(),
+                                                      [child](const RefPtr<Node>& c) { return c.get() == child; }) -
+                                         children_.begin());
     }
     if (index < children_.size()) children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
 }

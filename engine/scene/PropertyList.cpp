@@ -68,8 +68,10 @@ private:
                 out += raw[i];
                 continue;
             }
-            static const struct { const char* entity; char c; } entities[] = {
-                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            static const struct {
+                const char* entity;
+                char c;
+            } entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
             bool matched = false;
             for (const auto& e : entities) {
                 if (raw.compare(i, std::strlen(e.entity), e.entity) == 0) {

@@ -43,8 +43,8 @@ bool RenderTexture::ensureFramebuffer() {
     // A new context: the old names are gone with it.
     framebuffer_ = depthBuffer_ = 0;
     generation_ = renderer->getContextGeneration();
-    const Renderer::TextureTarget target =
-        renderer->createTextureTarget(texture_->getName(), texture_->getPixelsWide(), texture_->getPixelsHigh());
+    const Renderer::TextureTarget target = renderer->createTextureTarget(texture_->getName(), texture_->getPixelsWide(),
+                                                                         texture_->getPixelsHigh());
     framebuffer_ = target.framebuffer;
     depthBuffer_ = target.depthBuffer;
     return framebuffer_ != 0;

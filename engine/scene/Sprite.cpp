@@ -133,10 +133,14 @@ void Sprite::updateQuadPositions() {
     offsetPosition_.y = offset.y + (contentSize_.height - rect_.size.height) * 0.5f;
     const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
     const float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
-    quad_.bl.x = x1; quad_.bl.y = y1;
-    quad_.br.x = x2; quad_.br.y = y1;
-    quad_.tl.x = x1; quad_.tl.y = y2;
-    quad_.tr.x = x2; quad_.tr.y = y2;
+    quad_.bl.x = x1;
+    quad_.bl.y = y1;
+    quad_.br.x = x2;
+    quad_.br.y = y1;
+    quad_.tl.x = x1;
+    quad_.tl.y = y2;
+    quad_.tr.x = x2;
+    quad_.tr.y = y2;
 }
 
 void Sprite::updateTextureCoords() {
@@ -151,20 +155,28 @@ void Sprite::updateTextureCoords() {
         float top = r.origin.y / h, bottom = (r.origin.y + r.size.width) / h;
         if (flipX_) std::swap(top, bottom);
         if (flipY_) std::swap(left, right);
-        quad_.bl.u = left;  quad_.bl.v = top;
-        quad_.br.u = left;  quad_.br.v = bottom;
-        quad_.tl.u = right; quad_.tl.v = top;
-        quad_.tr.u = right; quad_.tr.v = bottom;
+        quad_.bl.u = left;
+        quad_.bl.v = top;
+        quad_.br.u = left;
+        quad_.br.v = bottom;
+        quad_.tl.u = right;
+        quad_.tl.v = top;
+        quad_.tr.u = right;
+        quad_.tr.v = bottom;
         return;
     }
     float left = r.origin.x / w, right = (r.origin.x + r.size.width) / w;
     float top = r.origin.y / h, bottom = (r.origin.y + r.size.height) / h;
     if (flipX_) std::swap(left, right);
     if (flipY_) std::swap(top, bottom);
-    quad_.bl.u = left;  quad_.bl.v = bottom;
-    quad_.br.u = right; quad_.br.v = bottom;
-    quad_.tl.u = left;  quad_.tl.v = top;
-    quad_.tr.u = right; quad_.tr.v = top;
+    quad_.bl.u = left;
+    quad_.bl.v = bottom;
+    quad_.br.u = right;
+    quad_.br.v = bottom;
+    quad_.tl.u = left;
+    quad_.tl.v = top;
+    quad_.tr.u = right;
+    quad_.tr.v = top;
 }
 
 void Sprite::setDisplayFrame(SpriteFrame* frame) {

@@ -43,8 +43,8 @@ SpriteFrame* frameFromDescription(const Dictionary* d, int format, Texture2D* te
         source[0] = rect[2];
         source[1] = rect[3];
     }
-    return SpriteFrame::create(texture, Rect(rect[0], rect[1], rect[2], rect[3]), rotated,
-                               Point(offset[0], offset[1]), Size(source[0], source[1]));
+    return SpriteFrame::create(texture, Rect(rect[0], rect[1], rect[2], rect[3]), rotated, Point(offset[0], offset[1]),
+                               Size(source[0], source[1]));
 }
 
 std::string siblingTexture(const std::string& plist) {

@@ -83,7 +83,8 @@ bool BMFontConfiguration::initWithText(const std::string& text, const std::strin
             if (file != fields.end()) pagePath_ = directory + file->second;
         } else if (line.compare(0, 5, "char ") == 0) {
             Glyph glyph;
-            glyph.rect = Rect(number(fields, "x"), number(fields, "y"), number(fields, "width"), number(fields, "height"));
+            glyph.rect = Rect(number(fields, "x"), number(fields, "y"), number(fields, "width"),
+                              number(fields, "height"));
             glyph.xOffset = number(fields, "xoffset");
             glyph.yOffset = number(fields, "yoffset");
             glyph.xAdvance = number(fields, "xadvance");

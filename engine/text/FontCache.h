@@ -36,8 +36,8 @@ private:
     FontCache();
     void* faceFor(const std::string& path);
 
-    void* library_ = nullptr;                // FT_Library
-    std::map<std::string, void*> faces_;     // path -> FT_Face
+    void* library_ = nullptr;             // FT_Library
+    std::map<std::string, void*> faces_;  // path -> FT_Face
     std::map<std::string, std::string> systemFonts_;
     std::string fallback_;
 };

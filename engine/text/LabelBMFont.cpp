@@ -96,8 +96,8 @@ void LabelBMFont::createGlyphSprites() {
         if (alignment_ == TextHAlignment::Right) shift = width - lineWidths[p.line];
         Sprite* sprite = Sprite::createWithTexture(texture_.get(), g.rect);
         const float lineTop = height - lineHeight * static_cast<float>(p.line);
-        sprite->setPosition(Point(shift + p.x + g.xOffset + g.rect.size.width * 0.5f,
-                                  lineTop - g.yOffset - g.rect.size.height * 0.5f));
+        sprite->setPosition(
+            Point(shift + p.x + g.xOffset + g.rect.size.width * 0.5f, lineTop - g.yOffset - g.rect.size.height * 0.5f));
         addChild(sprite);
     }
     setContentSize(Size(width, height));

@@ -18,8 +18,8 @@ TextFieldTTF* TextFieldTTF::create(const std::string& placeholder, const Size& d
     return static_cast<TextFieldTTF*>(field->autorelease());
 }
 
-bool TextFieldTTF::initWithPlaceHolder(const std::string& placeholder, const Size& dimensions,
-                                       TextHAlignment alignment, const std::string& fontName, float fontSize) {
+bool TextFieldTTF::initWithPlaceHolder(const std::string& placeholder, const Size& dimensions, TextHAlignment alignment,
+                                       const std::string& fontName, float fontSize) {
     placeholder_ = placeholder;
     if (!initWithString("", fontName, fontSize, dimensions, alignment, TextVAlignment::Top)) return false;
     refresh();

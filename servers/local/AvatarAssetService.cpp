@@ -42,9 +42,8 @@ bool isServableAvatarFile(const std::string& name) {
 
 void AvatarAssetService::route(httplib::Server& server) {
     const std::string pattern = std::string(kBasePath) + R"(/Mobile_Avatars_v2/Avatar(\d{1,9})/([^/]+))";
-    server.Get(pattern, [this](const httplib::Request& request, httplib::Response& response) {
-        serveFile(request, response);
-    });
+    server.Get(pattern,
+               [this](const httplib::Request& request, httplib::Response& response) { serveFile(request, response); });
     server.Post("/control/avatars", [this](const httplib::Request& request, httplib::Response& response) {
         std::string error;
         if (!applySwitches(request.params, error)) {

@@ -13,9 +13,9 @@ namespace localserver {
 // How the asset service answers on purpose, for the tests of failed avatar downloads. Keyed
 // by avatar id; 0 stands for every avatar.
 struct AvatarFaults {
-    int failNext = 0;    // the next N requests answer 503
-    int emptyNext = 0;   // the next N requests answer 200 with an empty body
-    uint32_t slowMs = 0; // every answer waits this long first
+    int failNext = 0;     // the next N requests answer 503
+    int emptyNext = 0;    // the next N requests answer 200 with an empty body
+    uint32_t slowMs = 0;  // every answer waits this long first
 };
 
 // The avatar asset server: GET <kBasePath>/Mobile_Avatars_v2/Avatar<id>/<file> answers the

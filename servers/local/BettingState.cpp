@@ -6,11 +6,11 @@ namespace localserver {
 
 const char* betErrorText(BetError error) {
     switch (error) {
-    case BetError::None: return "ok";
-    case BetError::NotYourTurn: return "it is not this player's turn";
-    case BetError::IllegalAction: return "the action is not allowed now";
-    case BetError::AmountTooSmall: return "the amount is below the minimum bet or raise";
-    case BetError::AmountTooLarge: return "the amount is more than the player's chips";
+        case BetError::None: return "ok";
+        case BetError::NotYourTurn: return "it is not this player's turn";
+        case BetError::IllegalAction: return "the action is not allowed now";
+        case BetError::AmountTooSmall: return "the amount is below the minimum bet or raise";
+        case BetError::AmountTooLarge: return "the amount is more than the player's chips";
     }
     return "";
 }
@@ -62,8 +62,8 @@ size_t BettingState::contenders() const {
 }
 
 size_t BettingState::playersAbleToBet() const {
-    return static_cast<size_t>(std::count_if(bettors_.begin(), bettors_.end(),
-                                             [](const Bettor& b) { return !b.folded && !b.allIn; }));
+    return static_cast<size_t>(
+        std::count_if(bettors_.begin(), bettors_.end(), [](const Bettor& b) { return !b.folded && !b.allIn; }));
 }
 
 size_t BettingState::othersAbleToBet(size_t index) const {
@@ -167,34 +167,33 @@ BetError BettingState::act(size_t index, BetAction action, uint64_t amountTo) {
     }
     Bettor& b = bettors_[index];
     switch (action) {
-    case BetAction::Fold:
-        b.folded = true;
-        break;
-    case BetAction::Check:
-        if (b.bet < highBet_) {
-            return BetError::IllegalAction;
-        }
-        break;
-    case BetAction::Call:
-        // Calling when nothing is owed is taken as a check.
-        pay(b, toCall(index));
-        break;
-    case BetAction::Bet:
-    case BetAction::Raise: {
-        // An all-in that cannot raise (too short, or nobody left to answer it) is a call: the
-        // all-in button of the app always works.
-        const bool mayRaise = (legalActions(index) & (betActionBit(BetAction::Bet) | betActionBit(BetAction::Raise))) != 0;
-        if (amountTo == b.stack + b.bet && b.stack > 0 && (amountTo <= highBet_ || !mayRaise)) {
+        case BetAction::Fold: b.folded = true; break;
+        case BetAction::Check:
+            if (b.bet < highBet_) {
+                return BetError::IllegalAction;
+            }
+            break;
+        case BetAction::Call:
+            // Calling when nothing is owed is taken as a check.
             pay(b, toCall(index));
             break;
+        case BetAction::Bet:
+        case BetAction::Raise: {
+            // An all-in that cannot raise (too short, or nobody left to answer it) is a call: the
+            // all-in button of the app always works.
+            const bool mayRaise = (legalActions(index) &
+                                   (betActionBit(BetAction::Bet) | betActionBit(BetAction::Raise))) != 0;
+            if (amountTo == b.stack + b.bet && b.stack > 0 && (amountTo <= highBet_ || !mayRaise)) {
+                pay(b, toCall(index));
+                break;
+            }
+            // Bet and raise differ only by whether someone bet before; either word is accepted.
+            const BetError error = raiseTo(index, amountTo);
+            if (error != BetError::None) {
+                return error;
+            }
+            break;
         }
-        // Bet and raise differ only by whether someone bet before; either word is accepted.
-        const BetError error = raiseTo(index, amountTo);
-        if (error != BetError::None) {
-            return error;
-        }
-        break;
-    }
     }
     b.acted = true;
     toAct_ = nextToActFrom((index + 1) % bettors_.size());

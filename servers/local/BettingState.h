@@ -9,7 +9,9 @@ namespace localserver {
 
 enum class BetAction { Fold = 0, Check = 1, Call = 2, Bet = 3, Raise = 4 };
 
-constexpr uint32_t betActionBit(BetAction action) { return 1u << static_cast<uint32_t>(action); }
+constexpr uint32_t betActionBit(BetAction action) {
+    return 1u << static_cast<uint32_t>(action);
+}
 
 enum class BetError {
     None,

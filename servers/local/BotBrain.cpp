@@ -8,7 +8,9 @@ namespace localserver {
 
 namespace {
 
-bool allows(uint32_t legal, BetAction action) { return (legal & betActionBit(action)) != 0; }
+bool allows(uint32_t legal, BetAction action) {
+    return (legal & betActionBit(action)) != 0;
+}
 
 double preflopStrength(const std::vector<Card>& hole) {
     const int high = std::max(hole[0].rank, hole[1].rank);
@@ -65,7 +67,8 @@ BotDecision BotBrain::decide(const BotSituation& s) {
         return {BetAction::Check, 0};
     }
     const bool cheap = s.toCall <= 2 * s.bigBlind;
-    const bool affordable = s.pot > 0 && static_cast<double>(s.toCall) / static_cast<double>(s.pot + s.toCall) < strength;
+    const bool affordable = s.pot > 0 &&
+                            static_cast<double>(s.toCall) / static_cast<double>(s.pot + s.toCall) < strength;
     if (allows(s.legalActions, BetAction::Call) && (strength > 0.5 || cheap || affordable)) {
         return {BetAction::Call, 0};
     }

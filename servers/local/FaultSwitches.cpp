@@ -77,8 +77,9 @@ bool applyFaultSwitch(FaultSwitches& f, const std::string& key, const std::strin
     return true;
 }
 
-
-bool isGarbageKind(const std::string& kind) { return garbageKinds().count(kind) != 0; }
+bool isGarbageKind(const std::string& kind) {
+    return garbageKinds().count(kind) != 0;
+}
 
 std::string garbageBytes(const std::string& kind) {
     auto it = garbageKinds().find(kind);
@@ -87,9 +88,9 @@ std::string garbageBytes(const std::string& kind) {
 
 const char* envelopeModeName(EnvelopeMode mode) {
     switch (mode) {
-    case EnvelopeMode::Bare: return "bare";
-    case EnvelopeMode::Always: return "always";
-    case EnvelopeMode::Alternate: return "alternate";
+        case EnvelopeMode::Bare: return "bare";
+        case EnvelopeMode::Always: return "always";
+        case EnvelopeMode::Alternate: return "alternate";
     }
     return "bare";
 }

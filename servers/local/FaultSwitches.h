@@ -12,8 +12,8 @@ enum class EnvelopeMode { Bare, Always, Alternate };
 struct FaultSwitches {
     bool dropPongs = false;
     uint32_t pongDelayMs = 0;
-    uint32_t rejectActions = 0;  // the next N table actions are answered with rejectCode
-    int rejectCode = 2;          // E_INVALID
+    uint32_t rejectActions = 0;      // the next N table actions are answered with rejectCode
+    int rejectCode = 2;              // E_INVALID
     uint32_t withholdResponses = 0;  // the next N table actions are played but not answered
     bool splitFrames = false;
     EnvelopeMode envelope = EnvelopeMode::Bare;

@@ -37,8 +37,8 @@ std::unique_ptr<google::protobuf::Message> FrameCodec::newMessageOfType(const st
     if (!descriptor) {
         return nullptr;
     }
-    const google::protobuf::Message* prototype =
-        google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor);
+    const google::protobuf::Message* prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(
+        descriptor);
     return prototype ? std::unique_ptr<google::protobuf::Message>(prototype->New()) : nullptr;
 }
 
@@ -53,8 +53,8 @@ void FrameCodec::appendFrame(const google::protobuf::Message& message, std::stri
     appendRawFrame(message.GetDescriptor()->full_name(), message.SerializeAsString(), out);
 }
 
-void FrameCodec::appendEnvelopeFrame(const google::protobuf::Message& message, uint64_t toPlayerId,
-                                     uint64_t toTableId, std::string& out) {
+void FrameCodec::appendEnvelopeFrame(const google::protobuf::Message& message, uint64_t toPlayerId, uint64_t toTableId,
+                                     std::string& out) {
     pb_sr_envelope envelope;
     envelope.set_to_player_id(toPlayerId);
     envelope.set_key(message.GetDescriptor()->full_name());
@@ -71,18 +71,18 @@ std::string FrameCodec::describeForeignStream(const char* data, size_t length) {
     }
     const uint32_t head = readLength(data);
     switch (head) {
-    case 0x47455420: return "HTTP GET";
-    case 0x504f5354: return "HTTP POST";
-    case 0x48454144: return "HTTP HEAD";
-    case 0x434f4e4e: return "HTTP CONNECT";
-    case 0x16030100: return "a TLS handshake";
-    case 0x80550103:
-    case 0x80620103:
-    case 0x80670103:
-    case 0x80730103:
-    case 0x80770103: return "an SSL version 2 client hello";
-    case 0x04010050: return "a SOCKS4 request";
-    default: break;
+        case 0x47455420: return "HTTP GET";
+        case 0x504f5354: return "HTTP POST";
+        case 0x48454144: return "HTTP HEAD";
+        case 0x434f4e4e: return "HTTP CONNECT";
+        case 0x16030100: return "a TLS handshake";
+        case 0x80550103:
+        case 0x80620103:
+        case 0x80670103:
+        case 0x80730103:
+        case 0x80770103: return "an SSL version 2 client hello";
+        case 0x04010050: return "a SOCKS4 request";
+        default: break;
     }
     char text[64];
     std::snprintf(text, sizeof text, "a name length of %u (0x%x)", head, head);

@@ -27,8 +27,8 @@ public:
 
     static void appendFrame(const google::protobuf::Message& message, std::string& out);
     // The message wrapped in a pb_sr_envelope addressed to a player and a table.
-    static void appendEnvelopeFrame(const google::protobuf::Message& message, uint64_t toPlayerId,
-                                    uint64_t toTableId, std::string& out);
+    static void appendEnvelopeFrame(const google::protobuf::Message& message, uint64_t toPlayerId, uint64_t toTableId,
+                                    std::string& out);
     static void appendRawFrame(const std::string& typeName, const std::string& body, std::string& out);
     static DecodedFrame decode(const char* data, size_t length);
     // An empty message of the type a frame names; null when no such type is compiled in.

@@ -96,7 +96,8 @@ bool GameServer::listen(std::string& error) {
     if (!config_.tls) {
         return true;
     }
-    if (!tls_.load(config_.certFile, config_.keyFile, error) || !openListener(config_.tlsPort, tlsPort_, tlsFd_, error)) {
+    if (!tls_.load(config_.certFile, config_.keyFile, error) ||
+        !openListener(config_.tlsPort, tlsPort_, tlsFd_, error)) {
         return false;
     }
     loop_.watch(tlsFd_, POLLIN, [this](short) { acceptConnections(tlsFd_, true); });
@@ -631,8 +632,8 @@ SeatAssignment GameServer::assignSeat(uint64_t playerId, std::optional<uint64_t>
     SeatAssignment assignment;
     const std::string name = registry_.nameOf(playerId).value_or("Player");
     if (!tableId) {
-        if (auto game = registry_.activeGame(playerId); game && findTable(game->tableId) &&
-                                                          findTable(game->tableId)->playerById(playerId)) {
+        if (auto game = registry_.activeGame(playerId);
+            game && findTable(game->tableId) && findTable(game->tableId)->playerById(playerId)) {
             tableId = game->tableId;
         }
     }
@@ -676,7 +677,7 @@ int GameServer::closeConnections(std::optional<uint64_t> playerId) {
 }
 
 std::unique_ptr<google::protobuf::Message> GameServer::foreignMessage(const HoldemTable& table,
-                                                                     const std::string& type) const {
+                                                                      const std::string& type) const {
     const uint64_t other = foreignTableId(table.tableId());
     if (type == "pb_table_state") {
         return std::make_unique<pb_table_state>(foreignState(TableMessages::state(table)));
@@ -740,8 +741,8 @@ pb_table_state GameServer::foreignState(pb_table_state state) const {
 }
 
 bool GameServer::isForeignFrameType(const std::string& type) {
-    static const std::set<std::string> kTypes = {"pb_table_state",      "pb_table_desc",   "pb_pocket_cards",
-                                                 "pb_show_hand",        "pb_sc_chat",      "pb_sc_sng_rebuy",
+    static const std::set<std::string> kTypes = {"pb_table_state",     "pb_table_desc", "pb_pocket_cards",
+                                                 "pb_show_hand",       "pb_sc_chat",    "pb_sc_sng_rebuy",
                                                  "pb_sc_misdealt_hand"};
     return kTypes.count(type) != 0;
 }

@@ -8,10 +8,10 @@ namespace localserver {
 namespace {
 
 const char* rankName(int rank, bool plural) {
-    static const char* const kSingular[] = {"Two", "Three", "Four", "Five", "Six", "Seven", "Eight",
-                                            "Nine", "Ten", "Jack", "Queen", "King", "Ace"};
-    static const char* const kPlural[] = {"Twos", "Threes", "Fours", "Fives", "Sixes", "Sevens", "Eights",
-                                          "Nines", "Tens", "Jacks", "Queens", "Kings", "Aces"};
+    static const char* const kSingular[] = {"Two",  "Three", "Four", "Five",  "Six",  "Seven", "Eight",
+                                            "Nine", "Ten",   "Jack", "Queen", "King", "Ace"};
+    static const char* const kPlural[] = {"Twos",  "Threes", "Fours", "Fives",  "Sixes", "Sevens", "Eights",
+                                          "Nines", "Tens",   "Jacks", "Queens", "Kings", "Aces"};
     if (rank < kLowestRank || rank > kAceRank) {
         return "?";
     }
@@ -68,8 +68,7 @@ std::vector<Card> orderedCards(const std::array<Card, 5>& cards, bool wheel) {
         return counts[card.rank] * 16 + rank;
     };
     std::vector<Card> sorted(cards.begin(), cards.end());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const Card& a, const Card& b) { return weight(a) > weight(b); });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Card& a, const Card& b) { return weight(a) > weight(b); });
     return sorted;
 }
 
@@ -87,40 +86,34 @@ std::string HandValue::description() const {
     const int first = tieBreak[0];
     const int second = tieBreak[1];
     switch (category) {
-    case HandCategory::HighCard:
-        return std::string("High Card, ") + rankName(first, false);
-    case HandCategory::Pair:
-        return std::string("Pair of ") + rankName(first, true);
-    case HandCategory::TwoPair:
-        return std::string("Two Pair, ") + rankName(first, true) + " and " + rankName(second, true);
-    case HandCategory::ThreeOfAKind:
-        return std::string("Three of a Kind, ") + rankName(first, true);
-    case HandCategory::Straight:
-        return std::string("Straight, ") + rankName(first, false) + " high";
-    case HandCategory::Flush:
-        return std::string("Flush, ") + rankName(first, false) + " high";
-    case HandCategory::FullHouse:
-        return std::string("Full House, ") + rankName(first, true) + " over " + rankName(second, true);
-    case HandCategory::FourOfAKind:
-        return std::string("Four of a Kind, ") + rankName(first, true);
-    case HandCategory::StraightFlush:
-        return first == kAceRank ? "Royal Flush"
-                                 : std::string("Straight Flush, ") + rankName(first, false) + " high";
+        case HandCategory::HighCard: return std::string("High Card, ") + rankName(first, false);
+        case HandCategory::Pair: return std::string("Pair of ") + rankName(first, true);
+        case HandCategory::TwoPair:
+            return std::string("Two Pair, ") + rankName(first, true) + " and " + rankName(second, true);
+        case HandCategory::ThreeOfAKind: return std::string("Three of a Kind, ") + rankName(first, true);
+        case HandCategory::Straight: return std::string("Straight, ") + rankName(first, false) + " high";
+        case HandCategory::Flush: return std::string("Flush, ") + rankName(first, false) + " high";
+        case HandCategory::FullHouse:
+            return std::string("Full House, ") + rankName(first, true) + " over " + rankName(second, true);
+        case HandCategory::FourOfAKind: return std::string("Four of a Kind, ") + rankName(first, true);
+        case HandCategory::StraightFlush:
+            return first == kAceRank ? "Royal Flush"
+                                     : std::string("Straight Flush, ") + rankName(first, false) + " high";
     }
     return "";
 }
 
 const char* HandEvaluator::categoryName(HandCategory category) {
     switch (category) {
-    case HandCategory::HighCard: return "High Card";
-    case HandCategory::Pair: return "Pair";
-    case HandCategory::TwoPair: return "Two Pair";
-    case HandCategory::ThreeOfAKind: return "Three of a Kind";
-    case HandCategory::Straight: return "Straight";
-    case HandCategory::Flush: return "Flush";
-    case HandCategory::FullHouse: return "Full House";
-    case HandCategory::FourOfAKind: return "Four of a Kind";
-    case HandCategory::StraightFlush: return "Straight Flush";
+        case HandCategory::HighCard: return "High Card";
+        case HandCategory::Pair: return "Pair";
+        case HandCategory::TwoPair: return "Two Pair";
+        case HandCategory::ThreeOfAKind: return "Three of a Kind";
+        case HandCategory::Straight: return "Straight";
+        case HandCategory::Flush: return "Flush";
+        case HandCategory::FullHouse: return "Full House";
+        case HandCategory::FourOfAKind: return "Four of a Kind";
+        case HandCategory::StraightFlush: return "Straight Flush";
     }
     return "";
 }

@@ -13,27 +13,29 @@ namespace {
 
 std::optional<BetAction> betActionFromWire(uint32_t action) {
     switch (action) {
-    case CHECK: return BetAction::Check;
-    case BET: return BetAction::Bet;
-    case CALL: return BetAction::Call;
-    case RAISE: return BetAction::Raise;
-    case FOLD: return BetAction::Fold;
-    default: return std::nullopt;
+        case CHECK: return BetAction::Check;
+        case BET: return BetAction::Bet;
+        case CALL: return BetAction::Call;
+        case RAISE: return BetAction::Raise;
+        case FOLD: return BetAction::Fold;
+        default: return std::nullopt;
     }
 }
 
 uint32_t wireFromBetAction(BetAction action) {
     switch (action) {
-    case BetAction::Check: return CHECK;
-    case BetAction::Bet: return BET;
-    case BetAction::Call: return CALL;
-    case BetAction::Raise: return RAISE;
-    case BetAction::Fold: return FOLD;
+        case BetAction::Check: return CHECK;
+        case BetAction::Bet: return BET;
+        case BetAction::Call: return CALL;
+        case BetAction::Raise: return RAISE;
+        case BetAction::Fold: return FOLD;
     }
     return NO_ACTION;
 }
 
-bool allows(uint32_t legal, BetAction action) { return (legal & betActionBit(action)) != 0; }
+bool allows(uint32_t legal, BetAction action) {
+    return (legal & betActionBit(action)) != 0;
+}
 
 }  // namespace
 
@@ -117,7 +119,8 @@ int HoldemTable::seatPlayer(uint64_t id, const std::string& name, bool bot) {
 }
 
 void HoldemTable::addBots(int count, uint64_t firstBotId) {
-    static const char* const kNames[] = {"Alder", "Birch", "Cedar", "Hazel", "Larch", "Maple", "Rowan", "Spruce", "Willow"};
+    static const char* const kNames[] = {"Alder", "Birch", "Cedar",  "Hazel", "Larch",
+                                         "Maple", "Rowan", "Spruce", "Willow"};
     for (int i = 0; i < count; ++i) {
         const uint64_t id = firstBotId + static_cast<uint64_t>(i);
         if (seatPlayer(id, std::string(kNames[i % 9]) + " (bot)", true) < 0) {
@@ -197,9 +200,15 @@ uint32_t HoldemTable::secondsLeft() const {
     return now >= turnDeadlineMs_ ? 0 : static_cast<uint32_t>((turnDeadlineMs_ - now + 999) / 1000);
 }
 
-uint64_t HoldemTable::highBet() const { return betting_ ? betting_->highBet() : 0; }
-uint64_t HoldemTable::lastRaise() const { return betting_ ? betting_->lastRaise() : 0; }
-uint64_t HoldemTable::minRaiseTo() const { return betting_ ? betting_->minRaiseTo() : config_.bigBlind; }
+uint64_t HoldemTable::highBet() const {
+    return betting_ ? betting_->highBet() : 0;
+}
+uint64_t HoldemTable::lastRaise() const {
+    return betting_ ? betting_->lastRaise() : 0;
+}
+uint64_t HoldemTable::minRaiseTo() const {
+    return betting_ ? betting_->minRaiseTo() : config_.bigBlind;
+}
 
 uint64_t HoldemTable::maxRaiseToOfSpeaker() const {
     if (!betting_ || !betting_->toAct()) {
@@ -387,11 +396,17 @@ void HoldemTable::promptSpeaker() {
     const size_t index = *betting_->toAct();
     SeatedPlayer& player = *atSeat(handSeats_[index]);
     if (player.bot) {
-        turnTimer_ = timers_.runAfter(config_.thinkMs, [this, index] { turnTimer_ = 0; botAct(index); });
+        turnTimer_ = timers_.runAfter(config_.thinkMs, [this, index] {
+            turnTimer_ = 0;
+            botAct(index);
+        });
         return;
     }
     if (player.leaving) {
-        turnTimer_ = timers_.runAfter(0, [this, index] { turnTimer_ = 0; autoAct(index); });
+        turnTimer_ = timers_.runAfter(0, [this, index] {
+            turnTimer_ = 0;
+            autoAct(index);
+        });
         return;
     }
     if (player.preaction != 0) {
@@ -405,7 +420,10 @@ void HoldemTable::promptSpeaker() {
     }
     // A disconnected player gets the whole turn too: the connection may come back within it.
     turnDeadlineMs_ = timers_.nowMs() + config_.actionTimeoutMs;
-    turnTimer_ = timers_.runAfter(config_.actionTimeoutMs, [this, index] { turnTimer_ = 0; actAfterTheTurnsTime(index); });
+    turnTimer_ = timers_.runAfter(config_.actionTimeoutMs, [this, index] {
+        turnTimer_ = 0;
+        actAfterTheTurnsTime(index);
+    });
 }
 
 bool HoldemTable::isSpeaking(const SeatedPlayer& player) const {
@@ -424,8 +442,9 @@ void HoldemTable::actAfterTheTurnsTime(size_t index) {
     const SeatedPlayer& player = *atSeat(handSeats_[index]);
     const bool canCheck = allows(betting_->legalActions(index), BetAction::Check);
     // Told apart in the log, so tests and tools can see whose turn ran out and how.
-    serverLog("game: acted for %s player %llu after the turn's time: %s", player.connected ? "connected" : "disconnected",
-              static_cast<unsigned long long>(player.id), canCheck ? "check" : "fold");
+    serverLog("game: acted for %s player %llu after the turn's time: %s",
+              player.connected ? "connected" : "disconnected", static_cast<unsigned long long>(player.id),
+              canCheck ? "check" : "fold");
     autoAct(index);
 }
 
@@ -510,31 +529,30 @@ ActionOutcome HoldemTable::act(const ActionRequest& request) {
         return {ActionResult::NotSeated, "the player has no seat at this table"};
     }
     switch (request.action) {
-    case SITOUT:
-        player->sittingOut = true;
-        changed();
-        return {};
-    case SITIN:
-        player->sittingOut = false;
-        if (phase_ == TablePhase::Waiting && phaseTimer_ == 0) {
-            scheduleNextHand(0);
-        }
-        changed();
-        return {};
-    case STANDUP: {
-        player->leaving = true;
-        const auto index = player->dealt ? bettorIndexOf(player->seat) : std::nullopt;
-        if (index && betting_ && betting_->toAct() == index && phase_ != TablePhase::Showdown) {
-            applyBet(*index, BetAction::Fold, 0);
-            afterAction();
-        } else if (!player->dealt || phase_ == TablePhase::Waiting) {
-            removeLeavers();
+        case SITOUT:
+            player->sittingOut = true;
             changed();
+            return {};
+        case SITIN:
+            player->sittingOut = false;
+            if (phase_ == TablePhase::Waiting && phaseTimer_ == 0) {
+                scheduleNextHand(0);
+            }
+            changed();
+            return {};
+        case STANDUP: {
+            player->leaving = true;
+            const auto index = player->dealt ? bettorIndexOf(player->seat) : std::nullopt;
+            if (index && betting_ && betting_->toAct() == index && phase_ != TablePhase::Showdown) {
+                applyBet(*index, BetAction::Fold, 0);
+                afterAction();
+            } else if (!player->dealt || phase_ == TablePhase::Waiting) {
+                removeLeavers();
+                changed();
+            }
+            return {};
         }
-        return {};
-    }
-    default:
-        break;
+        default: break;
     }
     if (!betting_ || !player->dealt || phase_ == TablePhase::Waiting || phase_ == TablePhase::Showdown) {
         return {ActionResult::Illegal, "no hand is being played for this player"};
@@ -560,17 +578,14 @@ ActionOutcome HoldemTable::act(const ActionRequest& request) {
     }
     const BetError error = applyBet(index, *action, request.amount);
     switch (error) {
-    case BetError::None:
-        player->preaction = 0;
-        afterAction();
-        return {};
-    case BetError::NotYourTurn:
-        return {ActionResult::NotYourTurn, betErrorText(error)};
-    case BetError::AmountTooSmall:
-    case BetError::AmountTooLarge:
-        return {ActionResult::BadAmount, betErrorText(error)};
-    case BetError::IllegalAction:
-        break;
+        case BetError::None:
+            player->preaction = 0;
+            afterAction();
+            return {};
+        case BetError::NotYourTurn: return {ActionResult::NotYourTurn, betErrorText(error)};
+        case BetError::AmountTooSmall:
+        case BetError::AmountTooLarge: return {ActionResult::BadAmount, betErrorText(error)};
+        case BetError::IllegalAction: break;
     }
     return {ActionResult::Illegal, betErrorText(error)};
 }
@@ -622,7 +637,10 @@ void HoldemTable::dealStreet() {
     if (betting_->streetComplete()) {
         // Everyone left is all in: show the board card by card without betting.
         changed();
-        phaseTimer_ = timers_.runAfter(config_.thinkMs, [this] { phaseTimer_ = 0; finishStreet(); });
+        phaseTimer_ = timers_.runAfter(config_.thinkMs, [this] {
+            phaseTimer_ = 0;
+            finishStreet();
+        });
         return;
     }
     afterAction();
@@ -674,7 +692,8 @@ void HoldemTable::showdown() {
         }
         std::vector<int> winners;
         for (int seat : order) {
-            const bool eligible = std::find(pot.eligibleSeats.begin(), pot.eligibleSeats.end(), seat) != pot.eligibleSeats.end();
+            const bool eligible = std::find(pot.eligibleSeats.begin(), pot.eligibleSeats.end(), seat) !=
+                                  pot.eligibleSeats.end();
             if (eligible && values[seat]->strength() == best) {
                 winners.push_back(seat);
             }

@@ -17,8 +17,7 @@ std::string lowerCase(std::string text) {
 }
 
 bool allDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 bool isPortNumber(const std::string& text) {
@@ -51,7 +50,9 @@ bool isIpv6Loopback(const std::string& host) {
     return ::inet_pton(AF_INET6, host.c_str(), &address) == 1 && IN6_IS_ADDR_LOOPBACK(&address);
 }
 
-bool isWildcard(const std::string& address) { return address.empty() || address == "0.0.0.0" || address == "::"; }
+bool isWildcard(const std::string& address) {
+    return address.empty() || address == "0.0.0.0" || address == "::";
+}
 
 }  // namespace
 

@@ -43,7 +43,8 @@ std::optional<Sha256Digest> digestFromHex(const std::string& text) {
 }
 
 int64_t systemSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // A prefix per network, as the networks' own tokens differ at a glance; the check never trusts it.
@@ -154,7 +155,8 @@ bool IdentityService::isValidUserId(const std::string& userId) {
            std::all_of(userId.begin(), userId.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-std::optional<std::string> IdentityService::giveUserId(Users& users, SocialNetwork network, const std::string& userName) {
+std::optional<std::string> IdentityService::giveUserId(Users& users, SocialNetwork network,
+                                                       const std::string& userName) {
     const auto known = users.idOfName.find({network, userName});
     if (known != users.idOfName.end()) {
         return known->second;

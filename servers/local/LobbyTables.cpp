@@ -13,7 +13,9 @@ constexpr uint64_t kLadderSteps = sizeof kStakeLadder / sizeof kStakeLadder[0];
 
 }  // namespace
 
-uint64_t LobbyTables::stakeMultiplier(uint64_t tableId) { return kStakeLadder[(tableId - 1) % kLadderSteps]; }
+uint64_t LobbyTables::stakeMultiplier(uint64_t tableId) {
+    return kStakeLadder[(tableId - 1) % kLadderSteps];
+}
 
 std::optional<LobbyTables::Entry> LobbyTables::entry(uint64_t tableId, const TableConfig& configured) {
     if (tableId == 0 || tableId > kCount) return std::nullopt;

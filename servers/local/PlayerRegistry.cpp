@@ -100,7 +100,7 @@ std::optional<IssuedSession> PlayerRegistry::signInGuest(const std::string& devi
 }
 
 std::optional<IssuedSession> PlayerRegistry::signInSocial(const std::string& accountKey, const std::string& name,
-                                                         std::string& error) {
+                                                          std::string& error) {
     const std::string token = newToken();
     const Sha256Digest account = digestOf(accountKey);
     std::lock_guard<std::mutex> lock(mutex_);

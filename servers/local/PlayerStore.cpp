@@ -49,8 +49,8 @@ std::string asideName(const std::string& path) {
 }
 
 std::optional<PlayerRecord> recordFrom(const Json::Value& value, std::string& error) {
-    if (!value.isObject() || !value["id"].isUInt64() || value["id"].asUInt64() == 0 ||
-        !value["username"].isString() || !value["token_sha256"].isArray()) {
+    if (!value.isObject() || !value["id"].isUInt64() || value["id"].asUInt64() == 0 || !value["username"].isString() ||
+        !value["token_sha256"].isArray()) {
         error = "a player lacks a valid id, username or token_sha256";
         return std::nullopt;
     }
@@ -156,14 +156,9 @@ PlayerStore::LoadResult PlayerStore::load() const {
     LoadResult result;
     std::string text;
     switch (PrivateStateFile::read(path_, text, result.message)) {
-        case PrivateStateFile::ReadStatus::Missing:
-            result.status = LoadStatus::Missing;
-            return result;
-        case PrivateStateFile::ReadStatus::Failed:
-            result.status = LoadStatus::Failed;
-            return result;
-        case PrivateStateFile::ReadStatus::Read:
-            break;
+        case PrivateStateFile::ReadStatus::Missing: result.status = LoadStatus::Missing; return result;
+        case PrivateStateFile::ReadStatus::Failed: result.status = LoadStatus::Failed; return result;
+        case PrivateStateFile::ReadStatus::Read: break;
     }
     std::string reason;
     if (auto snapshot = parse(text, reason)) {

@@ -31,7 +31,9 @@ std::function<bool(const std::string&)> text(std::string& target) {
 
 }  // namespace
 
-std::string defaultAvatarDir() { return TAMARACK_DEFAULT_AVATAR_DIR; }
+std::string defaultAvatarDir() {
+    return TAMARACK_DEFAULT_AVATAR_DIR;
+}
 
 bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, std::string& error) {
     uint64_t seed = 0;

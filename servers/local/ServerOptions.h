@@ -32,7 +32,7 @@ struct ServerOptions {
     uint64_t smallBlind = 1;
     uint64_t bigBlind = 2;
     uint64_t buyIn = 200;
-    bool seatTls = false;  // seat answers name the TLS port
+    bool seatTls = false;             // seat answers name the TLS port
     uint16_t advertisedGamePort = 0;  // 0: seat answers name the game port itself
     FaultSwitches faults;
     ConnectionLimits limits;

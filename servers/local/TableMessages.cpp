@@ -19,12 +19,12 @@ void fillHand(const std::vector<Card>& cards, pb_hand* out) {
 
 table_state wireState(TablePhase phase) {
     switch (phase) {
-    case TablePhase::Waiting: return END;
-    case TablePhase::Preflop: return DEAL;
-    case TablePhase::Flop: return FLOP;
-    case TablePhase::Turn: return TURN;
-    case TablePhase::River: return RIVER;
-    case TablePhase::Showdown: return DISTRIBUTION;
+        case TablePhase::Waiting: return END;
+        case TablePhase::Preflop: return DEAL;
+        case TablePhase::Flop: return FLOP;
+        case TablePhase::Turn: return TURN;
+        case TablePhase::River: return RIVER;
+        case TablePhase::Showdown: return DISTRIBUTION;
     }
     return END;
 }

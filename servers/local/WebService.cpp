@@ -31,7 +31,7 @@ std::optional<uint64_t> optionalPlayer(const httplib::Request& request) {
 // A message of the protocol from its type name and its text form, complete with every
 // required field; null with the reason otherwise.
 std::shared_ptr<google::protobuf::Message> messageFromText(const std::string& type, const std::string& text,
-                                                          std::string& error) {
+                                                           std::string& error) {
     std::shared_ptr<google::protobuf::Message> message = FrameCodec::newMessageOfType(type);
     if (!message) {
         error = "no message type " + type;
@@ -134,7 +134,9 @@ bool WebService::listen(std::string& error) {
     return true;
 }
 
-void WebService::serve() { server_.listen_after_bind(); }
+void WebService::serve() {
+    server_.listen_after_bind();
+}
 
 bool WebService::waitUntilServing(std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -147,13 +149,17 @@ bool WebService::waitUntilServing(std::chrono::milliseconds timeout) const {
     return true;
 }
 
-void WebService::stop() { server_.stop(); }
+void WebService::stop() {
+    server_.stop();
+}
 
 std::string WebService::publicHost() const {
     return config_.bind == "0.0.0.0" ? "127.0.0.1" : config_.bind;
 }
 
-std::string WebService::baseUrl() const { return "http://" + publicHost() + ":" + std::to_string(port_); }
+std::string WebService::baseUrl() const {
+    return "http://" + publicHost() + ":" + std::to_string(port_);
+}
 
 Json::Value WebService::connectionDescription(uint64_t tableId, int seat) const {
     const WebAnswers answers = switches_.current();
@@ -248,8 +254,9 @@ void WebService::routeSignIn() {
         const char* idParam;
         const char* tokenParam;
     };
-    for (const SocialEndpoint endpoint : {SocialEndpoint{"/api/google_session/", SocialNetwork::Google, "gplus_id", "gplus_code"},
-                                          SocialEndpoint{"/api/yahoo_session/", SocialNetwork::Yahoo, "yh_id", "yh_token"}}) {
+    for (const SocialEndpoint endpoint :
+         {SocialEndpoint{"/api/google_session/", SocialNetwork::Google, "gplus_id", "gplus_code"},
+          SocialEndpoint{"/api/yahoo_session/", SocialNetwork::Yahoo, "yh_id", "yh_token"}}) {
         server_.Post(endpoint.path, [this, endpoint](const httplib::Request& request, httplib::Response& response) {
             const WebAnswers answers = switches_.current();
             if (answeredBySwitch(answers.signInResult, answers.signInStatus, response)) {
@@ -275,7 +282,8 @@ void WebService::socialSignIn(SocialNetwork network, const std::string& userId, 
         return;
     }
     std::string error;
-    const auto session = registry_.signInSocial(std::string(socialNetworkName(network)) + "=" + userId, displayName, error);
+    const auto session = registry_.signInSocial(std::string(socialNetworkName(network)) + "=" + userId, displayName,
+                                                error);
     if (!session) {
         serverLog("web: error: the %s player could not be stored: %s", socialNetworkName(network), error.c_str());
         sendError(response, 503, "unavailable", "the player could not be stored");
@@ -319,9 +327,7 @@ void WebService::routeIdentity() {
 
 void WebService::identityRefusal(const SignInError& error, httplib::Response& response) {
     switch (error.refusal) {
-        case SignInRefusal::BadUserName:
-            sendError(response, 400, "bad_user", error.message);
-            return;
+        case SignInRefusal::BadUserName: sendError(response, 400, "bad_user", error.message); return;
         case SignInRefusal::TooManyUsers:
             serverLog("web: identity token refused: %s", error.message.c_str());
             sendError(response, 507, "too_many_users", error.message);
@@ -510,12 +516,13 @@ void WebService::routeControl() {
     };
     action("/control/close", [this](const httplib::Request& r) { return game_.closeConnections(optionalPlayer(r)); });
     action("/control/foreign_frame", [this](const httplib::Request& r) {
-        return game_.sendForeignFrame(optionalPlayer(r), r.has_param("type") ? r.get_param_value("type") : "pb_table_state");
+        return game_.sendForeignFrame(optionalPlayer(r),
+                                      r.has_param("type") ? r.get_param_value("type") : "pb_table_state");
     });
     server_.Post("/control/send", [this](const httplib::Request& request, httplib::Response& response) {
         std::string error;
-        std::shared_ptr<google::protobuf::Message> message =
-            messageFromText(request.get_param_value("type"), request.get_param_value("text"), error);
+        std::shared_ptr<google::protobuf::Message> message = messageFromText(request.get_param_value("type"),
+                                                                             request.get_param_value("text"), error);
         if (!message) {
             sendError(response, 400, "bad_message", error);
             return;

@@ -31,7 +31,7 @@ WebAnswers WebSwitches::current() const {
 }
 
 bool WebSwitches::isSwitch(const std::string& key) {
-    static const std::set<std::string> kKeys = {"signin_result", "signin_status", "seat_result",  "seat_status",
+    static const std::set<std::string> kKeys = {"signin_result", "signin_status", "seat_result", "seat_status",
                                                 "seat_tls",      "lobby_result",  "lobby_status"};
     return kKeys.count(key) != 0;
 }

@@ -16,9 +16,9 @@ struct WebAnswers {
     int signInStatus = 200;    // any other status answers a JSON error with it
     std::string seatResult;    // the same for the seat requests
     int seatStatus = 200;
-    bool seatTls = false;  // seat answers name the TLS port
+    bool seatTls = false;             // seat answers name the TLS port
     uint16_t advertisedGamePort = 0;  // 0: the game server's own port
-    std::string lobbyResult;  // the same for the lobby's list of tables
+    std::string lobbyResult;          // the same for the lobby's list of tables
     int lobbyStatus = 200;
 };
 

@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tamarack-local-servers: the web service did not start\n");
         std::_Exit(1);
     }
-    serverLog("listening on %s: http %u, game %u, tls %u, seed %llu", options.bind.c_str(), web.port(),
-              game.gamePort(), game.tlsPort(), static_cast<unsigned long long>(seed));
+    serverLog("listening on %s: http %u, game %u, tls %u, seed %llu", options.bind.c_str(), web.port(), game.gamePort(),
+              game.tlsPort(), static_cast<unsigned long long>(seed));
     std::printf("READY http=%u game=%u tls=%u\n", web.port(), game.gamePort(), game.tlsPort());
     std::fflush(stdout);
 

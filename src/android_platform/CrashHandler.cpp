@@ -46,8 +46,9 @@ void chainToPreviousAction(int signal, siginfo_t* info, void* context) {
 }
 
 void handleCrashSignal(int signal, siginfo_t* info, void* context) {
-    MFLog(kLogWarning, __FILE__, __LINE__, "%s signal=%d pid=%d tid=%d", "void android_sigaction(int, siginfo_t*, void*)",
-          signal, static_cast<int>(::getpid()), static_cast<int>(::syscall(SYS_gettid)));
+    MFLog(kLogWarning, __FILE__, __LINE__, "%s signal=%d pid=%d tid=%d",
+          "void android_sigaction(int, siginfo_t*, void*)", signal, static_cast<int>(::getpid()),
+          static_cast<int>(::syscall(SYS_gettid)));
     JavaCall::callVoid("com/moorfield/tamarack/tamarack", "nativeCrashHandler", "()V", nullptr);
     ::usleep(kJavaSideGraceMicroseconds);
     chainToPreviousAction(signal, info, context);

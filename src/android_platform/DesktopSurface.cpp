@@ -20,8 +20,9 @@ void forwardWindowKey(const engine::GLContext::WindowKey& key) {
         case engine::GLContext::WindowKey::Kind::Escape: kind = "escape"; break;
         case engine::GLContext::WindowKey::Kind::Text: break;
     }
-    JavaCall::callVoid("com/moorfield/tamarack/TamarackRenderer", "onWindowKey", "(Ljava/lang/String;Ljava/lang/String;)V",
-                       "Method onWindowKey() does not exist in JNI", kind, key.text);
+    JavaCall::callVoid("com/moorfield/tamarack/TamarackRenderer", "onWindowKey",
+                       "(Ljava/lang/String;Ljava/lang/String;)V", "Method onWindowKey() does not exist in JNI", kind,
+                       key.text);
 }
 
 // The window's mouse goes to the Java side as one finger, as the device's touch screen would.

@@ -16,7 +16,8 @@ void androidShowFacebookDialog() {
 }
 
 void androidLogoutFacebook() {
-    JavaCall::callVoid(kActivity, "androidLogoutFacebook", "()V", "Method androidLogoutFacebook() does not exist in JNI");
+    JavaCall::callVoid(kActivity, "androidLogoutFacebook", "()V",
+                       "Method androidLogoutFacebook() does not exist in JNI");
 }
 
 void androidRequestFacebookPermissions(const std::string& permissions, int handler) {

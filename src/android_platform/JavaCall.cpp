@@ -10,8 +10,8 @@ void logMissing(const FailureText& failure) {
 
 namespace detail {
 
-bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* method,
-            const char* signature, const FailureText& failureText) {
+bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* method, const char* signature,
+            const FailureText& failureText) {
     if (engine::JniHelper::getStaticMethodInfo(info, classPath, method, signature)) return true;
     if (failureText.text) logMissing(failureText);
     return false;
@@ -19,7 +19,8 @@ bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* meth
 
 bool threw(engine::JniMethodInfo& info, const char* method, const FailureText& failureText) {
     if (!engine::JniHelper::clearException(info.env)) return false;
-    if (failureText.text) MFLog(kLogError, failureText.file, failureText.line, "Java method %s() threw an exception", method);
+    if (failureText.text)
+        MFLog(kLogError, failureText.file, failureText.line, "Java method %s() threw an exception", method);
     return true;
 }
 

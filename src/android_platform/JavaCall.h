@@ -69,8 +69,8 @@ private:
 };
 
 // Found method, or nothing (and the failure line logged).
-bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* method,
-            const char* signature, const FailureText& failureText);
+bool lookUp(engine::JniMethodInfo& info, const char* classPath, const char* method, const char* signature,
+            const FailureText& failureText);
 // Clears an exception the callee threw (logged unless the call has no failure text, as the
 // logger's own call has not); true when there was one. Checked before anything else is done.
 bool threw(engine::JniMethodInfo& info, const char* method, const FailureText& failureText);
@@ -81,8 +81,8 @@ void finish(engine::JniMethodInfo& info);
 // Like callVoid, with `beforeCall` run once the method was found and the arguments were
 // converted, right before the Java method runs (screens that open over the game pause first).
 template <typename BeforeCall, typename... Args>
-bool callVoidAfter(BeforeCall&& beforeCall, const char* classPath, const char* method,
-                   const char* signature, FailureText failureText, Args&&... args) {
+bool callVoidAfter(BeforeCall&& beforeCall, const char* classPath, const char* method, const char* signature,
+                   FailureText failureText, Args&&... args) {
     engine::JniMethodInfo info;
     if (!detail::lookUp(info, classPath, method, signature, failureText)) return false;
     bool ok;
@@ -99,14 +99,14 @@ bool callVoidAfter(BeforeCall&& beforeCall, const char* classPath, const char* m
 }
 
 template <typename... Args>
-bool callVoid(const char* classPath, const char* method, const char* signature,
-              FailureText failureText, Args&&... args) {
+bool callVoid(const char* classPath, const char* method, const char* signature, FailureText failureText,
+              Args&&... args) {
     return callVoidAfter([] {}, classPath, method, signature, failureText, std::forward<Args>(args)...);
 }
 
 template <typename... Args>
-std::string callString(const char* classPath, const char* method, const char* signature,
-                       FailureText failureText, std::string defaultValue, Args&&... args) {
+std::string callString(const char* classPath, const char* method, const char* signature, FailureText failureText,
+                       std::string defaultValue, Args&&... args) {
     engine::JniMethodInfo info;
     if (!detail::lookUp(info, classPath, method, signature, failureText)) return defaultValue;
     std::string result;
@@ -148,22 +148,22 @@ JavaResult callScalar(Invoke invoke, const char* classPath, const char* method, 
 }  // namespace detail
 
 template <typename... Args>
-bool callBoolean(const char* classPath, const char* method, const char* signature,
-                 FailureText failureText, bool defaultValue, Args&&... args) {
+bool callBoolean(const char* classPath, const char* method, const char* signature, FailureText failureText,
+                 bool defaultValue, Args&&... args) {
     return detail::callScalar<jboolean>(&JNIEnv::CallStaticBooleanMethod, classPath, method, signature, failureText,
                                         defaultValue ? JNI_TRUE : JNI_FALSE, std::forward<Args>(args)...) == JNI_TRUE;
 }
 
 template <typename... Args>
-int callInt(const char* classPath, const char* method, const char* signature,
-            FailureText failureText, int defaultValue, Args&&... args) {
+int callInt(const char* classPath, const char* method, const char* signature, FailureText failureText, int defaultValue,
+            Args&&... args) {
     return detail::callScalar<jint>(&JNIEnv::CallStaticIntMethod, classPath, method, signature, failureText,
                                     static_cast<jint>(defaultValue), std::forward<Args>(args)...);
 }
 
 template <typename... Args>
-float callFloat(const char* classPath, const char* method, const char* signature,
-                FailureText failureText, float defaultValue, Args&&... args) {
+float callFloat(const char* classPath, const char* method, const char* signature, FailureText failureText,
+                float defaultValue, Args&&... args) {
     return detail::callScalar<jfloat>(&JNIEnv::CallStaticFloatMethod, classPath, method, signature, failureText,
                                       static_cast<jfloat>(defaultValue), std::forward<Args>(args)...);
 }

@@ -12,29 +12,73 @@
 #include "android_platform/PlatformCommands.h"
 #include "engine/platform/UserDefaults.h"
 
-std::string MFMiscUtils::getOSVersion() { return androidGetOSVersion(); }
-bool MFMiscUtils::isTablet() { return androidIsTablet(); }
-std::string MFMiscUtils::getAppVersionString() { return androidGetAppVersionString(); }
-std::string MFMiscUtils::getSimpleAppVersionString() { return androidGetSimpleAppVersionString(); }
-std::string MFMiscUtils::getAppName() { return androidGetAppName(); }
-std::string MFMiscUtils::getAppUUID() { return androidGetDeviceID(); }
-std::string MFMiscUtils::getDeviceIdentifier() { return androidGetDeviceID(); }
-std::string MFMiscUtils::getDeviceModel() { return androidGetDeviceModel(); }
-std::string MFMiscUtils::getDeviceName() { return androidGetDeviceModel(); }
-std::string MFMiscUtils::getLanguage() { return androidGetLanguage(); }
-std::string MFMiscUtils::getWifiMacAddress() { return androidGetWIFIMacAddress(); }
-std::string MFMiscUtils::getIMEI() { return androidGetIMEI(); }
-std::string MFMiscUtils::getAndroidID() { return androidGetAndroidID(); }
-std::string MFMiscUtils::getODIN1() { return androidGetODIN1(); }
-std::string MFMiscUtils::getMD5ODIN() { return androidGetODINMD5(); }
-std::string MFMiscUtils::getSHA256HashString(const std::string& text) { return androidSHA256HashString(text); }
-std::string MFMiscUtils::getSHA1HashString(const std::string& text) { return androidSHA1HashString(text); }
-std::string MFMiscUtils::getStoreType() { return androidGetAppMetaData("STORE_TYPE", "google"); }
+std::string MFMiscUtils::getOSVersion() {
+    return androidGetOSVersion();
+}
+bool MFMiscUtils::isTablet() {
+    return androidIsTablet();
+}
+std::string MFMiscUtils::getAppVersionString() {
+    return androidGetAppVersionString();
+}
+std::string MFMiscUtils::getSimpleAppVersionString() {
+    return androidGetSimpleAppVersionString();
+}
+std::string MFMiscUtils::getAppName() {
+    return androidGetAppName();
+}
+std::string MFMiscUtils::getAppUUID() {
+    return androidGetDeviceID();
+}
+std::string MFMiscUtils::getDeviceIdentifier() {
+    return androidGetDeviceID();
+}
+std::string MFMiscUtils::getDeviceModel() {
+    return androidGetDeviceModel();
+}
+std::string MFMiscUtils::getDeviceName() {
+    return androidGetDeviceModel();
+}
+std::string MFMiscUtils::getLanguage() {
+    return androidGetLanguage();
+}
+std::string MFMiscUtils::getWifiMacAddress() {
+    return androidGetWIFIMacAddress();
+}
+std::string MFMiscUtils::getIMEI() {
+    return androidGetIMEI();
+}
+std::string MFMiscUtils::getAndroidID() {
+    return androidGetAndroidID();
+}
+std::string MFMiscUtils::getODIN1() {
+    return androidGetODIN1();
+}
+std::string MFMiscUtils::getMD5ODIN() {
+    return androidGetODINMD5();
+}
+std::string MFMiscUtils::getSHA256HashString(const std::string& text) {
+    return androidSHA256HashString(text);
+}
+std::string MFMiscUtils::getSHA1HashString(const std::string& text) {
+    return androidSHA1HashString(text);
+}
+std::string MFMiscUtils::getStoreType() {
+    return androidGetAppMetaData("STORE_TYPE", "google");
+}
 
-std::string MFMiscUtils::getOSType() { return "android"; }
-std::string MFMiscUtils::getDeviceFriendlyName() { return std::string(); }
-std::string MFMiscUtils::getMD5WifiMacAddress() { return std::string(); }
-bool MFMiscUtils::isIOSAdTrackingEnabled() { return false; }
+std::string MFMiscUtils::getOSType() {
+    return "android";
+}
+std::string MFMiscUtils::getDeviceFriendlyName() {
+    return std::string();
+}
+std::string MFMiscUtils::getMD5WifiMacAddress() {
+    return std::string();
+}
+bool MFMiscUtils::isIOSAdTrackingEnabled() {
+    return false;
+}
 
 std::string MFMiscUtils::getAdvertiserID() {
     return engine::UserDefaults::getInstance()->getStringForKey("pref.google_advertiserId", "");
@@ -103,10 +147,22 @@ bool MFMiscUtils::isCompromised() {
 
 void MFMiscUtils::setAppBadgeCount(int) {}
 
-bool MFMiscUtils::downloadContentsFrom(const std::string&, const std::string&) { return true; }
+bool MFMiscUtils::downloadContentsFrom(const std::string&, const std::string&) {
+    return true;
+}
 
-void MFMiscUtils::playVibrationSound() { androidPlayVibrationSound(); }
-void MFMiscUtils::keycodeBackPressConfirmed() { androidKeycodeBackPressConfirmed(); }
-bool MFMiscUtils::isPushNotificationsEnabled() { return androidIsPushEnabled(); }
-float MFMiscUtils::getDisplayDensity() { return androidGetDisplayDensity(); }
-std::string MFMiscUtils::getFileMd5(const std::string& path) { return androidGetFileMd5(path); }
+void MFMiscUtils::playVibrationSound() {
+    androidPlayVibrationSound();
+}
+void MFMiscUtils::keycodeBackPressConfirmed() {
+    androidKeycodeBackPressConfirmed();
+}
+bool MFMiscUtils::isPushNotificationsEnabled() {
+    return androidIsPushEnabled();
+}
+float MFMiscUtils::getDisplayDensity() {
+    return androidGetDisplayDensity();
+}
+std::string MFMiscUtils::getFileMd5(const std::string& path) {
+    return androidGetFileMd5(path);
+}

@@ -32,9 +32,15 @@ bool androidIsTablet() {
                                  false);
 }
 
-std::string androidGetAppVersionString() { return appInfoString("getAppVersionString"); }
-std::string androidGetSimpleAppVersionString() { return appInfoString("getAppVersionNameString"); }
-std::string androidGetAppName() { return appInfoString("getAppName"); }
+std::string androidGetAppVersionString() {
+    return appInfoString("getAppVersionString");
+}
+std::string androidGetSimpleAppVersionString() {
+    return appInfoString("getAppVersionNameString");
+}
+std::string androidGetAppName() {
+    return appInfoString("getAppName");
+}
 
 std::string androidGetDeviceID() {
     return stringGetter("getDeviceID", "Method androidGetDeviceID() does not exist in JNI");
@@ -83,4 +89,3 @@ std::string androidGetAppMetaData(const std::string& key, const std::string& def
                                 "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
                                 "Method androidGetAppMetaData() does not exist in JNI", "unknown", key, defaultValue);
 }
-

@@ -23,13 +23,10 @@ public:
     std::string getMD5WifiMacAddress() override { return MFMiscUtils::getMD5WifiMacAddress(); }
     std::string getWifiMacAddress() override { return MFMiscUtils::getWifiMacAddress(); }
     std::string getSHA1HashString(const std::string& text) override { return MFMiscUtils::getSHA1HashString(text); }
-    std::string getSHA256HashString(const std::string& text) override {
-        return MFMiscUtils::getSHA256HashString(text);
-    }
+    std::string getSHA256HashString(const std::string& text) override { return MFMiscUtils::getSHA256HashString(text); }
     std::string getDeviceIdentifier() override { return MFMiscUtils::getDeviceIdentifier(); }
     std::string getDeviceFriendlyName() override { return MFMiscUtils::getDeviceFriendlyName(); }
     std::string getSimpleAppVersionString() override { return MFMiscUtils::getSimpleAppVersionString(); }
     bool isCompromised() override { return MFMiscUtils::isCompromised(); }
     int getUTCOffset() override { return MFMiscUtils::getUTCOffset(); }
 };
-

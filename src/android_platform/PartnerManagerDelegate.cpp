@@ -8,7 +8,9 @@ constexpr const char* kUtilities = "com/moorfield/tamarack/JNIUtils";
 constexpr const char* kThreeTextsAndHandler = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V";
 }  // namespace
 
-bool PartnerManagerDelegate::available() { return true; }
+bool PartnerManagerDelegate::available() {
+    return true;
+}
 
 void PartnerManagerDelegate::initWithConfig(const std::string& config) {
     JavaCall::callVoid(kUtilities, "androidInitPartnerManager", "(Ljava/lang/String;)V",

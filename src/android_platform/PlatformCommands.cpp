@@ -84,8 +84,8 @@ void androidSetLocalNotifications(const std::string& text) {
                        "Method androidSetLocalNotifications() does not exist in JNI", text);
 }
 
-void androidShare(const std::string& t1, const std::string& t2, const std::string& t3,
-                  const std::string& t4, const std::string& t5, int handlerId) {
+void androidShare(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+                  const std::string& t5, int handlerId) {
     JavaCall::callVoid(kJNIUtils, "androidShare",
                        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
                        "Method androidShare() does not exist in JNI", t1, t2, t3, t4, t5, handlerId);

@@ -20,8 +20,8 @@ void androidAppiraterDidSignificantEvent();
 void androidSetStringDefault(const std::string& key, const std::string& value);
 void androidKeycodeBackPressConfirmed();
 void androidSetLocalNotifications(const std::string& text);
-void androidShare(const std::string& t1, const std::string& t2, const std::string& t3,
-                  const std::string& t4, const std::string& t5, int handlerId);
+void androidShare(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+                  const std::string& t5, int handlerId);
 bool androidIsPushEnabled();
 std::string androidGetTemporaryPath();
 // The alert dialog of the alert views; its answer comes back through alertJNI.

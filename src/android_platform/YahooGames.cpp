@@ -13,11 +13,14 @@ namespace {
 
 constexpr const char* kYahoo = "com/moorfield/tamarack/YahooGames";
 
-engine::UserDefaults* store() { return engine::UserDefaults::getInstance(); }
+engine::UserDefaults* store() {
+    return engine::UserDefaults::getInstance();
+}
 
 void answerScript(int handler, const Json::Value& answer) {
     // 0 is "no function" and the Java side's -1 "nobody waits".
-    if (handler > 0) LuaBridge::sharedManager()->callLuaFunctionWithString(handler, PokerServicesAnswers::compact(answer));
+    if (handler > 0)
+        LuaBridge::sharedManager()->callLuaFunctionWithString(handler, PokerServicesAnswers::compact(answer));
 }
 
 void storeIdentity(const std::string& yahooId, const std::string& gamerName, const std::string& avatarUrl) {
@@ -39,8 +42,8 @@ void YahooGames::logout() {
 }
 
 void YahooGames::trackPurchase(const std::string& text, int value) {
-    JavaCall::callVoid(kYahoo, "trackPurchase", "(Ljava/lang/String;I)V", "method YahooGames.trackPurchase does not exist",
-                       text, value);
+    JavaCall::callVoid(kYahoo, "trackPurchase", "(Ljava/lang/String;I)V",
+                       "method YahooGames.trackPurchase does not exist", text, value);
 }
 
 bool YahooGames::isPlayLinkInstall() {

@@ -13,7 +13,8 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_tamarack_debugViewDidFinish(JNIEnv*, jclass) {
     engine::guardBoundary(__func__, [&] {
         engine::Director::getInstance()->resume();
-        auto* message = new JNINotifMessage("notification.sys.native_client_command", "nativeclient.debugviewdidfinish");
+        auto* message = new JNINotifMessage("notification.sys.native_client_command",
+                                            "nativeclient.debugviewdidfinish");
         scheduleOnce(schedule_selector(JNINotifMessage::execute), message);
     });
 }

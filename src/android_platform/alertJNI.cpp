@@ -11,7 +11,7 @@ extern "C" {
 
 // Java UI thread: handed to the engine thread, where the answer is delivered.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_tamarack_onAlertComplete(JNIEnv*, jclass, jint callbackId,
-                                                                           jint buttonIndex) {
+                                                                            jint buttonIndex) {
     engine::guardBoundary(__func__, [&] {
         auto* message = new JNIAlertMessage();
         message->buttonIndex = static_cast<std::uint32_t>(buttonIndex);

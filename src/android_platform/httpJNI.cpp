@@ -33,16 +33,17 @@ MFHttpClientManager::HeaderList copyHeaders(JNIEnv* env, jobjectArray headers) {
 
 int androidRequestURL(int requestID, const std::string& url, const std::string& params, const std::string& path,
                       bool useGet, bool toFile, bool preserveBody) {
-    return JavaCall::callInt(kHttpManagerClass, "requestURL", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;ZZZ)I",
+    return JavaCall::callInt(kHttpManagerClass, "requestURL",
+                             "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;ZZZ)I",
                              "Method requestURL() does not exist in JNI", 0, requestID, url, params, path, useGet,
                              toFile, preserveBody);
 }
 
 // Java's HTTP threads. Copies the answer and hands it to the engine thread, where the request
 // registry is read: it is not safe to look at from here.
-extern "C" JNIEXPORT void JNICALL Java_com_moorfield_tamarack_HttpManager_onHttpComplete(
-    JNIEnv* env, jclass, jint requestID, jint err, jint responseCode, jint responseLength, jstring body,
-    jobjectArray headers) {
+extern "C" JNIEXPORT void JNICALL
+Java_com_moorfield_tamarack_HttpManager_onHttpComplete(JNIEnv* env, jclass, jint requestID, jint err, jint responseCode,
+                                                       jint responseLength, jstring body, jobjectArray headers) {
     engine::guardBoundary(__func__, [&] {
         auto* completion = new MFHttpClientCompletion(requestID, err, responseCode, responseLength,
                                                       engine::JniHelper::jstringToString(env, body),

@@ -54,7 +54,7 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_callLuaHandlerNative
 
 // Engine thread only: the scripts' answer for the key, empty when they have none.
 JNIEXPORT jstring JNICALL Java_com_moorfield_tamarack_JNIUtils_getLuaConstantValueForKey(JNIEnv* env, jclass,
-                                                                                        jstring key) {
+                                                                                         jstring key) {
     return engine::guardBoundary<jstring>(__func__, nullptr, [&]() -> jstring {
         if (!env) return nullptr;
         const std::string value = LuaBridge::sharedManager()->getLuaConstantValue(toNative(env, key).c_str());

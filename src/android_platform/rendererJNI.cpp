@@ -106,8 +106,8 @@ extern "C" {
 
 // Engine thread, before the surface exists.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeConfigure(JNIEnv* env, jclass,
-                                                                                     jstring assetsDir,
-                                                                                     jstring dataDir) {
+                                                                                    jstring assetsDir,
+                                                                                    jstring dataDir) {
     engine::guardBoundary(__func__, [&] {
         if (!env) return;
         const std::string assets = engine::JniHelper::jstringToString(env, assetsDir);
@@ -126,10 +126,8 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeConfig
 
 // Engine thread: the surface was created (first start or re-creation).
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeInit(JNIEnv*, jclass, jint width,
-                                                                                jint height) {
-    engine::guardBoundary(__func__, [&] {
-        surfaceCreated(width, height);
-    });
+                                                                               jint height) {
+    engine::guardBoundary(__func__, [&] { surfaceCreated(width, height); });
 }
 
 // Engine thread: one frame.
@@ -137,7 +135,8 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeRender
     engine::guardBoundary(__func__, [&] {
         engine::Director::getInstance()->mainLoop();
         if (!DesktopSurface::shared()->present()) {
-            JavaCall::callVoid("com/moorfield/tamarack/tamarack", "finish", "()V", "Method finish() does not exist in JNI");
+            JavaCall::callVoid("com/moorfield/tamarack/tamarack", "finish", "()V",
+                               "Method finish() does not exist in JNI");
         }
     });
 }
@@ -170,34 +169,26 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeOnResu
 
 // Engine thread: touches in frame pixels, origin top-left.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesBegin(JNIEnv*, jclass, jint id,
-                                                                                        jfloat x, jfloat y) {
-    engine::guardBoundary(__func__, [&] {
-        touch(&engine::TouchDispatcher::handleTouchesBegin, id, x, y);
-    });
+                                                                                       jfloat x, jfloat y) {
+    engine::guardBoundary(__func__, [&] { touch(&engine::TouchDispatcher::handleTouchesBegin, id, x, y); });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesMove(JNIEnv*, jclass, jint id,
-                                                                                       jfloat x, jfloat y) {
-    engine::guardBoundary(__func__, [&] {
-        touch(&engine::TouchDispatcher::handleTouchesMove, id, x, y);
-    });
+                                                                                      jfloat x, jfloat y) {
+    engine::guardBoundary(__func__, [&] { touch(&engine::TouchDispatcher::handleTouchesMove, id, x, y); });
 }
 
 // Engine thread.
-JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id,
-                                                                                      jfloat x, jfloat y) {
-    engine::guardBoundary(__func__, [&] {
-        touch(&engine::TouchDispatcher::handleTouchesEnd, id, x, y);
-    });
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id, jfloat x,
+                                                                                     jfloat y) {
+    engine::guardBoundary(__func__, [&] { touch(&engine::TouchDispatcher::handleTouchesEnd, id, x, y); });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouchesCancel(JNIEnv*, jclass, jint id,
-                                                                                         jfloat x, jfloat y) {
-    engine::guardBoundary(__func__, [&] {
-        touch(&engine::TouchDispatcher::handleTouchesCancel, id, x, y);
-    });
+                                                                                        jfloat x, jfloat y) {
+    engine::guardBoundary(__func__, [&] { touch(&engine::TouchDispatcher::handleTouchesCancel, id, x, y); });
 }
 
 // Engine thread: Android key codes; the back and menu keys reach the engine's keypad.
@@ -211,7 +202,7 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyDow
 
 // Engine thread: the last frame drawn, as PNG.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeScreenshot(JNIEnv* env, jclass,
-                                                                                      jstring path) {
+                                                                                     jstring path) {
     engine::guardBoundary(__func__, [&] {
         if (!env || !path) return;
         const std::string file = engine::JniHelper::jstringToString(env, path);

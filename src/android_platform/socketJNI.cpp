@@ -87,8 +87,7 @@ void androidSocketConnect(const std::string& host, std::uint32_t port, bool isSS
         calls->connect(host, port, isSSL);
     } else {
         JavaCall::callVoid(kSocketClass, "androidConnectSocket", "(Ljava/lang/String;IZ)V",
-                           "Method androidSocketConnect() does not exist in JNI", host,
-                           static_cast<int>(port), isSSL);
+                           "Method androidSocketConnect() does not exist in JNI", host, static_cast<int>(port), isSSL);
     }
     // Counted after the call: by its return the Java side has silenced the connection it
     // replaced, so every read of that one is marked with the old number. The new one's first
@@ -98,8 +97,7 @@ void androidSocketConnect(const std::string& host, std::uint32_t port, bool isSS
 
 void androidSendBytes(const std::uint8_t* bytes, std::size_t count) {
     if (SocketCalls* calls = gSocketCalls.load()) return calls->sendBytes(bytes, count);
-    JavaCall::callVoid(kSocketClass, "androidSendBytes", "([B)V",
-                       "Method androidSendBytes() does not exist in JNI",
+    JavaCall::callVoid(kSocketClass, "androidSendBytes", "([B)V", "Method androidSendBytes() does not exist in JNI",
                        std::vector<std::uint8_t>(bytes, bytes + count));
 }
 
@@ -118,8 +116,8 @@ void androidSocketSessionConfirmed() {
 extern "C" {
 
 // Java socket reader thread.
-JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidReceiveBytes(
-    JNIEnv* env, jclass /*clazz*/, jbyteArray bytes, jint count) {
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidReceiveBytes(JNIEnv* env, jclass /*clazz*/,
+                                                                                         jbyteArray bytes, jint count) {
     engine::guardBoundary(__func__, [&] {
         if (!hasSocketOwner(kLogWarning)) return;
         const jint readable = readableCount(env, bytes, count);
@@ -136,8 +134,8 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidRece
 }
 
 // Java socket thread that re-established a dropped connection.
-JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketReconnect(
-    JNIEnv* /*env*/, jclass /*clazz*/) {
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketReconnect(JNIEnv* /*env*/,
+                                                                                            jclass /*clazz*/) {
     engine::guardBoundary(__func__, [&] {
         if (!hasSocketOwner(kLogError)) return;
         scheduleOnEngineThread(JNISocketMessage::createSocketReconnected());
@@ -145,8 +143,8 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSock
 }
 
 // Any Java socket thread that met a failure.
-JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketError(
-    JNIEnv* /*env*/, jclass /*clazz*/, jint code) {
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketError(JNIEnv* /*env*/,
+                                                                                        jclass /*clazz*/, jint code) {
     engine::guardBoundary(__func__, [&] {
         if (!hasSocketOwner(kLogError)) return;
         scheduleOnEngineThread(JNISocketMessage::createSocketError(code));
@@ -154,8 +152,9 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSock
 }
 
 // Any Java socket thread whose connection changed state.
-JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketChangeState(
-    JNIEnv* /*env*/, jclass /*clazz*/, jint state) {
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_SocketTransport_onAndroidSocketChangeState(JNIEnv* /*env*/,
+                                                                                              jclass /*clazz*/,
+                                                                                              jint state) {
     engine::guardBoundary(__func__, [&] {
         if (!hasSocketOwner(kLogWarning)) return;
         scheduleOnEngineThread(JNISocketMessage::createSocketStateChanged(state));

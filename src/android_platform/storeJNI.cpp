@@ -10,8 +10,8 @@ extern "C" {
 
 // Any Java thread: handed to the engine thread, where the script function gets the result.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_StoreHelper_sendAndroidGetStoreInventoryComplete(JNIEnv* env, jclass,
-                                                                                                   jint handlerId,
-                                                                                                   jstring result) {
+                                                                                                    jint handlerId,
+                                                                                                    jstring result) {
     if (!env) return;
     engine::guardBoundary(__func__, [&] {
         auto* message = new JNIStoreCompleteMessage();

@@ -39,8 +39,7 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_onPostNotification(J
 }
 
 // Engine thread (the stored settings are also guarded against other callers).
-JNIEXPORT jstring JNICALL Java_com_moorfield_tamarack_JNIUtils_defaultsGetStringForKey(JNIEnv* env, jclass,
-                                                                                       jstring key,
+JNIEXPORT jstring JNICALL Java_com_moorfield_tamarack_JNIUtils_defaultsGetStringForKey(JNIEnv* env, jclass, jstring key,
                                                                                        jstring defaultValue) {
     return engine::guardBoundary<jstring>(__func__, nullptr, [&]() -> jstring {
         if (!env) return nullptr;
@@ -80,30 +79,23 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_defaultsSetDebugKey(
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_pauseDirector(JNIEnv*, jclass) {
-    engine::guardBoundary(__func__, [&] {
-        engine::Director::getInstance()->pause();
-    });
+    engine::guardBoundary(__func__, [&] { engine::Director::getInstance()->pause(); });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_resumeDirector(JNIEnv*, jclass) {
-    engine::guardBoundary(__func__, [&] {
-        engine::Director::getInstance()->resume();
-    });
+    engine::guardBoundary(__func__, [&] { engine::Director::getInstance()->resume(); });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_directorPurgeCachedData(JNIEnv*, jclass) {
-    engine::guardBoundary(__func__, [&] {
-        engine::Director::getInstance()->purgeCachedData();
-    });
+    engine::guardBoundary(__func__, [&] { engine::Director::getInstance()->purgeCachedData(); });
 }
 
 // Any thread.
 JNIEXPORT jstring JNICALL Java_com_moorfield_tamarack_JNIUtils_getNativeBuildType(JNIEnv* env, jclass) {
-    return engine::guardBoundary<jstring>(__func__, nullptr, [&]() -> jstring {
-        return env ? toJava(env, "RELEASE") : nullptr;
-    });
+    return engine::guardBoundary<jstring>(__func__, nullptr,
+                                          [&]() -> jstring { return env ? toJava(env, "RELEASE") : nullptr; });
 }
 
 // Any thread.
@@ -129,16 +121,13 @@ JNIEXPORT jboolean JNICALL Java_com_moorfield_tamarack_JNIUtils_isCompromised(JN
 
 // Engine thread.
 JNIEXPORT jint JNICALL Java_com_moorfield_tamarack_JNIUtils_getLogLevel(JNIEnv*, jclass) {
-    return engine::guardBoundary<jint>(__func__, 0, [&]() -> jint {
-        return PokerSettings::sharedManager()->getLogLevel();
-    });
+    return engine::guardBoundary<jint>(__func__, 0,
+                                       [&]() -> jint { return PokerSettings::sharedManager()->getLogLevel(); });
 }
 
 // Engine thread.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_setLogLevel(JNIEnv*, jclass, jint level) {
-    engine::guardBoundary(__func__, [&] {
-        PokerSettings::sharedManager()->setLogLevel(level);
-    });
+    engine::guardBoundary(__func__, [&] { PokerSettings::sharedManager()->setLogLevel(level); });
 }
 
 }  // extern "C"

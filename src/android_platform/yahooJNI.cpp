@@ -20,8 +20,8 @@ extern "C" {
 
 // Any Java thread: handed to the engine thread, where the identity is stored and signed in.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_YahooGames_onConnect(JNIEnv* env, jclass, jint handlerId,
-                                                                       jstring yahooId, jstring gamerName,
-                                                                       jstring avatarUrl) {
+                                                                        jstring yahooId, jstring gamerName,
+                                                                        jstring avatarUrl) {
     if (!env) return;
     engine::guardBoundary(__func__, [&] {
         auto* message = new JNIYahooConnectMessage();
@@ -36,7 +36,7 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_YahooGames_onConnect(JNIEnv* 
 
 // Any Java thread: handed to the engine thread, where the stored identity is cleared.
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_YahooGames_onConnectFailure(JNIEnv* env, jclass, jint handlerId,
-                                                                              jstring error) {
+                                                                               jstring error) {
     if (!env) return;
     engine::guardBoundary(__func__, [&] {
         auto* message = new JNIYahooConnectMessage();

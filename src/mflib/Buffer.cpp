@@ -21,7 +21,8 @@ Buffer::~Buffer() {
     delete[] data_;
 }
 
-Buffer::Buffer(const Buffer& other) : data_(new std::uint8_t[other.capacity_]), capacity_(other.capacity_), length_(other.length_) {
+Buffer::Buffer(const Buffer& other)
+    : data_(new std::uint8_t[other.capacity_]), capacity_(other.capacity_), length_(other.length_) {
     if (length_ > 0) std::memcpy(data_, other.data_, length_);
 }
 

@@ -9,7 +9,8 @@ class HexDump {
 public:
     static constexpr std::size_t kLineWidth = 24;
 
-    HexDump(const void* start, std::size_t length) : start_(static_cast<const unsigned char*>(start)), length_(length) {}
+    HexDump(const void* start, std::size_t length)
+        : start_(static_cast<const unsigned char*>(start)), length_(length) {}
 
     const unsigned char* start() const { return start_; }
     std::size_t length() const { return length_; }

@@ -57,20 +57,22 @@ std::int64_t integerIn(const Json::Value& value, std::int64_t min, std::int64_t 
 }
 
 int intMember(const Json::Value& object, const char* name, int fallback) {
-    return static_cast<int>(integerIn(member(object, name), std::numeric_limits<int>::min(),
-                                      std::numeric_limits<int>::max(), fallback));
+    return static_cast<int>(
+        integerIn(member(object, name), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), fallback));
 }
 
 std::uint64_t uint64Member(const Json::Value& object, const char* name, std::uint64_t fallback) {
     const Json::Value& value = member(object, name);
     if (value.type() == Json::uintValue) return value.asUInt64();
-    if (value.type() == Json::intValue) return value.asInt64() >= 0 ? static_cast<std::uint64_t>(value.asInt64()) : fallback;
+    if (value.type() == Json::intValue)
+        return value.asInt64() >= 0 ? static_cast<std::uint64_t>(value.asInt64()) : fallback;
     return fallback;
 }
 
 bool isInteger(const Json::Value& value, std::int64_t expected) {
     if (value.type() == Json::intValue) return value.asInt64() == expected;
-    if (value.type() == Json::uintValue) return expected >= 0 && value.asUInt64() == static_cast<std::uint64_t>(expected);
+    if (value.type() == Json::uintValue)
+        return expected >= 0 && value.asUInt64() == static_cast<std::uint64_t>(expected);
     return false;
 }
 

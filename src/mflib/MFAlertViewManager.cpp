@@ -33,15 +33,15 @@ void MFAlertViewManager::alertView(const char* title, const char* message, const
     buildAlertView(title, message, button, nullptr, nullptr);
 }
 
-void MFAlertViewManager::alertView(const char* title, const char* message, const char* button1,
-                                   const char* button2, int luaHandler) {
+void MFAlertViewManager::alertView(const char* title, const char* message, const char* button1, const char* button2,
+                                   int luaHandler) {
     MFInvocation* invocation = MFInvocation::createScriptInvocation(
         this, callfuncO_selector(MFAlertViewManager::callbackLuaHandler), engine::ScriptFunction(luaHandler));
     buildAlertView(title, message, button1, button2, invocation);
 }
 
-void MFAlertViewManager::alertView(const char* title, const char* message, const char* button1,
-                                   const char* button2, MFInvocation* invocation) {
+void MFAlertViewManager::alertView(const char* title, const char* message, const char* button1, const char* button2,
+                                   MFInvocation* invocation) {
     buildAlertView(title, message, button1, button2, invocation);
 }
 
@@ -74,8 +74,8 @@ void MFAlertViewManager::callbackLuaHandler(engine::Ref* object) {
     response->scriptFunction->call(response->buttonIndex);
 }
 
-void MFAlertViewManager::showMFAlert(const std::string& title, const std::string& message,
-                                     const std::string& button1, const std::string& button2, int callbackId) {
+void MFAlertViewManager::showMFAlert(const std::string& title, const std::string& message, const std::string& button1,
+                                     const std::string& button2, int callbackId) {
     if (const AlertShower& shower = alertShower()) shower(title, message, button1, button2, callbackId);
 }
 

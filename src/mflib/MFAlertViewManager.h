@@ -18,8 +18,7 @@ public:
     // One button, no answer expected.
     void alertView(const char* title, const char* message, const char* button);
     // The answer goes to the script function `luaHandler` (0: to nobody).
-    void alertView(const char* title, const char* message, const char* button1, const char* button2,
-                   int luaHandler);
+    void alertView(const char* title, const char* message, const char* button1, const char* button2, int luaHandler);
     // The answer goes to `invocation` (button2 may be null).
     void alertView(const char* title, const char* message, const char* button1, const char* button2,
                    MFInvocation* invocation);

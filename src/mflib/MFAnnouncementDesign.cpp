@@ -53,8 +53,7 @@ bool MFAnnouncementDesign::initWithColorWidthHeight(const engine::Color4B& color
     return true;
 }
 
-void MFAnnouncementDesign::setTitle(const std::string& title, const std::string& message,
-                                    engine::Texture2D* texture) {
+void MFAnnouncementDesign::setTitle(const std::string& title, const std::string& message, engine::Texture2D* texture) {
     titleLabel_->setString(title);
     messageLabel_->setString(message);
     // A banner without an icon of its own (none given, or one that could not load) shows none,

@@ -109,10 +109,8 @@ engine::ActionInterval* MFAnnouncementManager::getAnimationForType(int type, flo
             if (positioning_ == MFAnnouncementPositionTop) dy = -height;
             return engine::MoveBy::create(duration, engine::Point(0.0f, dy));
         }
-        case MFAnnouncementAnimScale:
-            return engine::ScaleBy::create(duration, kScaleFactor);
-        default:
-            return nullptr;
+        case MFAnnouncementAnimScale: return engine::ScaleBy::create(duration, kScaleFactor);
+        default: return nullptr;
     }
 }
 
@@ -124,8 +122,7 @@ void MFAnnouncementManager::internalUpdateAnimationIn() {
         setAnimationIn(nullptr);
         return;
     }
-    setAnimationIn(engine::Sequence::createWithTwoActions(
-        in, engine::CallFunc::create([this] { startScheduler(); })));
+    setAnimationIn(engine::Sequence::createWithTwoActions(in, engine::CallFunc::create([this] { startScheduler(); })));
 }
 
 void MFAnnouncementManager::internalUpdateAnimationOut() {
@@ -135,8 +132,8 @@ void MFAnnouncementManager::internalUpdateAnimationOut() {
         setAnimationOut(nullptr);
         return;
     }
-    setAnimationOut(engine::Sequence::createWithTwoActions(
-        reversed, engine::CallFunc::create([this] { hideNotification(); })));
+    setAnimationOut(
+        engine::Sequence::createWithTwoActions(reversed, engine::CallFunc::create([this] { hideNotification(); })));
 }
 
 void MFAnnouncementManager::updateAnimations() {
@@ -152,8 +149,8 @@ bool MFAnnouncementManager::isInitialized(const std::string& title, const std::s
 }
 
 MFAnnouncementData* MFAnnouncementManager::addWithTitleAndImage(const std::string& title, const std::string& message,
-                                                                const std::string& imagePath, int tag,
-                                                                bool isAnimated, bool append, float duration) {
+                                                                const std::string& imagePath, int tag, bool isAnimated,
+                                                                bool append, float duration) {
     if (!isInitialized(title, message)) return nullptr;
     MFAnnouncementData* data = MFAnnouncementData::create();
     data->setTitle(title);
@@ -168,18 +165,16 @@ MFAnnouncementData* MFAnnouncementManager::addWithTitleAndImage(const std::strin
 }
 
 MFAnnouncementData* MFAnnouncementManager::addWithTitleAndImage(const std::string& title, const std::string& message,
-                                                                const std::string& imagePath, int tag,
-                                                                bool isAnimated, bool append, float duration,
-                                                                int luaHandler) {
+                                                                const std::string& imagePath, int tag, bool isAnimated,
+                                                                bool append, float duration, int luaHandler) {
     MFAnnouncementData* data = addWithTitleAndImage(title, message, imagePath, tag, isAnimated, append, duration);
     if (data) data->setLuaHandler(luaHandler);
     return data;
 }
 
-MFAnnouncementData* MFAnnouncementManager::addWithTitleAndTexture(const std::string& title,
-                                                                  const std::string& message,
-                                                                  engine::Texture2D* texture, int tag,
-                                                                  bool isAnimated, bool append) {
+MFAnnouncementData* MFAnnouncementManager::addWithTitleAndTexture(const std::string& title, const std::string& message,
+                                                                  engine::Texture2D* texture, int tag, bool isAnimated,
+                                                                  bool append) {
     if (!isInitialized(title, message)) return nullptr;
     MFAnnouncementData* data = MFAnnouncementData::create();
     data->setTitle(title);

@@ -32,8 +32,7 @@ engine::Rect wholeTextureWhenZero(const engine::Rect& rect, engine::Texture2D* t
 
 MFAsyncLoadSprite* MFAsyncLoadSprite::initAsyncWithFileAndRect(const char* path, const engine::Rect& rect,
                                                                engine::Texture2D* placeholderTexture,
-                                                               const engine::Rect& placeholderRect,
-                                                               int luaHandler) {
+                                                               const engine::Rect& placeholderRect, int luaHandler) {
     auto* sprite = new (std::nothrow) MFAsyncLoadSprite();
     if (!sprite) return nullptr;
     sprite->autorelease();
@@ -61,8 +60,7 @@ MFAsyncLoadSprite* MFAsyncLoadSprite::initAsyncWithFileAndRect(const char* path,
 }
 
 MFAsyncLoadSprite* MFAsyncLoadSprite::initAsyncWithFileAndRect(const char* path, const engine::Rect& rect,
-                                                               engine::Texture2D* placeholderTexture,
-                                                               int luaHandler) {
+                                                               engine::Texture2D* placeholderTexture, int luaHandler) {
     return initAsyncWithFileAndRect(path, rect, placeholderTexture, engine::Rect(), luaHandler);
 }
 

@@ -14,9 +14,9 @@
 const char* const MFAvatarSprite::DEFAULT_PLACEHOLDER_FILENAME = "images/transparentPixel.png";
 const char* const MFAvatarSprite::SUCCESS_RESULT_RESPONSE = "{\"result\":\"success\"}";
 
-MFAvatarSprite* MFAvatarSprite::create(const char* path, const char* symbolName, engine::SharedScriptFunction luaHandler,
-                                       const engine::Rect& rect, const engine::Point& origin,
-                                       bool overrideAnchorPoint) {
+MFAvatarSprite* MFAvatarSprite::create(const char* path, const char* symbolName,
+                                       engine::SharedScriptFunction luaHandler, const engine::Rect& rect,
+                                       const engine::Point& origin, bool overrideAnchorPoint) {
     auto* sprite = new (std::nothrow) MFAvatarSprite();
     if (!sprite) return nullptr;
     sprite->autorelease();

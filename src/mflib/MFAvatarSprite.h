@@ -18,8 +18,7 @@ public:
 
     // A sprite for an atlas record; shows the placeholder until the atlas has loaded.
     static MFAvatarSprite* create(const char* path, const char* symbolName, engine::SharedScriptFunction luaHandler,
-                                  const engine::Rect& rect,
-                                  const engine::Point& origin, bool overrideAnchorPoint);
+                                  const engine::Rect& rect, const engine::Point& origin, bool overrideAnchorPoint);
     // The placeholder alone; null when the placeholder image cannot be loaded.
     static MFAvatarSprite* create(const char* symbolName, engine::SharedScriptFunction luaHandler,
                                   bool overrideAnchorPoint);

@@ -21,8 +21,8 @@ public:
     // out[0] + 2 * (out[1] + ... + out[n - 1]) is 1.
     static void calculateGaussianWeights(int n, float* out);
     // A new program of the slow blur with its uniforms set; null when it cannot be built.
-    static engine::GLProgram* getSlowBlurShader(const engine::Size& pixelSize, const engine::Point& direction, int radius,
-                                                const float* weights);
+    static engine::GLProgram* getSlowBlurShader(const engine::Size& pixelSize, const engine::Point& direction,
+                                                int radius, const float* weights);
 
     std::string description() const override;
 

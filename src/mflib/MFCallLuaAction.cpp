@@ -1,6 +1,5 @@
 #include "mflib/MFCallLuaAction.h"
 
-
 MFCallLuaAction* MFCallLuaAction::actionWithHandler(int handler, const std::string& text) {
     auto* action = new MFCallLuaAction();
     action->initWithHandler(handler, text);

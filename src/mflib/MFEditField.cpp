@@ -45,8 +45,8 @@ void MFEditField::connectItem(engine::MenuItem* item) {
 bool MFEditField::initWithBackground(engine::Sprite* background, const engine::Point& backgroundPos,
                                      engine::MenuItem* cancelItem, const engine::Point& cancelPos,
                                      engine::MenuItem* secondItem, const engine::Point& secondPos,
-                                     engine::Sprite* cursor, const engine::Rect& textRect,
-                                     const std::string& fontName, float fontSize, int luaHandler) {
+                                     engine::Sprite* cursor, const engine::Rect& textRect, const std::string& fontName,
+                                     float fontSize, int luaHandler) {
     if (!background || !cancelItem || !cursor) {
         MFLog(kLogError, __FILE__, __LINE__, "MFEditField needs a background, a cancel item and a cursor");
         return false;
@@ -211,9 +211,9 @@ void MFEditField::setCursorSpriteEnabled(bool enabled) {
         cursorSprite_->setVisible(false);
         return;
     }
-    cursorSprite_->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::Show::create(), engine::DelayTime::create(kCursorShownSeconds), engine::Hide::create(),
-         engine::DelayTime::create(kCursorHiddenSeconds)})));
+    cursorSprite_->runAction(engine::RepeatForever::create(
+        engine::Sequence::create({engine::Show::create(), engine::DelayTime::create(kCursorShownSeconds),
+                                  engine::Hide::create(), engine::DelayTime::create(kCursorHiddenSeconds)})));
 }
 
 void MFEditField::onDeleteAllButton(engine::Ref*) {

@@ -26,7 +26,7 @@ public:
     static constexpr float kCursorGap = 4.0f;
     static constexpr float kCursorShownSeconds = 0.8f;
     static constexpr float kCursorHiddenSeconds = 0.2f;
-    static constexpr float kCancelAreaLeft = 0.75f;  // share of the width, from the left
+    static constexpr float kCancelAreaLeft = 0.75f;   // share of the width, from the left
     static constexpr float kCancelAreaBottom = 0.5f;  // share of the height, from the top
     static const engine::Color3B kTextColor;
 
@@ -70,10 +70,9 @@ public:
 protected:
     MFEditField() = default;
     bool initWithBackground(engine::Sprite* background, const engine::Point& backgroundPos,
-                            engine::MenuItem* cancelItem, const engine::Point& cancelPos,
-                            engine::MenuItem* secondItem, const engine::Point& secondPos, engine::Sprite* cursor,
-                            const engine::Rect& textRect, const std::string& fontName, float fontSize,
-                            int luaHandler);
+                            engine::MenuItem* cancelItem, const engine::Point& cancelPos, engine::MenuItem* secondItem,
+                            const engine::Point& secondPos, engine::Sprite* cursor, const engine::Rect& textRect,
+                            const std::string& fontName, float fontSize, int luaHandler);
 
 private:
     void handReturn();

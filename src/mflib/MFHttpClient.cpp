@@ -23,7 +23,9 @@ MFHttpClient::RequestSender& requestSender() {
 
 }  // namespace
 
-int newRequestID() { return ++gRequestID; }
+int newRequestID() {
+    return ++gRequestID;
+}
 
 void MFHttpClient::setRequestSender(RequestSender sender) {
     requestSender() = sender ? std::move(sender) : defaultRequestSender();
@@ -74,8 +76,8 @@ void MFHttpClient::setResponsePayload(MFHttpResponse* payload) {
     responsePayload_ = payload;
 }
 
-int MFHttpClient::requestURL(const std::string& url, const std::string& params, const std::string& path,
-                             bool useGet, bool toFile) {
+int MFHttpClient::requestURL(const std::string& url, const std::string& params, const std::string& path, bool useGet,
+                             bool toFile) {
     url_ = url;
     toFile_ = toFile;
     MFHttpClientManager::sharedManager()->addClient(this);

@@ -35,8 +35,7 @@ public:
     // Starts the request; returns what the Java side returned (0 when it cannot be reached).
     int requestURL(const std::string& url, const std::string& params, const std::string& path, bool useGet,
                    bool toFile);
-    int requestURL(const std::string& url, const std::map<std::string, std::string>* params, bool useGet,
-                   bool toFile);
+    int requestURL(const std::string& url, const std::map<std::string, std::string>* params, bool useGet, bool toFile);
 
     static const char* descriptionForRequestError(int code);
     // Finishes a completion on the engine thread: fills the answer in and tells the delegate.

@@ -4,8 +4,12 @@
 
 MFHttpClientCompletion::MFHttpClientCompletion(int requestID, int err, int responseCode, int responseLength,
                                                std::string response, MFHttpClientManager::HeaderList headers)
-    : requestID_(requestID), err_(err), responseCode_(responseCode), responseLength_(responseLength),
-      response_(std::move(response)), headers_(std::move(headers)) {}
+    : requestID_(requestID),
+      err_(err),
+      responseCode_(responseCode),
+      responseLength_(responseLength),
+      response_(std::move(response)),
+      headers_(std::move(headers)) {}
 
 void MFHttpClientCompletion::post() {
     scheduleHttpCompletion(schedule_selector(MFHttpClientCompletion::execute), this);

@@ -9,7 +9,9 @@ MFHttpClientManager* MFHttpClientManager::sharedManager() {
     return manager;
 }
 
-MFHttpClientManager::MFHttpClientManager() : taskList_(engine::Array::create()) { taskList_->retain(); }
+MFHttpClientManager::MFHttpClientManager() : taskList_(engine::Array::create()) {
+    taskList_->retain();
+}
 
 MFHttpClientManager::~MFHttpClientManager() {
     if (taskList_) taskList_->release();

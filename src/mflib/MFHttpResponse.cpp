@@ -9,7 +9,10 @@ MFHttpResponse* MFHttpResponse::create(int msgID, int err, int responseCode, int
 
 MFHttpResponse::MFHttpResponse(int msgID, int err, int responseCode, int responseLength, std::string response,
                                engine::Dictionary* headers)
-    : msgID_(msgID), err_(err), responseCode_(responseCode), responseLength_(responseLength),
+    : msgID_(msgID),
+      err_(err),
+      responseCode_(responseCode),
+      responseLength_(responseLength),
       response_(std::move(response)) {
     setHeaders(headers);
 }

@@ -8,8 +8,8 @@
 class MFHttpResponse : public engine::Ref {
 public:
     // Autoreleased; the headers (may be null) are retained.
-    static MFHttpResponse* create(int msgID, int err, int responseCode, int responseLength,
-                                  const std::string& response, engine::Dictionary* headers);
+    static MFHttpResponse* create(int msgID, int err, int responseCode, int responseLength, const std::string& response,
+                                  engine::Dictionary* headers);
     ~MFHttpResponse() override;
 
     virtual int getMsgID() const { return msgID_; }

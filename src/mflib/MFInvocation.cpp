@@ -4,8 +4,7 @@
 
 #include "mflib/MFString.h"
 
-MFInvocation* MFInvocation::createInvocation(engine::Ref* target, engine::SEL_CallFuncO selector,
-                                             engine::Ref* info) {
+MFInvocation* MFInvocation::createInvocation(engine::Ref* target, engine::SEL_CallFuncO selector, engine::Ref* info) {
     auto* invocation = new MFInvocation(target, selector, info);
     invocation->autorelease();
     return invocation;

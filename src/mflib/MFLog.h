@@ -13,8 +13,7 @@ constexpr int kLogError = 3;
 constexpr int kLogWarning = 4;
 constexpr int kLogInfo = 6;
 
-void MFLog(int level, const char* sourcePath, int line, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+void MFLog(int level, const char* sourcePath, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
 // Only 3 to 8 take effect; the Java logger is told the new level.
 void MFSetLogLevel(int level);
 // Unfiltered, unprefixed, at the info priority.

@@ -6,8 +6,7 @@ MFNotification* MFNotification::notification(const char* name, engine::Ref* obje
     return notification;
 }
 
-MFNotification::MFNotification(const char* name, engine::Ref* object)
-    : name_(name ? name : ""), userInfo_(object) {
+MFNotification::MFNotification(const char* name, engine::Ref* object) : name_(name ? name : ""), userInfo_(object) {
     if (userInfo_) userInfo_->retain();
 }
 

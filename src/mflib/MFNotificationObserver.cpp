@@ -7,8 +7,7 @@ MFNotificationObserver* MFNotificationObserver::create(engine::Ref* target, SEL_
     return observer;
 }
 
-MFNotificationObserver::MFNotificationObserver(engine::Ref* target, SEL_MFNotification selector,
-                                               const char* name)
+MFNotificationObserver::MFNotificationObserver(engine::Ref* target, SEL_MFNotification selector, const char* name)
     : target_(target), selector_(selector), name_(name ? name : "") {}
 
 engine::Ref* MFNotificationObserver::getTarget() {

@@ -40,9 +40,9 @@ void MFRotatedNode::visit() {
     const bool depthWrite = renderer->isDepthWriteEnabled();
     renderer->setDepthWrite(false);
     // Without a window there is no eye to see from; the tilt alone is drawn.
-    const engine::Mat4 perspective = eyeDistance > 0
-        ? engine::Mat4::perspectiveFromEye(window.width / 2, window.height / 2, eyeDistance)
-        : engine::Mat4::identity();
+    const engine::Mat4 perspective = eyeDistance > 0 ? engine::Mat4::perspectiveFromEye(window.width / 2,
+                                                                                        window.height / 2, eyeDistance)
+                                                     : engine::Mat4::identity();
     renderer->pushProjection(renderer->getProjection() * perspective);
     renderer->pushMatrix();
     renderer->multiplyMatrix(engine::Mat4::translation(0, 0, kLift) * engine::Mat4::rotationX(zRotation_));

@@ -249,8 +249,8 @@ void MFScale9Sprite::drawSlices() {
     // Pages beside the screen hold many panels; nine quads each are not worth transforming.
     if (!renderer->isRectOnTarget(Rect(0, 0, contentSize_.width, contentSize_.height))) return;
     if (sliceQuadsDirty_) collectSliceQuads();
-    renderer->drawQuads(sliceQuads_.data(), sliceQuads_.size(), batchNode_->getTexture(),
-                                                centre_->getShaderProgram(), blend_);
+    renderer->drawQuads(sliceQuads_.data(), sliceQuads_.size(), batchNode_->getTexture(), centre_->getShaderProgram(),
+                        blend_);
 }
 
 void MFScale9Sprite::draw() {

@@ -52,7 +52,8 @@ bool MFScrollLayer::initWithLayers(Array* layers, int widthOffset) {
               widthOffset);
         return false;
     }
-    setShaderProgram(engine::ShaderCache::getInstance()->programForKey(engine::ShaderCache::kPositionLengthTextureColor));
+    setShaderProgram(
+        engine::ShaderCache::getInstance()->programForKey(engine::ShaderCache::kPositionLengthTextureColor));
     setTouchEnabled(true);
     stealTouches_ = true;
     minimumTouchLengthToSlide_ = 30;
@@ -135,12 +136,13 @@ int MFScrollLayer::pageNumberForPosition(const Point&) const {
 
 void MFScrollLayer::moveToPage(int page) {
     if (page < 0 || page >= static_cast<int>(numPages())) {
-        MFLog(kLogWarning, __FILE__, __LINE__, "MFScrollLayer#moveToPage: %d - wrong page number, out of bounds.", page);
+        MFLog(kLogWarning, __FILE__, __LINE__, "MFScrollLayer#moveToPage: %d - wrong page number, out of bounds.",
+              page);
         return;
     }
-    runAction(engine::Sequence::create(
-        {engine::MoveTo::create(kMoveToPageDuration, positionForPageWithNumber(page)),
-         engine::CallFunc::create(this, callfunc_selector(MFScrollLayer::moveToPageEnded))}));
+    runAction(
+        engine::Sequence::create({engine::MoveTo::create(kMoveToPageDuration, positionForPageWithNumber(page)),
+                                  engine::CallFunc::create(this, callfunc_selector(MFScrollLayer::moveToPageEnded))}));
     currentScreen_ = page;
 }
 
@@ -152,7 +154,8 @@ void MFScrollLayer::moveToPageEnded() {
 
 void MFScrollLayer::selectPage(int page) {
     if (page < 0 || page >= static_cast<int>(numPages())) {
-        MFLog(kLogWarning, __FILE__, __LINE__, "MFScrollLayer#selectPage: %d - wrong page number, out of bounds.", page);
+        MFLog(kLogWarning, __FILE__, __LINE__, "MFScrollLayer#selectPage: %d - wrong page number, out of bounds.",
+              page);
         return;
     }
     setPosition(positionForPageWithNumber(page));

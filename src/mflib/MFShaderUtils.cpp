@@ -68,6 +68,6 @@ void MFShaderUtils::applyShaderVertex(engine::Node* node, const char* vertexFile
 }
 
 void MFShaderUtils::resetShaders(engine::Node* node) {
-    applyShaderRecursively(node,
-                           engine::ShaderCache::getInstance()->programForKey(engine::ShaderCache::kPositionTextureColor));
+    applyShaderRecursively(node, engine::ShaderCache::getInstance()->programForKey(
+                                     engine::ShaderCache::kPositionTextureColor));
 }

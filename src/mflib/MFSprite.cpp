@@ -34,8 +34,8 @@ std::string canonical(const std::string& path) {
 
 // Only downloaded files may be thrown away: a script's path or a shipped asset never is.
 bool MFSprite::liesInDownloadCache(const std::string& path) {
-    const std::string cache =
-        canonical(MFFileUtils::stringByAppendingPathComponent(MFFileUtils::getAppWriteablePath(), kDownloadCacheFolder));
+    const std::string cache = canonical(
+        MFFileUtils::stringByAppendingPathComponent(MFFileUtils::getAppWriteablePath(), kDownloadCacheFolder));
     const std::size_t slash = path.find_last_of('/');
     if (cache.empty() || slash == std::string::npos) return false;
     const std::string folder = canonical(path.substr(0, slash == 0 ? 1 : slash));

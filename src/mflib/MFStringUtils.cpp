@@ -13,11 +13,17 @@ bool isAsciiLetterOrDigit(unsigned char c) {
 bool isUnreservedByte(unsigned char c) {
     if (isAsciiLetterOrDigit(c)) return true;
     switch (c) {
-        case '!': case '$': case '\'': case '(': case ')': case '*': case '+': case '-': case '.':
-        case '_':
-            return true;
-        default:
-            return false;
+        case '!':
+        case '$':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case '-':
+        case '.':
+        case '_': return true;
+        default: return false;
     }
 }
 

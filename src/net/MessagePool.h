@@ -31,8 +31,7 @@ public:
                                     const google::protobuf::Descriptor* type);
     // Takes the message of that type back, with the size of the body last parsed into it; a
     // message the pool does not keep is deleted.
-    void giveBack(google::protobuf::Message* message, const google::protobuf::Descriptor* type,
-                  std::size_t bodySize);
+    void giveBack(google::protobuf::Message* message, const google::protobuf::Descriptor* type, std::size_t bodySize);
 
     std::size_t spareCount() const;
 

@@ -59,10 +59,12 @@ struct KnownTypes {
     const Descriptor* response = pb_sc_response::descriptor();
     const Descriptor* pong = pb_sc_pong::descriptor();
     const Descriptor* tableState = pb_table_state::descriptor();
-    const TableFilteredType filtered[6] = {
-        TableFilteredType(pb_table_state::descriptor()),  TableFilteredType(pb_table_desc::descriptor()),
-        TableFilteredType(pb_pocket_cards::descriptor()), TableFilteredType(pb_sc_sng_rebuy::descriptor()),
-        TableFilteredType(pb_show_hand::descriptor()),    TableFilteredType(pb_sc_misdealt_hand::descriptor())};
+    const TableFilteredType filtered[6] = {TableFilteredType(pb_table_state::descriptor()),
+                                           TableFilteredType(pb_table_desc::descriptor()),
+                                           TableFilteredType(pb_pocket_cards::descriptor()),
+                                           TableFilteredType(pb_sc_sng_rebuy::descriptor()),
+                                           TableFilteredType(pb_show_hand::descriptor()),
+                                           TableFilteredType(pb_sc_misdealt_hand::descriptor())};
 
     // The entry of a type filtered by table; null for any other type.
     const TableFilteredType* filteredByTable(const Descriptor* type) const {
@@ -204,8 +206,7 @@ std::uint32_t PokerClient::connectToTable(std::uint64_t player_id, std::uint64_t
         connect->set_table_id(table_id);
         connect->set_version(kProtocolVersion);
         connect->set_message_id(id);
-        connect->set_auth_token(
-            engine::UserDefaults::getInstance()->getStringForKey("pref.persist_auth_token", ""));
+        connect->set_auth_token(engine::UserDefaults::getInstance()->getStringForKey("pref.persist_auth_token", ""));
         sendMessage(connect);
         joinMessageId_ = id;
         resendHold_ = ResendHold::kUntilJoinAnswered;
@@ -249,9 +250,8 @@ std::uint32_t PokerClient::sendAction(std::uint64_t table_id, std::uint64_t play
     return id;
 }
 
-std::uint32_t PokerClient::sendBettingAction(std::uint64_t table_id, std::uint64_t player_id,
-                                             std::uint32_t round_id, std::uint32_t action,
-                                             std::uint64_t hand_id, bool allIn) {
+std::uint32_t PokerClient::sendBettingAction(std::uint64_t table_id, std::uint64_t player_id, std::uint32_t round_id,
+                                             std::uint32_t action, std::uint64_t hand_id, bool allIn) {
     const std::uint64_t amount = allIn ? betTracker_->allInBet() : betTracker_->currentBet();
     MFLog(kLogInfo, __FILE__, __LINE__, "sendBettingAction allIn=%d amount=%llu", allIn ? 1 : 0,
           static_cast<unsigned long long>(amount));
@@ -400,7 +400,8 @@ void PokerClient::onError(int code) {
 
 void PokerClient::onFinishQueueingMessages() {
     if (messageQueue_.size() > kBatchWarningCount) {
-        MFLog(kLogWarning, __FILE__, __LINE__, "dequeuing more than 3 messages. count=%d", static_cast<int>(messageQueue_.size()));
+        MFLog(kLogWarning, __FILE__, __LINE__, "dequeuing more than 3 messages. count=%d",
+              static_cast<int>(messageQueue_.size()));
     }
     // Walked by index and re-checked each time: a delegate that closes the connection empties
     // the queue, and then the rest of the batch is dropped with it.

@@ -80,8 +80,7 @@ private:
     static constexpr std::uint32_t kFirstMessageID = 1001;
 
     void sendMessage(google::protobuf::Message* message);
-    pb_hp_cm_server* createEnvelope(std::uint64_t to_table_id, std::uint64_t from_player_id,
-                                    std::uint32_t message_id);
+    pb_hp_cm_server* createEnvelope(std::uint64_t to_table_id, std::uint64_t from_player_id, std::uint32_t message_id);
 
     void saveActionRequest(std::uint32_t id, SessionMessage* message);
     void clearActionRequest(std::uint32_t id);

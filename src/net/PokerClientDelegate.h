@@ -9,7 +9,6 @@ class PokerClientDelegate {
 public:
     virtual ~PokerClientDelegate() = default;
 
-    virtual void pokerClientDidReceiveMessage(const PokerClient* client,
-                                              const google::protobuf::Message* message) = 0;
+    virtual void pokerClientDidReceiveMessage(const PokerClient* client, const google::protobuf::Message* message) = 0;
     virtual void pokerClientDidFailWithError(int code) = 0;
 };

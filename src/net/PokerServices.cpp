@@ -1,6 +1,5 @@
 #include "net/PokerServices.h"
 
-
 #include "AuthServices.h"
 #include "DeploymentSettings.h"
 #include "engine/base/Dictionary.h"
@@ -31,8 +30,8 @@ void presentAlertView(const std::string& titleKey, const std::string& textKey,
                       const std::vector<std::string>& buttonKeys, MFInvocation* onDismiss) {
     const std::string first = buttonKeys.empty() ? std::string() : _MFLocalizedString(buttonKeys[0].c_str());
     const std::string second = buttonKeys.size() < 2 ? std::string() : _MFLocalizedString(buttonKeys[1].c_str());
-    PokerServicesCollaborators::showAlertView(_MFLocalizedString(titleKey.c_str()),
-                                              _MFLocalizedString(textKey.c_str()), first, second, onDismiss);
+    PokerServicesCollaborators::showAlertView(_MFLocalizedString(titleKey.c_str()), _MFLocalizedString(textKey.c_str()),
+                                              first, second, onDismiss);
 }
 
 }  // namespace
@@ -51,11 +50,14 @@ PokerServices::PokerServices()
       deviceInfo_(PokerServicesDeviceInfo::systemDeviceInfo()),
       alertPresenter_(presentAlertView) {
     pokerClient_->init();
-    MFNotificationCenter::sharedNotificationCenter()->addObserver(
-        this, notification_selector(PokerServices::handleAutoLogin), "notification.command.autologin");
+    MFNotificationCenter::sharedNotificationCenter()->addObserver(this,
+                                                                  notification_selector(PokerServices::handleAutoLogin),
+                                                                  "notification.command.autologin");
 }
 
-PokerServices::~PokerServices() { pokerClient_->release(); }
+PokerServices::~PokerServices() {
+    pokerClient_->release();
+}
 
 void PokerServices::setDeviceInfo(PokerServicesDeviceInfo* deviceInfo) {
     deviceInfo_ = deviceInfo ? deviceInfo : PokerServicesDeviceInfo::systemDeviceInfo();
@@ -76,17 +78,29 @@ std::string PokerServices::getHttpServerAddress() const {
     return "https://" + host;
 }
 
-std::string PokerServices::getBaseRequestURL(const std::string& path) const { return getHttpServerAddress() + path; }
+std::string PokerServices::getBaseRequestURL(const std::string& path) const {
+    return getHttpServerAddress() + path;
+}
 
-std::string PokerServices::getPersistAuthToken() const { return storedString("pref.persist_auth_token"); }
+std::string PokerServices::getPersistAuthToken() const {
+    return storedString("pref.persist_auth_token");
+}
 
-std::string PokerServices::getPlayerID() const { return storedString("pref.player_id"); }
+std::string PokerServices::getPlayerID() const {
+    return storedString("pref.player_id");
+}
 
-bool PokerServices::isLoggedIn() const { return authServices_->isLoggedIn(); }
+bool PokerServices::isLoggedIn() const {
+    return authServices_->isLoggedIn();
+}
 
-bool PokerServices::isSocialNetworkUser() const { return authServices_->isSocialNetworkUser(); }
+bool PokerServices::isSocialNetworkUser() const {
+    return authServices_->isSocialNetworkUser();
+}
 
-std::string PokerServices::getSocialNetworkType() const { return authServices_->getSocialNetworkType(); }
+std::string PokerServices::getSocialNetworkType() const {
+    return authServices_->getSocialNetworkType();
+}
 
 MFHttpClient* PokerServices::createClient(int tag, MFInvocation* invocation) {
     MFHttpClient* client = MFHttpClient::create(tag);
@@ -136,8 +150,7 @@ void PokerServices::addStandardAuthParams(MFParameterMap& params) {
     params["utc_offset"] = std::to_string(device.getUTCOffset());
 }
 
-void PokerServices::makePersistRequest(const std::string& path, const std::string& params,
-                                       MFInvocation* invocation) {
+void PokerServices::makePersistRequest(const std::string& path, const std::string& params, MFInvocation* invocation) {
     MFHttpClient* client = createClient(kTagPersistRequest, invocation);
     if (!client) return;
     std::string body = params;

@@ -99,8 +99,8 @@ public:
                       std::uint32_t port, bool secure);
     void resetTableData();
     bool bindGameConnection(const std::string& host, std::uint32_t port, bool secure);
-    bool connectToTable(const std::string& playerId, const std::string& tableId, bool bind,
-                        const std::string& host, std::uint32_t port, bool secure);
+    bool connectToTable(const std::string& playerId, const std::string& tableId, bool bind, const std::string& host,
+                        std::uint32_t port, bool secure);
     void explicitDisconnectPokerClient();
 
     PokerClient* getPokerClient() const { return pokerClient_; }

@@ -11,7 +11,9 @@
 namespace PokerServicesAnswers {
 
 // Comments are allowed, as the service has always been read.
-inline bool parse(const std::string& text, Json::Value& value) { return JsonMembers::parse(text, value, true); }
+inline bool parse(const std::string& text, Json::Value& value) {
+    return JsonMembers::parse(text, value, true);
+}
 
 // A member as text: strings as they stand, numbers and booleans in their JSON form, anything
 // else (or nothing) the fallback.

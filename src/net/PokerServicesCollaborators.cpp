@@ -12,7 +12,9 @@ Provider* gProvider = nullptr;
 
 }  // namespace
 
-void install(Provider* provider) { gProvider = provider; }
+void install(Provider* provider) {
+    gProvider = provider;
+}
 
 void showAlertView(const std::string& title, const std::string& text, const std::string& button1,
                    const std::string& button2, MFInvocation* onDismiss) {

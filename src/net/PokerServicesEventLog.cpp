@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kCollectorKey = "state.clog_url";
 
-std::string defaultCollectorURL() { return DeploymentSettings::sharedManager()->eventLogUrl(); }
+std::string defaultCollectorURL() {
+    return DeploymentSettings::sharedManager()->eventLogUrl();
+}
 
 constexpr std::int64_t kHighestPort = 65535;
 

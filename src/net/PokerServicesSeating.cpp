@@ -59,9 +59,9 @@ void PokerServices::requestAutoSeat(const std::string& gameKey, const std::strin
                                     MFInvocation* invocation) {
     MFHttpClient* client = createClient(kTagAutoSeat, invocation);
     if (!client) return;
-    const MFParameterMap params{{"uid", getPlayerID()},  {"token", getPersistAuthToken()},
-                                {"game_key", gameKey},   {"chips", chips},
-                                {"currency", currency},  {"client_app_id", kClientAppId}};
+    const MFParameterMap params{{"uid", getPlayerID()}, {"token", getPersistAuthToken()},
+                                {"game_key", gameKey},  {"chips", chips},
+                                {"currency", currency}, {"client_app_id", kClientAppId}};
     client->requestURL(getBaseRequestURL("/api/auto_seat/"), &params, false, false);
 }
 
@@ -97,8 +97,8 @@ std::string PokerServices::filterPersistConnectJSON(const std::string& text) {
     const bool secure = answer.isMember("mobile_secure") ? JsonMembers::intMember(answer, "mobile_secure", 1) != 0
                                                          : JsonMembers::intMember(answer, "secure", 1) != 0;
     setTableInfo(tableId, seat, host, port, secure);
-    MFLog(kLogInfo, __FILE__, __LINE__, "connecting gameHost=%s gamePort=%d isSSL=%d", host.c_str(), static_cast<int>(port),
-          secure ? 1 : 0);
+    MFLog(kLogInfo, __FILE__, __LINE__, "connecting gameHost=%s gamePort=%d isSSL=%d", host.c_str(),
+          static_cast<int>(port), secure ? 1 : 0);
     if (!connectToTable(getPlayerID(), tableId, true, host, port, secure)) {
         MFLog(kLogError, __FILE__, __LINE__, "Connect to table failed. msg=%s",
               _MFLocalizedString("err_gen_pokerserver_text").c_str());
@@ -124,7 +124,9 @@ void PokerServices::setTableInfo(const std::string& tableId, const std::string& 
     store->flush();
 }
 
-void PokerServices::resetTableData() { setTableInfo("", "", "", 0, false); }
+void PokerServices::resetTableData() {
+    setTableInfo("", "", "", 0, false);
+}
 
 bool PokerServices::bindGameConnection(const std::string& host, std::uint32_t port, bool secure) {
     pokerClient_->setDelegate(this);

@@ -16,7 +16,9 @@ namespace {
 
 constexpr const char* kLoginFlowCompleteLine = "log=login_flow&action=session_request_complete&result=";
 
-engine::UserDefaults* store() { return engine::UserDefaults::getInstance(); }
+engine::UserDefaults* store() {
+    return engine::UserDefaults::getInstance();
+}
 
 void tellScripts(const std::string& command) {
     if (PokerServicesScripts* scripts = PokerServicesScripts::installed()) scripts->sendCommand(command);
@@ -26,9 +28,13 @@ void tellScripts(const std::string& command, const Json::Value& value) {
     if (PokerServicesScripts* scripts = PokerServicesScripts::installed()) scripts->sendCommandWithJson(command, value);
 }
 
-std::string stored(const char* key) { return store()->getStringForKey(key, ""); }
+std::string stored(const char* key) {
+    return store()->getStringForKey(key, "");
+}
 
-void post(const char* name) { MFNotificationCenter::sharedNotificationCenter()->postNotification(name); }
+void post(const char* name) {
+    MFNotificationCenter::sharedNotificationCenter()->postNotification(name);
+}
 
 void postNativeClientCommand(const char* command) {
     MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.sys.native_client_command",
@@ -64,8 +70,7 @@ void PokerServices::requestFacebookSession(MFInvocation* invocation) {
 
 void PokerServices::requestGooglePlusSession(MFInvocation* invocation) {
     requestSession(kTagGooglePlusSession, "/api/google_session/",
-                   {{"gplus_id", stored("pref.gp_userid")}, {"gplus_code", stored("pref.gp_auth_token")}},
-                   invocation);
+                   {{"gplus_id", stored("pref.gp_userid")}, {"gplus_code", stored("pref.gp_auth_token")}}, invocation);
 }
 
 void PokerServices::requestYahooSession(MFInvocation* invocation) {
@@ -85,7 +90,9 @@ void PokerServices::requestYahooSession(MFInvocation* invocation) {
                    invocation);
 }
 
-void PokerServices::startPersistSession() { requestFacebookSession(nullptr); }
+void PokerServices::startPersistSession() {
+    requestFacebookSession(nullptr);
+}
 
 void PokerServices::requestPersistSession(MFInvocation* invocation) {
     logSplunkStringDict("log=login_flow&action=session_request&sn_type=" + getSocialNetworkType());
@@ -203,9 +210,9 @@ void PokerServices::logout() {
     // Sent before the credentials go, so the line still carries the player id.
     logSplunkStringDict("log=login_flow&action=logout&sn_type=" + type);
     // The Yahoo token is a bearer credential like the others: it goes with the user id.
-    for (const char* key : {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid",
-                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid",
-                            "pref.yahoo_auth_token"}) {
+    for (const char* key :
+         {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid", "pref.fb_auth_token",
+          "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid", "pref.yahoo_auth_token"}) {
         store()->setStringForKey(key, "");
     }
     store()->flush();

@@ -57,7 +57,8 @@ void PokerStreamTransport::onReceiveBytes(const std::uint8_t* bytes, std::uint32
         case ReceiveResult::kDecoded: break;
         case ReceiveResult::kBufferFull:
             // The buffer refused to grow: the stream would go on with a hole in it.
-            MFLog(kLogError, __FILE__, __LINE__, "Receive buffer full at %u bytes.  Disconnect", receiveBuffer_.length());
+            MFLog(kLogError, __FILE__, __LINE__, "Receive buffer full at %u bytes.  Disconnect",
+                  receiveBuffer_.length());
             disconnect();
             break;
         case ReceiveResult::kUndecodable:
@@ -92,7 +93,8 @@ PokerStreamTransport::ReceiveResult PokerStreamTransport::bufferAndDecode(const 
 bool PokerStreamTransport::decodeFrames(const std::uint8_t* bytes, std::uint32_t count, std::uint32_t& consumed) {
     while (consumed < count) {
         SessionMessage* message = nullptr;
-        const int result = SessionMessage::deserialize(bytes + consumed, count - consumed, &message, messagePool_.get());
+        const int result = SessionMessage::deserialize(bytes + consumed, count - consumed, &message,
+                                                       messagePool_.get());
         if (result < 0) return false;
         if (result == 0) break;  // an incomplete frame waits for the next read
         onQueueReceivedMessage(message);

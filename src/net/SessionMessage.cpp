@@ -55,7 +55,8 @@ public:
                 const google::protobuf::Descriptor* type = file->message_type(i);
                 types_.push_back(
                     Entry{type->full_name(),
-                          MessageType{google::protobuf::MessageFactory::generated_factory()->GetPrototype(type), type}});
+                          MessageType{google::protobuf::MessageFactory::generated_factory()->GetPrototype(type),
+                                      type}});
             }
         }
         for (const Entry& entry : types_) byName_.emplace(entry.name, &entry);
@@ -162,8 +163,8 @@ void logUnopenableEnvelope(const pb_sr_envelope& envelope) {
     if (!messageTypeNamed(envelope.key())) {
         MFLog(kLogError, __FILE__, __LINE__, "no message type of name: %s", envelope.key().c_str());
     } else {
-        MFLog(kLogError, __FILE__, __LINE__, "failed to deserialize message of type: %s msg: %s", envelope.key().c_str(),
-              envelope.ShortDebugString().c_str());
+        MFLog(kLogError, __FILE__, __LINE__, "failed to deserialize message of type: %s msg: %s",
+              envelope.key().c_str(), envelope.ShortDebugString().c_str());
     }
 }
 
@@ -323,8 +324,8 @@ int SessionMessage::deserialize(const void* data, std::size_t length, SessionMes
 }
 
 Message* SessionMessage::envelopeToMessage(const pb_sr_envelope& envelope) {
-    Message* inner =
-        parseMessageOfType(messageTypeNamed(envelope.key()), envelope.value().data(), envelope.value().size(), nullptr);
+    Message* inner = parseMessageOfType(messageTypeNamed(envelope.key()), envelope.value().data(),
+                                        envelope.value().size(), nullptr);
     if (!inner) logUnopenableEnvelope(envelope);
     return inner;
 }

@@ -30,7 +30,8 @@ struct Rgb {
 
 Rgb pixel(const engine::Image& image, int x, int y) {
     const std::uint32_t rgba = image.pixelAt(x, y);
-    return Rgb{static_cast<int>(rgba >> 24), static_cast<int>((rgba >> 16) & 0xFF), static_cast<int>((rgba >> 8) & 0xFF)};
+    return Rgb{static_cast<int>(rgba >> 24), static_cast<int>((rgba >> 16) & 0xFF),
+               static_cast<int>((rgba >> 8) & 0xFF)};
 }
 
 TEST(AppStartJniTest, SplashThenTheScriptsOneTickLaterThenTheirFirstScreen) {

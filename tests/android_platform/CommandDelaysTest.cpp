@@ -26,7 +26,8 @@ struct DelayCase {
 
 TEST(CommandDelaysTest, EachDelayedCallReachesTheJavaSideOnceATenthOfASecondLater) {
     const DelayCase cases[] = {
-        {"FacebookLogin", [] { androidShowFacebookDialog(); }, "Method androidShowFacebookDialog() does not exist in JNI", 1},
+        {"FacebookLogin", [] { androidShowFacebookDialog(); },
+         "Method androidShowFacebookDialog() does not exist in JNI", 1},
         {"PurchaseItem", [] { InAppPurchaseHelper::purchaseItem("chips", "b", "c", "d", 3); },
          "Method androidPurchaseItem() does not exist in JNI", 1},
         {"NGageCommand twice in one frame",

@@ -47,7 +47,8 @@ std::string runInChildWithVm(Body body, int& status) {
     ::close(fds[1]);
     std::string output;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     ::waitpid(child, &status, 0);
     return output;
@@ -117,15 +118,16 @@ TEST(CrashHandlerJniTest, ACrashIsLoggedThroughJavaRecordedByJavaAndChained) {
     ::close(fds[1]);
     std::string output;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
 
     ASSERT_TRUE(WIFEXITED(status)) << output;
     ASSERT_EQ(WEXITSTATUS(status), kChainedExit) << output;
-    const std::string crashLine = "void android_sigaction(int, siginfo_t*, void*) signal=6 pid=" + std::to_string(child) +
-                                  " tid=" + std::to_string(child);
+    const std::string crashLine = "void android_sigaction(int, siginfo_t*, void*) signal=6 pid=" +
+                                  std::to_string(child) + " tid=" + std::to_string(child);
     EXPECT_NE(output.find(crashLine), std::string::npos) << output;
     const auto record = output.find("record<");
     ASSERT_NE(record, std::string::npos) << output;

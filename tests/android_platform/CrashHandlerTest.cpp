@@ -87,8 +87,10 @@ ChildResult runChild(int signal, Previous previous, Body body) {
 
 std::regex crashLine(int signal, pid_t pid) {
     const std::string id = std::to_string(pid);
-    return std::regex("W/tamarack: CrashHandler\\.cpp:[0-9]+: void android_sigaction\\(int, siginfo_t\\*, void\\*\\) "
-                      "signal=" + std::to_string(signal) + " pid=" + id + " tid=" + id + "\n");
+    return std::regex(
+        "W/tamarack: CrashHandler\\.cpp:[0-9]+: void android_sigaction\\(int, siginfo_t\\*, void\\*\\) "
+        "signal=" +
+        std::to_string(signal) + " pid=" + id + " tid=" + id + "\n");
 }
 
 TEST(CrashHandlerTest, EachFatalSignalIsLoggedAndChainedToTheSavedHandler) {

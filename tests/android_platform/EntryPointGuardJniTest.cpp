@@ -17,8 +17,9 @@
 
 extern "C" {
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_StoreHelper_sendAndroidGetStoreInventoryComplete(JNIEnv*, jclass,
-                                                                                                   jint, jstring);
-JNIEXPORT void JNICALL Java_com_moorfield_tamarack_YahooGames_onConnect(JNIEnv*, jclass, jint, jstring, jstring, jstring);
+                                                                                                    jint, jstring);
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_YahooGames_onConnect(JNIEnv*, jclass, jint, jstring, jstring,
+                                                                        jstring);
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_YahooGames_onConnectFailure(JNIEnv*, jclass, jint, jstring);
 }
 
@@ -47,8 +48,12 @@ void* operator new(std::size_t size) {
     if (void* block = std::malloc(size ? size : 1)) return block;
     throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -91,8 +96,8 @@ TEST_F(EntryPointGuardJniTest, AFailedAllocationInAnAnswerIsLoggedAndNotThrownIn
         gFailNextAllocation = true;
         EXPECT_NO_THROW(c.call()) << c.entryPoint;
         gFailNextAllocation = false;
-        EXPECT_EQ(errors_, std::vector<std::string>{std::string("Exception stopped at ") + c.entryPoint +
-                                                    ": std::bad_alloc"});
+        EXPECT_EQ(errors_,
+                  std::vector<std::string>{std::string("Exception stopped at ") + c.entryPoint + ": std::bad_alloc"});
     }
     EXPECT_EQ(engine::Director::getInstance()->getHandOffQueue()->pending(), pending) << "no answer half made";
     for (jstring s : {a, b, c}) env_->DeleteLocalRef(s);

@@ -28,8 +28,12 @@ struct JavaSideFailureCase {
     const char* lineBefore = nullptr;
 };
 
-inline std::string shown(bool value) { return value ? "true" : "false"; }
-inline std::string shown(float value) { return std::to_string(value); }
+inline std::string shown(bool value) {
+    return value ? "true" : "false";
+}
+inline std::string shown(float value) {
+    return std::to_string(value);
+}
 
 // A call that reaches the Java side a tenth of a second later, through a command object: the
 // engine's frames are stepped past the delay.
@@ -57,9 +61,14 @@ inline std::vector<JavaSideFailureCase> javaSideFailureCases() {
     using M = MFMiscUtils;
     return {
         // Logging and crash reporting.
-        {"MFSetLogLevel", [] { MFSetLogLevel(gMobileLogLevel); return std::string(); }, "",
-         "Method androidSetLogLevel() does not exist in JNI"},
-        {"getCurrentLogFile", [] { return getCurrentLogFile(); }, "", "Method getCurrentLogFile() does not exist in JNI"},
+        {"MFSetLogLevel",
+         [] {
+             MFSetLogLevel(gMobileLogLevel);
+             return std::string();
+         },
+         "", "Method androidSetLogLevel() does not exist in JNI"},
+        {"getCurrentLogFile", [] { return getCurrentLogFile(); }, "",
+         "Method getCurrentLogFile() does not exist in JNI"},
         {"androidGetCrashInformationAndClear", [] { return androidGetCrashInformationAndClear(); }, "",
          "Method androidGetCrashInformationAndClear() does not exist in JNI"},
         // Device and application information.
@@ -73,8 +82,10 @@ inline std::vector<JavaSideFailureCase> javaSideFailureCases() {
         {"getAppUUID", [] { return M::getAppUUID(); }, "", "Method androidGetDeviceID() does not exist in JNI"},
         {"getDeviceIdentifier", [] { return M::getDeviceIdentifier(); }, "",
          "Method androidGetDeviceID() does not exist in JNI"},
-        {"getDeviceModel", [] { return M::getDeviceModel(); }, "", "Method androidGetDeviceModel() does not exist in JNI"},
-        {"getDeviceName", [] { return M::getDeviceName(); }, "", "Method androidGetDeviceModel() does not exist in JNI"},
+        {"getDeviceModel", [] { return M::getDeviceModel(); }, "",
+         "Method androidGetDeviceModel() does not exist in JNI"},
+        {"getDeviceName", [] { return M::getDeviceName(); }, "",
+         "Method androidGetDeviceModel() does not exist in JNI"},
         {"getLanguage", [] { return M::getLanguage(); }, "", "Method androidGetLanguage() does not exist in JNI"},
         {"getWifiMacAddress", [] { return M::getWifiMacAddress(); }, "",
          "Method androidGetWIFIMacAddress() does not exist in JNI"},
@@ -86,17 +97,27 @@ inline std::vector<JavaSideFailureCase> javaSideFailureCases() {
          "Method androidSHA256HashString() does not exist in JNI"},
         {"getSHA1HashString", [] { return M::getSHA1HashString("text"); }, "",
          "Method androidSHA1HashString() does not exist in JNI"},
-        {"getStoreType", [] { return M::getStoreType(); }, "unknown", "Method androidGetAppMetaData() does not exist in JNI"},
+        {"getStoreType", [] { return M::getStoreType(); }, "unknown",
+         "Method androidGetAppMetaData() does not exist in JNI"},
         // Device queries and commands.
-        {"playVibrationSound", [] { M::playVibrationSound(); return std::string(); }, "",
-         "Method androidPlayVibrationSound() does not exist in JNI"},
-        {"keycodeBackPressConfirmed", [] { M::keycodeBackPressConfirmed(); return std::string(); }, "",
-         "Method androidKeycodeBackPressConfirmed() does not exist in JNI"},
+        {"playVibrationSound",
+         [] {
+             M::playVibrationSound();
+             return std::string();
+         },
+         "", "Method androidPlayVibrationSound() does not exist in JNI"},
+        {"keycodeBackPressConfirmed",
+         [] {
+             M::keycodeBackPressConfirmed();
+             return std::string();
+         },
+         "", "Method androidKeycodeBackPressConfirmed() does not exist in JNI"},
         {"isPushNotificationsEnabled", [] { return shown(M::isPushNotificationsEnabled()); }, "false",
          "Method androidIsPushEnabled() does not exist in JNI"},
         {"getDisplayDensity", [] { return shown(M::getDisplayDensity()); }, shown(1.0f),
          "Method JNIUtils.getDisplayDensity() does not exist in JNI"},
-        {"getFileMd5", [] { return M::getFileMd5("/etc/hostname"); }, "", "Method androidGetFileMd5() does not exist in JNI"},
+        {"getFileMd5", [] { return M::getFileMd5("/etc/hostname"); }, "",
+         "Method androidGetFileMd5() does not exist in JNI"},
         // Partner, social and store integrations.
         {"androidStartFacebook", noResult([] { androidStartFacebook(); }), "",
          "Method androidStartFacebook() does not exist in JNI"},

@@ -37,7 +37,8 @@ public:
     std::size_t countEndingWith(const std::string& suffix) const {
         const auto all = texts();
         return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const std::string& text) {
-            return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+            return text.size() >= suffix.size() &&
+                   text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
         }));
     }
     void clear() {

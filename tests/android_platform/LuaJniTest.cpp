@@ -98,8 +98,8 @@ TEST_F(LuaJniTest, CallsFromAnotherThreadRunOnceEachInOrder) {
     javaThread.join();
     frame();
     frame();
-    EXPECT_EQ(received(), (std::vector<std::string>{"{\"message\":\"ONE\"}", "{\"message\":\"TWO\"}",
-                                                    "{\"message\":\"THREE\"}"}));
+    EXPECT_EQ(received(),
+              (std::vector<std::string>{"{\"message\":\"ONE\"}", "{\"message\":\"TWO\"}", "{\"message\":\"THREE\"}"}));
 }
 
 TEST_F(LuaJniTest, TextsForScriptFunctionsByHandlerId) {

@@ -22,13 +22,13 @@ TEST(MFMiscUtilsTest, FormatChipAmount) {
         double amount;  // the scripts' number, rounded to single precision on the way in
         const char* expected;
     } cases[] = {
-        {9999, "9999"},          {10000, "10K"},          {12345, "12.35K"},      {20050, "20.05K"},
-        {99999, "100K"},         {999999, "1000K"},       {1000000, "1M"},        {1050000, "1.05M"},
-        {1234567, "1.235M"},     {123456789, "123.5M"},   {2500000000.0, "2.5B"}, {9999.6, "10000"},
-        {-5000000, "-5000000"},  {999999999, "1B"},       {0, "0"},               {10500, "10.5K"},
-        {5e12, "5000B"},
+        {9999, "9999"},         {10000, "10K"},    {12345, "12.35K"},      {20050, "20.05K"},   {99999, "100K"},
+        {999999, "1000K"},      {1000000, "1M"},   {1050000, "1.05M"},     {1234567, "1.235M"}, {123456789, "123.5M"},
+        {2500000000.0, "2.5B"}, {9999.6, "10000"}, {-5000000, "-5000000"}, {999999999, "1B"},   {0, "0"},
+        {10500, "10.5K"},       {5e12, "5000B"},
     };
-    for (const auto& c : cases) EXPECT_EQ(MFMiscUtils::formatChipAmount(static_cast<float>(c.amount)), c.expected) << c.amount;
+    for (const auto& c : cases)
+        EXPECT_EQ(MFMiscUtils::formatChipAmount(static_cast<float>(c.amount)), c.expected) << c.amount;
 }
 
 TEST(MFMiscUtilsTest, SaltWrapsTheTextInTheDeploymentSalts) {
@@ -63,7 +63,8 @@ TEST(MFMiscUtilsTest, UTCOffsetFollowsTheLocalTimeZone) {
         ::tzset();
         EXPECT_EQ(MFMiscUtils::getUTCOffset(), c.offset) << c.zone;
     }
-    if (saved) ::setenv("TZ", savedZone.c_str(), 1); else ::unsetenv("TZ");
+    if (saved) ::setenv("TZ", savedZone.c_str(), 1);
+    else ::unsetenv("TZ");
     ::tzset();
 }
 

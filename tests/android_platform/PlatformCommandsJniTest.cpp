@@ -41,8 +41,12 @@ void Java_com_moorfield_tamarack_tamarack_debugViewDidFinish(JNIEnv*, jclass);
 
 namespace {
 
-std::string shown(bool value) { return value ? "true" : "false"; }
-std::string shown(float value) { return std::to_string(value); }
+std::string shown(bool value) {
+    return value ? "true" : "false";
+}
+std::string shown(float value) {
+    return std::to_string(value);
+}
 
 struct CommandCase {
     const char* call;
@@ -53,7 +57,12 @@ struct CommandCase {
 
 // In the order of the platform commands' table.
 std::vector<CommandCase> platformCommandCases() {
-    const auto none = [](auto call) { return [call] { call(); return std::string(); }; };
+    const auto none = [](auto call) {
+        return [call] {
+            call();
+            return std::string();
+        };
+    };
     return {
         {"androidShowDebugDialog", none([] { androidShowDebugDialog(); }), "",
          "Method androidShowDebugDialog() does not exist in JNI"},
@@ -65,12 +74,14 @@ std::vector<CommandCase> platformCommandCases() {
          "Method androidCloseWebviewPopup() does not exist in JNI"},
         {"androidOpenEmailApp", none([] { androidOpenEmailApp("3&hello&body"); }), "",
          "Method androidOpenEmail() does not exist in JNI"},
-        {"androidOpenSMSApp", none([] { androidOpenSMSApp("3&hello"); }), "", "Method androidOpenSMS() does not exist in JNI"},
+        {"androidOpenSMSApp", none([] { androidOpenSMSApp("3&hello"); }), "",
+         "Method androidOpenSMS() does not exist in JNI"},
         {"androidEnableIdleTimeout", none([] { androidEnableIdleTimeout(false); }), "",
          "Method androidEnableIdleTimeout() does not exist in JNI"},
         {"androidPlayVibrationSound", none([] { androidPlayVibrationSound(); }), "",
          "Method androidPlayVibrationSound() does not exist in JNI"},
-        {"androidOpenAppStore", none([] { androidOpenAppStore(); }), "", "Method androidOpenAppStore() does not exist in JNI"},
+        {"androidOpenAppStore", none([] { androidOpenAppStore(); }), "",
+         "Method androidOpenAppStore() does not exist in JNI"},
         {"androidOpenExternalURL", none([] { androidOpenExternalURL("http://x"); }), "",
          "Method androidOpenExternalURL() does not exist in JNI"},
         {"androidAppiraterDidSignificantEvent", none([] { androidAppiraterDidSignificantEvent(); }), "",
@@ -212,8 +223,8 @@ protected:
     // What the host does at the start of every frame: the Java side's engine-thread work.
     void runJavaEngineWork() {
         engine::JniMethodInfo info;
-        ASSERT_TRUE(engine::JniHelper::getStaticMethodInfo(info, "com/moorfield/tamarack/EngineThreadQueue", "runPending",
-                                                           "()I"));
+        ASSERT_TRUE(engine::JniHelper::getStaticMethodInfo(info, "com/moorfield/tamarack/EngineThreadQueue",
+                                                           "runPending", "()I"));
         info.env->CallStaticIntMethod(info.classID, info.methodID);
         const bool threw = info.env->ExceptionCheck();
         if (threw) info.env->ExceptionDescribe();
@@ -295,11 +306,13 @@ TEST_F(DesktopJavaSideTest, ScriptCommandsReachTheJavaSideWithTheirArguments) {
         bool pauses;
     };
     const Case cases[] = {
-        {"LuaBridge:sendEmail('hello', 'body', function() end)", R"(\[ui\] e-mail composer: \d+ \| hello \| body)", true},
+        {"LuaBridge:sendEmail('hello', 'body', function() end)", R"(\[ui\] e-mail composer: \d+ \| hello \| body)",
+         true},
         {"LuaBridge:sendSMS('come and play', function() end)", R"(\[ui\] SMS composer: \d+ \| come and play)", true},
         {"LuaBridge:enableScreenIdleTimeout(false)", R"(\[ui\] screen kept on)", false},
         {"LuaBridge:enableScreenIdleTimeout(true)", R"(\[ui\] screen may turn off when idle)", false},
-        {"LuaBridge:openURLInExternalBrowser('http://127.0.0.1/x')", R"(\[ui\] external browser: http://127\.0\.0\.1/x)", false},
+        {"LuaBridge:openURLInExternalBrowser('http://127.0.0.1/x')",
+         R"(\[ui\] external browser: http://127\.0\.0\.1/x)", false},
         {"LuaBridge:openAppStoreLink()", R"(\[ui\] app store page)", false},
         {"LuaBridge:sendUserSignificantEvent()", R"(\[ui\] rating prompt)", false},
     };
@@ -308,9 +321,8 @@ TEST_F(DesktopJavaSideTest, ScriptCommandsReachTheJavaSideWithTheirArguments) {
     app.registerObservers();
     auto* director = engine::Director::getInstance();
     for (const Case& c : cases) {
-        const std::string shown = javaOutputOf([&] {
-            EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(c.script), 0) << c.script;
-        });
+        const std::string shown = javaOutputOf(
+            [&] { EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(c.script), 0) << c.script; });
         EXPECT_TRUE(std::regex_search(shown, std::regex(c.shown))) << c.script << " showed: " << shown;
         EXPECT_EQ(director->isPaused(), c.pauses) << c.script;
         if (c.pauses) {
@@ -333,7 +345,11 @@ TEST_F(DesktopJavaSideTest, PlatformQueriesAnswerFromTheDesktop) {
     EXPECT_FLOAT_EQ(androidGetDisplayDensity(), 1.0f);
     EXPECT_FALSE(androidGetTemporaryPath().empty());
     const std::string empty = std::string(TAMARACK_BINARY_DIR) + "/empty-file-for-md5";
-    { std::FILE* f = std::fopen(empty.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(empty.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
     EXPECT_EQ(androidGetFileMd5(empty), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(androidGetFileMd5("/no/such/file"), "");
 }

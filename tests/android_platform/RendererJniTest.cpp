@@ -52,7 +52,8 @@ constexpr std::uint32_t kSplashColour = 0xC04020FF;  // RGBA, as pixelAt answers
 class Recorder : public engine::Ref {
 public:
     void listen(const char* name) {
-        MFNotificationCenter::sharedNotificationCenter()->addObserver(this, notification_selector(Recorder::record), name);
+        MFNotificationCenter::sharedNotificationCenter()->addObserver(this, notification_selector(Recorder::record),
+                                                                      name);
     }
     void record(MFNotification* n) {
         auto* text = dynamic_cast<engine::String*>(n->getUserInfo());
@@ -180,7 +181,7 @@ TEST_F(RendererJniTest, TouchesArriveInSceneCoordinatesInEveryPhase) {
     engine::TouchDispatcher::getInstance()->removeDelegate(&touches);
     // Frame pixels have their origin at the top left; the scene's is at the bottom left.
     EXPECT_EQ(touches.entries, (std::vector<std::string>{"began 100,600", "moved 110,590", "ended 120,580",
-                                                          "began 500,40", "cancelled 500,40"}));
+                                                         "began 500,40", "cancelled 500,40"}));
 }
 
 class KeyLog : public engine::KeypadDelegate {

@@ -57,7 +57,8 @@ class Receiver : public engine::Ref {
 public:
     void receive(MFNotification* n) {
         auto* text = dynamic_cast<engine::String*>(n->getUserInfo());
-        deliveries.push_back(Delivery{n->getNotificationID(), n->getUserInfo() ? (text ? text->str() : "<other>") : "<none>",
+        deliveries.push_back(Delivery{n->getNotificationID(),
+                                      n->getUserInfo() ? (text ? text->str() : "<other>") : "<none>",
                                       std::this_thread::get_id()});
     }
     std::vector<Delivery> deliveries;
@@ -88,8 +89,8 @@ protected:
         return out;
     }
     void observe(Receiver* receiver, const char* name) {
-        MFNotificationCenter::sharedNotificationCenter()->addObserver(receiver, notification_selector(Receiver::receive),
-                                                                      name);
+        MFNotificationCenter::sharedNotificationCenter()->addObserver(receiver,
+                                                                      notification_selector(Receiver::receive), name);
     }
 
     JNIEnv* env_ = nullptr;
@@ -135,7 +136,8 @@ TEST_F(UtilJniTest, PostedNotificationsRunOnceEachInOrderOnTheEngineThread) {
         EXPECT_EQ(receiver->deliveries[i].object, expected[i].second);
         EXPECT_EQ(receiver->deliveries[i].thread, std::this_thread::get_id());
     }
-    for (const char* name : {"notification.keycodeback.pressed", "notification.modal_dialog", "notification.facebook.didlogin"}) {
+    for (const char* name :
+         {"notification.keycodeback.pressed", "notification.modal_dialog", "notification.facebook.didlogin"}) {
         MFNotificationCenter::sharedNotificationCenter()->removeObserver(receiver.get(), name);
     }
 }
@@ -157,14 +159,15 @@ TEST_F(UtilJniTest, NotificationsPostedWhilePausedWaitForResume) {
 
 TEST_F(UtilJniTest, StoredStringsAreReadWithTheJavaDefaultAndWrittenThrough) {
     EXPECT_EQ(native(Java_com_moorfield_tamarack_JNIUtils_defaultsGetStringForKey(env_, nullptr, java("pref.never"),
-                                                                                java("given default"))),
+                                                                                  java("given default"))),
               "given default");
     const std::string value = "caf\xC3\xA9 \xF0\x9F\x82\xA1";
     Java_com_moorfield_tamarack_JNIUtils_defaultsSetStringForKey(env_, nullptr, java("pref.pn_device_id"), java(value));
     engine::UserDefaults::getInstance()->reload();  // flushed: a restart reads it back
     EXPECT_EQ(engine::UserDefaults::getInstance()->getStringForKey("pref.pn_device_id"), value);
     EXPECT_EQ(native(Java_com_moorfield_tamarack_JNIUtils_defaultsGetStringForKey(env_, nullptr,
-                                                                                java("pref.pn_device_id"), java("d"))),
+                                                                                  java("pref.pn_device_id"),
+                                                                                  java("d"))),
               value);
     EXPECT_EQ(native(Java_com_moorfield_tamarack_JNIUtils_defaultsGetStringForKey(env_, nullptr, nullptr, java("d"))),
               "d");

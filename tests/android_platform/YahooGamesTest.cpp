@@ -64,19 +64,21 @@ TEST_F(YahooGamesTest, AFailureAnswersTheScriptClearsTheIdentityAndSendsItsError
     const char* const errors[] = {"cancelled & gone=1 100%", ""};
     for (const Waiting& w : kWaiting) {
         for (const char* error : errors) {
-            for (const char* key : {"pref.yahoo_userid", "pref.yahoo_displayName", "pref.yahoo_AvatarUrl",
-                                    "pref.yahoo_auth_token"}) {
+            for (const char* key :
+                 {"pref.yahoo_userid", "pref.yahoo_displayName", "pref.yahoo_AvatarUrl", "pref.yahoo_auth_token"}) {
                 store()->setStringForKey(key, "old");
             }
             const std::string callback = std::string("yahoo-failed-") + w.name + error;
             const size_t linesBefore = yahooLoginLines().size();
             YahooGames::onConnectFailure(handlerFor(w, callback), error);
-            const std::vector<std::string> expected =
-                w.function ? std::vector<std::string>{"{\"error\":\"" + std::string(error) + "\",\"result\":\"failed\"}\n"}
-                           : std::vector<std::string>{};
+            const std::vector<std::string> expected = w.function
+                                                          ? std::vector<std::string>{"{\"error\":\"" +
+                                                                                     std::string(error) +
+                                                                                     "\",\"result\":\"failed\"}\n"}
+                                                          : std::vector<std::string>{};
             EXPECT_EQ(ScriptCommands::callbackArguments(callback), expected) << w.name;
-            for (const char* key : {"pref.yahoo_userid", "pref.yahoo_displayName", "pref.yahoo_AvatarUrl",
-                                    "pref.yahoo_auth_token"}) {
+            for (const char* key :
+                 {"pref.yahoo_userid", "pref.yahoo_displayName", "pref.yahoo_AvatarUrl", "pref.yahoo_auth_token"}) {
                 EXPECT_EQ(stored(key), "") << key;
             }
             const auto lines = yahooLoginLines();
@@ -112,8 +114,8 @@ TEST_F(YahooGamesTest, AnswersFromTheJavaSideWaitForTheEngineThread) {
 }
 
 TEST_F(YahooGamesTest, APlayLinkInstallIsTheStoredTrueOnly) {
-    const std::pair<const char*, bool> cases[] = {{"", false}, {"false", false}, {"true", true}, {"TRUE", false},
-                                                  {"yes", false}, {"true ", false}};
+    const std::pair<const char*, bool> cases[] = {{"", false},     {"false", false}, {"true", true},
+                                                  {"TRUE", false}, {"yes", false},   {"true ", false}};
     for (const auto& [value, expected] : cases) {
         store()->setStringForKey("pref.yahoo_PlayLinkInstall", value);
         EXPECT_EQ(YahooGames::isPlayLinkInstall(), expected) << "'" << value << "'";

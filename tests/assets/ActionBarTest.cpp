@@ -158,7 +158,8 @@ protected:
 
     // Where a node's centre is on screen, in frame pixels (y down), from a Lua expression.
     static void centreOf(const std::string& node, float& x, float& y) {
-        runLua("local n = " + node + " local s = n:getContentSize() "
+        runLua("local n = " + node +
+               " local s = n:getContentSize() "
                "local p = n:convertToWorldSpace(Point(s.width / 2, s.height / 2)) px__, py__ = p.x, p.y");
         x = std::stof(global("px__"));
         y = kHeight - std::stof(global("py__"));
@@ -202,7 +203,9 @@ protected:
     int luaHeight = 0;
 };
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST_F(ActionBarTest, TheBarOffersWhatThePlayerMayDoOnTheirTurnOnly) {
     const struct Case {
@@ -216,17 +219,18 @@ TEST_F(ActionBarTest, TheBarOffersWhatThePlayerMayDoOnTheirTurnOnly) {
          tableState({960, 10, 10}, {920, 40, 20}, kCall | kRaise | kFold, 40, 80), "Fold|Call 30|Raise to 80"},
         {"a stack below the minimum raise raises all in",
          tableState({60, 0, 10}, {920, 40, 20}, kCall | kRaise | kFold, 40, 80), "Fold|Call 40|All in 60"},
-        {"a call above the stack costs the stack",
-         tableState({300, 0, 10}, {0, 500, 20}, kCall | kFold, 500, 1000), "Fold|Call 300"},
-        {"another player's turn",
-         tableState({1000, 0, 10}, {980, 0, 20}, kCheck | kBet | kFold, 0, 20, kOtherSeat), ""},
+        {"a call above the stack costs the stack", tableState({300, 0, 10}, {0, 500, 20}, kCall | kFold, 500, 1000),
+         "Fold|Call 300"},
+        {"another player's turn", tableState({1000, 0, 10}, {980, 0, 20}, kCheck | kBet | kFold, 0, 20, kOtherSeat),
+         ""},
         {"the player may do nothing", tableState({1000, 0, 10}, {980, 0, 20}, 0, 0, 20), ""},
     };
     for (const Case& c : cases) {
         deliver(c.state);
         EXPECT_EQ(labels(), c.labels) << c.name;
-        runLua("shown__ = tostring(actionBar__.isShown()) sliderShown__ = tostring(actionBar__.slider ~= nil and "
-               "actionBar__.slider.node:isVisible())");
+        runLua(
+            "shown__ = tostring(actionBar__.isShown()) sliderShown__ = tostring(actionBar__.slider ~= nil and "
+            "actionBar__.slider.node:isVisible())");
         EXPECT_EQ(global("shown__"), std::string(c.labels).empty() ? "false" : "true") << c.name;
         if (contains(c.labels, "Bet") || contains(c.labels, "Raise") || contains(c.labels, "All in")) {
             EXPECT_EQ(global("sliderShown__"), "true") << c.name;
@@ -289,12 +293,10 @@ TEST_F(BetSliderTest, PresetsAndStepsMoveTheAmountWithinTheSlidersEnds) {
         const char* button;
         const char* amount;
     } steps[] = {
-        {"Pot", "540"},      // 80 + (40 + 80 + 300 + 80) - 40
-        {"1/2 Pot", "290"},  // 80 + 250 - 40
-        {"+", "310"},        {"-", "290"},
-        {"All in", "1000"},  {"+", "1000"},  // one step past the top stays at the top
-        {"-", "980"},        {"Min", "40"},
-        {"-", "40"},         // nor does one below the bottom wrap round
+        {"Pot", "540"},                                                        // 80 + (40 + 80 + 300 + 80) - 40
+        {"1/2 Pot", "290"},                                                    // 80 + 250 - 40
+        {"+", "310"},       {"-", "290"},  {"All in", "1000"}, {"+", "1000"},  // one step past the top stays at the top
+        {"-", "980"},       {"Min", "40"}, {"-", "40"},  // nor does one below the bottom wrap round
     };
     for (const Step& s : steps) {
         const std::string log = tapNode(std::string("actionBar__.slider.buttons['") + s.button + "']");
@@ -356,9 +358,10 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
     // the next one, boxed as the native side boxes it, and the real function is put back after.
     struct NumberedActions {
         NumberedActions() {
-            runLua("realSend__ = LuaBridge.sendBettingAction lastId__ = 500 "
-                        "LuaBridge.sendBettingAction = function() lastId__ = lastId__ + 1 "
-                        "  local id = lastId__ return { value = function() return id end } end");
+            runLua(
+                "realSend__ = LuaBridge.sendBettingAction lastId__ = 500 "
+                "LuaBridge.sendBettingAction = function() lastId__ = lastId__ + 1 "
+                "  local id = lastId__ return { value = function() return id end } end");
         }
         ~NumberedActions() { runLua("LuaBridge.sendBettingAction, realSend__, lastId__ = realSend__, nil, nil"); }
     } numbered;

@@ -37,9 +37,7 @@ protected:
         engine::AutoreleasePool::shared().drain();
     }
 
-    void writeScript(const std::string& name, const std::string& code) {
-        std::ofstream(root + "/lua/" + name) << code;
-    }
+    void writeScript(const std::string& name, const std::string& code) { std::ofstream(root + "/lua/" + name) << code; }
 
     // Starts the scripts as the app does and answers what was logged meanwhile.
     std::string start() {
@@ -76,8 +74,9 @@ bool contains(const std::string& text, const std::string& part) {
 TEST_F(InitScriptTest, RunsRegistersTheHandlerAndLogsTheAppContext) {
     const std::string log = start();
     EXPECT_TRUE(contains(log, "I/tamarack: lua/init.lua has run")) << log;
-    EXPECT_TRUE(contains(log, "I/tamarack: Lua command received: APP_CONTEXT_READY "
-                              "{\"message\":\"APP_CONTEXT_READY\", \"data\":{"))
+    EXPECT_TRUE(contains(log,
+                         "I/tamarack: Lua command received: APP_CONTEXT_READY "
+                         "{\"message\":\"APP_CONTEXT_READY\", \"data\":{"))
         << log;
     EXPECT_TRUE(contains(log, "\"adhoc\":\"1\"")) << log;
     EXPECT_TRUE(contains(log, "\"os\":\"android\"")) << log;
@@ -154,8 +153,9 @@ TEST_F(InitScriptTest, CredentialsNeverReachTheLogButListenersGetThem) {
         "{\"profile\":{\"auth_token\":\"se\\\"cret\",\"uid\":5,\"name\":\"Ann\"},"
         "\"Persist_Token\":\"t2\", \"password\" : \"pw\",\"result\":\"success\"}";
     const std::string log = command("AUTHENTICATION_COMPLETE", answer);
-    EXPECT_TRUE(contains(log, "{\"profile\":{\"auth_token\":\"***\",\"uid\":5,\"name\":\"Ann\"},"
-                              "\"Persist_Token\":\"***\", \"password\" : \"***\",\"result\":\"success\"}"))
+    EXPECT_TRUE(contains(log,
+                         "{\"profile\":{\"auth_token\":\"***\",\"uid\":5,\"name\":\"Ann\"},"
+                         "\"Persist_Token\":\"***\", \"password\" : \"***\",\"result\":\"success\"}"))
         << log;
     EXPECT_FALSE(contains(log, "cret")) << log;
     EXPECT_FALSE(contains(log, "t2")) << log;

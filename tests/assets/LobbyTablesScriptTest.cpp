@@ -16,7 +16,9 @@
 
 namespace {
 
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+lua_State* luaState() {
+    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+}
 
 class LobbyTablesScriptTest : public ::testing::Test {
 protected:
@@ -67,11 +69,13 @@ const char* const kTwoTables =
     R"({"table_id":10,"name":"Table 10","small":1000,"big":20000,"seated":0,"max_players":9}]})";
 
 TEST_F(LobbyTablesScriptTest, AWellFormedAnswerBecomesTheTablesTheLobbyShows) {
-    EXPECT_EQ(run("local t = LobbyTablesUnderTest.parse([==[" + std::string(kTwoTables) + "]==]) "
+    EXPECT_EQ(run("local t = LobbyTablesUnderTest.parse([==[" + std::string(kTwoTables) +
+                  "]==]) "
                   "result__ = #t .. ' ' .. t[1].id .. ' ' .. t[1].name .. ' ' .. t[1].stakes .. ' ' .. "
                   "t[1].seated .. '/' .. t[1].seats .. ' ' .. t[2].stakes"),
               "2 13 Table 13 5/10 3/9 1000/20K");
-    EXPECT_EQ(run("local t = LobbyTablesUnderTest.parse([==[" + std::string(kTwoTables) + "]==]) "
+    EXPECT_EQ(run("local t = LobbyTablesUnderTest.parse([==[" + std::string(kTwoTables) +
+                  "]==]) "
                   "result__ = table.concat(LobbyTablesUnderTest.stakesOf(t), ',')"),
               "5/10,1000/20K");
     EXPECT_EQ(failureOf(R"({"result":"success","tables":[]})"), "tables") << "no open table is no failure";
@@ -95,17 +99,23 @@ TEST_F(LobbyTablesScriptTest, EveryWrongAnswerIsRefusedWithWhatIsWrong) {
         {R"({"result":"success"})", "The lobby sent no list of tables."},
         {R"({"result":"success","tables":{"a":1}})", "The lobby sent no list of tables."},
         {R"({"result":"success","tables":[7]})", "(table 1: not an object)"},
-        {answerWith(R"("table_id":"1","name":"x","small":1,"big":2,"seated":0,"max_players":9)"), "(table 1: table_id)"},
+        {answerWith(R"("table_id":"1","name":"x","small":1,"big":2,"seated":0,"max_players":9)"),
+         "(table 1: table_id)"},
         {answerWith(R"("table_id":0,"name":"x","small":1,"big":2,"seated":0,"max_players":9)"), "(table 1: table_id)"},
-        {answerWith(R"("table_id":1.5,"name":"x","small":1,"big":2,"seated":0,"max_players":9)"), "(table 1: table_id)"},
-        {answerWith(R"("table_id":2147483648,"name":"x","small":1,"big":2,"seated":0,"max_players":9)"), "(table 1: table_id)"},
+        {answerWith(R"("table_id":1.5,"name":"x","small":1,"big":2,"seated":0,"max_players":9)"),
+         "(table 1: table_id)"},
+        {answerWith(R"("table_id":2147483648,"name":"x","small":1,"big":2,"seated":0,"max_players":9)"),
+         "(table 1: table_id)"},
         {answerWith(R"("table_id":1,"name":"","small":1,"big":2,"seated":0,"max_players":9)"), "(table 1: name)"},
         {answerWith(R"("table_id":1,"name":7,"small":1,"big":2,"seated":0,"max_players":9)"), "(table 1: name)"},
-        {answerWith(R"("table_id":1,"name":")" + std::string(41, 'n') + R"(","small":1,"big":2,"seated":0,"max_players":9)"), "(table 1: name)"},
+        {answerWith(R"("table_id":1,"name":")" + std::string(41, 'n') +
+                    R"(","small":1,"big":2,"seated":0,"max_players":9)"),
+         "(table 1: name)"},
         {answerWith(R"("table_id":1,"name":"x","small":0,"big":2,"seated":0,"max_players":9)"), "(table 1: small)"},
         {answerWith(R"("table_id":1,"name":"x","small":4,"big":2,"seated":0,"max_players":9)"), "(table 1: big)"},
         {answerWith(R"("table_id":1,"name":"x","small":1,"big":null,"seated":0,"max_players":9)"), "(table 1: big)"},
-        {answerWith(R"("table_id":1,"name":"x","small":1,"big":2,"seated":0,"max_players":11)"), "(table 1: max_players)"},
+        {answerWith(R"("table_id":1,"name":"x","small":1,"big":2,"seated":0,"max_players":11)"),
+         "(table 1: max_players)"},
         {answerWith(R"("table_id":1,"name":"x","small":1,"big":2,"seated":10,"max_players":9)"), "(table 1: seated)"},
         {answerWith(R"("table_id":1,"name":"x","small":1,"big":2,"seated":-1,"max_players":9)"), "(table 1: seated)"},
         {R"({"result":"success","tables":[{)" + good + "},{" + good + "}]}", "(table 2: table_id)"},

@@ -16,13 +16,21 @@ TEST(LocalizableStringsTest, TheShippedFileHoldsEveryKeyOfTheNativeCore) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     engine::FileUtils::getInstance()->setResourceRoot("");
     const char* keys[] = {
-        "OK", "No", "Update",
-        "err_upgrade_required_title", "err_upgrade_required_text",
-        "err_userblocked_title", "err_userblocked_text",
-        "err_persist_login_title", "err_persist_login_text",
-        "err_gen_http_title", "err_gen_http_text",
-        "err_commerr_title", "err_socket_error",
-        "err_gen_pokerserver_title", "err_gen_pokerserver_text",
+        "OK",
+        "No",
+        "Update",
+        "err_upgrade_required_title",
+        "err_upgrade_required_text",
+        "err_userblocked_title",
+        "err_userblocked_text",
+        "err_persist_login_title",
+        "err_persist_login_text",
+        "err_gen_http_title",
+        "err_gen_http_text",
+        "err_commerr_title",
+        "err_socket_error",
+        "err_gen_pokerserver_title",
+        "err_gen_pokerserver_text",
     };
     for (const char* key : keys) {
         const std::string text = _MFLocalizedString(key);

@@ -18,7 +18,9 @@
 
 namespace {
 
-lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+lua_State* luaState() {
+    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+}
 
 // One enum of the schemas against its table in the module on the top of the stack.
 void expectEnum(lua_State* L, const google::protobuf::EnumDescriptor* type) {

@@ -54,8 +54,8 @@ TEST_F(ShippedAvatarsTest, TheFallbackOfAnyIdIsAShippedAvatarWithTheSymbol) {
     for (int id = -3; id <= 600; ++id) {
         const int fallback = manager_->randomAvailableAvatarId(id, 1);
         ASSERT_TRUE(manager_->avatarReady(fallback)) << id << " -> " << fallback;
-        const std::string symbol =
-            AvatarManager::fallbackSymbolName("Avatar" + std::to_string(id) + "_head", id, fallback);
+        const std::string symbol = AvatarManager::fallbackSymbolName("Avatar" + std::to_string(id) + "_head", id,
+                                                                     fallback);
         EXPECT_NE(manager_->getFlumpData().getAtlasData(symbol), nullptr) << id << " -> " << symbol;
         if (id >= 20 && id <= 59) {  // the downloadable ids the store document names
             EXPECT_EQ(manager_->getManifest().genderForAvatar(fallback), manager_->getManifest().genderForAvatar(id))

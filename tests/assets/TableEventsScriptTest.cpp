@@ -32,9 +32,8 @@ const char* const kMe = "7";
 // A pb_table_state of hand 5 at table 1 with these players ("id:name:seat[:state]" each,
 // already as JSON objects) and, when given, these winners.
 std::string tableState(const std::string& players, const std::string& winners = "[]", int hand = 5) {
-    return R"({"name":"pb_table_state","pending_actions":0,"message":{"table_id":1,"hand_id":)" +
-           std::to_string(hand) + R"(,"round_id":1,"state_id":1,"state":5,"players":[)" + players +
-           R"(],"winners":)" + winners + "}}";
+    return R"({"name":"pb_table_state","pending_actions":0,"message":{"table_id":1,"hand_id":)" + std::to_string(hand) +
+           R"(,"round_id":1,"state_id":1,"state":5,"players":[)" + players + R"(],"winners":)" + winners + "}}";
 }
 
 std::string player(int id, const std::string& name, int seat, int state = 0) {

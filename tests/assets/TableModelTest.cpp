@@ -26,8 +26,11 @@ std::string nineSeatState(int hand, const std::string& extra = "") {
         if (!players.empty()) players += ",";
         players += "{\"id\":" + id + ",\"name\":\"P" + std::to_string(seat) + "\",\"seat\":" + std::to_string(seat) +
                    ",\"stack\":" + std::to_string(1000 + seat) + ",\"bet\":" + std::to_string(seat * 2) +
-                   ",\"state\":" + (seat == 7 ? "1" : seat == 8 ? "2" : "0") + ",\"avatar\":\"" +
-                   std::to_string(20 + seat) + "\",\"has_cards\":" + (seat == 7 ? "false" : "true") +
+                   ",\"state\":" +
+                   (seat == 7   ? "1"
+                    : seat == 8 ? "2"
+                                : "0") +
+                   ",\"avatar\":\"" + std::to_string(20 + seat) + "\",\"has_cards\":" + (seat == 7 ? "false" : "true") +
                    ",\"speaking\":" + (seat == 5 ? "true" : "false") + "}";
     }
     return "{\"table_id\":1,\"hand_id\":" + std::to_string(hand) + ",\"round_id\":1,\"state_id\":3,\"state\":6," +
@@ -47,14 +50,17 @@ protected:
         savedRoot_ = engine::FileUtils::getInstance()->getResourceRoot();
         engine::FileUtils::getInstance()->setResourceRoot(std::string(TAMARACK_SOURCE_DIR) + "/assets");
         height_ = lua_gettop(luaState());
-        runLua("TableModelUnderTest = require('lua.table_model') tableModel__ = TableModelUnderTest.new() "
-               "TableModelUnderTest.setLocalPlayer(tableModel__, " + std::string(kMe) + ")");
+        runLua(
+            "TableModelUnderTest = require('lua.table_model') tableModel__ = TableModelUnderTest.new() "
+            "TableModelUnderTest.setLocalPlayer(tableModel__, " +
+            std::string(kMe) + ")");
     }
 
     void TearDown() override {
         EXPECT_EQ(lua_gettop(luaState()), height_);
-        runLua("TableModelUnderTest, tableModel__, applied__ = nil, nil, nil "
-               "package.loaded['lua.table_model'] = nil");
+        runLua(
+            "TableModelUnderTest, tableModel__, applied__ = nil, nil, nil "
+            "package.loaded['lua.table_model'] = nil");
         engine::FileUtils::getInstance()->setResourceRoot(savedRoot_);
     }
 
@@ -71,9 +77,10 @@ protected:
     }
 
     static std::string cards(const std::string& list) {
-        return value("(function(l) if l == nil then return 'none' end local t = {} "
-                     "for i, c in ipairs(l) do t[i] = c.rank .. '/' .. c.suit end return table.concat(t, ' ') end)(" +
-                     list + ")");
+        return value(
+            "(function(l) if l == nil then return 'none' end local t = {} "
+            "for i, c in ipairs(l) do t[i] = c.rank .. '/' .. c.suit end return table.concat(t, ' ') end)(" +
+            list + ")");
     }
 
     std::string savedRoot_;
@@ -170,7 +177,8 @@ TEST_F(TableModelTest, HostileMembersAreSkippedAndNeverRaise) {
         {"pb_table_state",
          R"({"hand_id":1,"players":[7,null,{"seat":9},{"seat":-1},{"seat":2.5},{"seat":"3"},
              {"seat":1,"id":1e300,"name":42,"stack":-5,"bet":1e300,"state":"ALLIN","avatar":"../../x","has_cards":"yes"}]})",
-         "#TableModelUnderTest.occupiedSeats(m) .. ' ' .. tostring(m.seats[1].id) .. ' [' .. m.seats[1].name .. '] ' .. "
+         "#TableModelUnderTest.occupiedSeats(m) .. ' ' .. tostring(m.seats[1].id) .. ' [' .. m.seats[1].name .. '] ' "
+         ".. "
          "m.seats[1].stack .. ' ' .. m.seats[1].bet .. ' ' .. tostring(m.seats[1].state) .. ' ' .. "
          "tostring(m.seats[1].avatar) .. ' ' .. tostring(m.seats[1].hasCards)",
          "1 nil [] 0 0 nil nil false"},

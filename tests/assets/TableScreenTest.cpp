@@ -26,8 +26,8 @@ std::string nineSeatState(int hand, const std::string& winners = "[]") {
     for (int seat = 0; seat < 9; ++seat) {
         if (!players.empty()) players += ",";
         players += "{\"id\":" + std::to_string(seat == 4 ? 100001 : 900 + seat) + ",\"name\":\"P" +
-                   std::to_string(seat) + "\",\"seat\":" + std::to_string(seat) + ",\"stack\":" +
-                   std::to_string(1000 + seat) + ",\"bet\":" + std::to_string(seat * 2) +
+                   std::to_string(seat) + "\",\"seat\":" + std::to_string(seat) +
+                   ",\"stack\":" + std::to_string(1000 + seat) + ",\"bet\":" + std::to_string(seat * 2) +
                    ",\"state\":" + (seat == 7 ? "1" : "0") + ",\"has_cards\":" + (seat == 7 ? "false" : "true") + "}";
     }
     return "{\"hand_id\":" + std::to_string(hand) + ",\"players\":[" + players +
@@ -36,7 +36,8 @@ std::string nineSeatState(int hand, const std::string& winners = "[]") {
            winners + "}";
 }
 
-const char* const kShowdown = R"([{"show":[{"hand_id":7,"seat":6,"hand":{"cards":[{"rank":3,"suit":3},{"rank":4,"suit":3}]}}],
+const char* const kShowdown =
+    R"([{"show":[{"hand_id":7,"seat":6,"hand":{"cards":[{"rank":3,"suit":3},{"rank":4,"suit":3}]}}],
     "winners":[{"seat":2,"amount":300,"dealer_chat":"P2 wins 300"}]},{"winners":[{"seat":2,"amount":36}]}])";
 
 class TableScreenTest : public ::testing::Test {
@@ -48,27 +49,33 @@ protected:
         engine::FileUtils::getInstance()->setResourceRoot(std::string(TAMARACK_SOURCE_DIR) + "/assets");
         height_ = lua_gettop(luaState());
         // The screen draws into the app's one scene and listens through App; both stand in here.
-        runLua("savedApp__, savedFirstScreen__ = App, package.loaded['lua.first_screen'] tableListeners__ = {} "
-               "App = { addListener = function(fn) tableListeners__[#tableListeners__ + 1] = fn return true end } "
-               "tableScene__ = Scene:create() tableScene__:retain() package.loaded['lua.first_screen'] = { scene = tableScene__ } "
-               "tableScreen__ = require('lua.screens.table') tableScreen__.localPlayerId = function() return 100001 end "
-               "function tableCommand__(command, data) for _, fn in ipairs(tableListeners__) do fn(command, data) end end "
-               "function tableMessage__(name, json) tableCommand__('POKER_MESSAGE', "
-               "  { name = name, message = cjson.decode(json), pending_actions = 0 }) end "
-               "function frameShown__(sprite, name) "
-               "  return sprite:isVisible() and sprite:isFrameDisplayed(SpriteFrameCache:getInstance():spriteFrameByName(name)) end");
+        runLua(
+            "savedApp__, savedFirstScreen__ = App, package.loaded['lua.first_screen'] tableListeners__ = {} "
+            "App = { addListener = function(fn) tableListeners__[#tableListeners__ + 1] = fn return true end } "
+            "tableScene__ = Scene:create() tableScene__:retain() package.loaded['lua.first_screen'] = { scene = "
+            "tableScene__ } "
+            "tableScreen__ = require('lua.screens.table') tableScreen__.localPlayerId = function() return 100001 end "
+            "function tableCommand__(command, data) for _, fn in ipairs(tableListeners__) do fn(command, data) end end "
+            "function tableMessage__(name, json) tableCommand__('POKER_MESSAGE', "
+            "  { name = name, message = cjson.decode(json), pending_actions = 0 }) end "
+            "function frameShown__(sprite, name) "
+            "  return sprite:isVisible() and "
+            "sprite:isFrameDisplayed(SpriteFrameCache:getInstance():spriteFrameByName(name)) end");
     }
 
     void TearDown() override {
-        runLua("tableScene__:release() App, package.loaded['lua.first_screen'] = savedApp__, savedFirstScreen__ "
-               "tableScreen__, tableScene__, tableListeners__, tableCommand__, tableMessage__, frameShown__ = nil "
-               "savedApp__, savedFirstScreen__ = nil, nil "
-               "package.loaded['lua.screens.table'], package.loaded['lua.table_model'] = nil, nil "
-               "local cache = SpriteFrameCache:getInstance() "
-               "for rank = 2, 14 do for suit = 0, 3 do cache:removeSpriteFrameByName('card_' .. rank .. '_' .. suit .. '.png') end end "
-               "for _, n in ipairs({ 1, 5, 25, 100, 500, 1000 }) do cache:removeSpriteFrameByName('chip_' .. n .. '.png') end "
-               "for _, name in ipairs({ 'card_back', 'dealer_button', 'panel', 'button', 'slider_track', 'slider_thumb', "
-               "  'glow', 'felt' }) do cache:removeSpriteFrameByName(name .. '.png') end");
+        runLua(
+            "tableScene__:release() App, package.loaded['lua.first_screen'] = savedApp__, savedFirstScreen__ "
+            "tableScreen__, tableScene__, tableListeners__, tableCommand__, tableMessage__, frameShown__ = nil "
+            "savedApp__, savedFirstScreen__ = nil, nil "
+            "package.loaded['lua.screens.table'], package.loaded['lua.table_model'] = nil, nil "
+            "local cache = SpriteFrameCache:getInstance() "
+            "for rank = 2, 14 do for suit = 0, 3 do cache:removeSpriteFrameByName('card_' .. rank .. '_' .. suit .. "
+            "'.png') end end "
+            "for _, n in ipairs({ 1, 5, 25, 100, 500, 1000 }) do cache:removeSpriteFrameByName('chip_' .. n .. '.png') "
+            "end "
+            "for _, name in ipairs({ 'card_back', 'dealer_button', 'panel', 'button', 'slider_track', 'slider_thumb', "
+            "  'glow', 'felt' }) do cache:removeSpriteFrameByName(name .. '.png') end");
         engine::AutoreleasePool::shared().drain();
         EXPECT_EQ(lua_gettop(luaState()), height_);
         engine::FileUtils::getInstance()->setResourceRoot(savedRoot_);
@@ -97,7 +104,9 @@ protected:
     int height_ = 0;
 };
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST_F(TableScreenTest, ANineSeatHandPutsThePlayerAtTheBottomMiddleAndShowsEachSeatsState) {
     message("pb_pocket_cards", R"({"hand_id":3,"hand":{"cards":[{"rank":13,"suit":2},{"rank":12,"suit":2}]}})");
@@ -134,16 +143,18 @@ TEST_F(TableScreenTest, ANineSeatHandPutsThePlayerAtTheBottomMiddleAndShowsEachS
               "true");
     EXPECT_EQ(value("s.potLabel:getString()"), "Pot 120 + 30");
     // The button lies next to its seat, nearer to it than to any other.
-    EXPECT_EQ(value("(function() local best, bestDistance for seat = 0, 8 do "
-                    "local dx = s.seats[seat].panel:getPositionX() - s.dealer:getPositionX() "
-                    "local dy = s.seats[seat].panel:getPositionY() - s.dealer:getPositionY() "
-                    "local d = dx * dx + dy * dy if best == nil or d < bestDistance then best, bestDistance = seat, d end "
-                    "end return best end)()"),
-              "2");
+    EXPECT_EQ(
+        value("(function() local best, bestDistance for seat = 0, 8 do "
+              "local dx = s.seats[seat].panel:getPositionX() - s.dealer:getPositionX() "
+              "local dy = s.seats[seat].panel:getPositionY() - s.dealer:getPositionY() "
+              "local d = dx * dx + dy * dy if best == nil or d < bestDistance then best, bestDistance = seat, d end "
+              "end return best end)()"),
+        "2");
 
     // Players leave: their seats are empty again.
     message("pb_table_state", R"({"hand_id":3,"players":[{"id":100001,"seat":4,"name":"Me","stack":5}]})");
-    EXPECT_EQ(value("tostring(s.seats[0].panel:isVisible()) .. ' ' .. tostring(s.seats[4].panel:isVisible())"), "false true");
+    EXPECT_EQ(value("tostring(s.seats[0].panel:isVisible()) .. ' ' .. tostring(s.seats[4].panel:isVisible())"),
+              "false true");
     EXPECT_EQ(value("s.dealer:isVisible()"), "false") << "the button's seat is empty";
 }
 
@@ -163,7 +174,8 @@ TEST_F(TableScreenTest, WinnersAreMarkedUntilTheNextHandAndLeavingTheTableHidesI
     for (const char* leaving : {"table_left", "GO_LANDING", "LANDING_NEED_LOGIN"}) {
         const std::string hidden = command(leaving);
         EXPECT_TRUE(contains(hidden, std::string("table: hidden (") + leaving + ")")) << hidden;
-        EXPECT_EQ(value("tostring(s.root:isVisible()) .. ' ' .. tostring(s.seats[0].panel:isVisible())"), "false false");
+        EXPECT_EQ(value("tostring(s.root:isVisible()) .. ' ' .. tostring(s.seats[0].panel:isVisible())"),
+                  "false false");
         // A late state of the table left does not bring it back; the next join does.
         EXPECT_FALSE(contains(message("pb_table_state", nineSeatState(8)), "table: shown"));
         EXPECT_EQ(value("s.root:isVisible()"), "false");

@@ -98,7 +98,8 @@ TEST(ActionBarE2eTest, TheSlidersBetAndTheTappedChecksAndCallsReachTheGameServer
     bool sliderBetReceived = false;
     for (const std::string& amount : slid) sliderBetReceived = sliderBetReceived || received.count(amount) > 0;
     EXPECT_TRUE(sliderBetReceived) << "client: " << ::testing::PrintToString(slid)
-                                   << " server: " << ::testing::PrintToString(received) << "\n" << serverLog;
+                                   << " server: " << ::testing::PrintToString(received) << "\n"
+                                   << serverLog;
     EXPECT_TRUE(std::regex_search(serverLog, std::regex("acted: action (?:1|4) amount"))) << serverLog;
 }
 

@@ -33,10 +33,10 @@
 namespace {
 
 using localserver::testing::ServerProcess;
-using scripttest::runInitScript;
-using scripttest::useDataDir;
 using scripttest::luaState;
 using scripttest::runFramesUntil;
+using scripttest::runInitScript;
+using scripttest::useDataDir;
 
 class AvatarE2eTest : public ::testing::Test {
 protected:

@@ -29,7 +29,9 @@ struct Rgb {
     bool operator==(const Rgb& other) const { return r == other.r && g == other.g && b == other.b; }
 };
 
-void PrintTo(const Rgb& rgb, std::ostream* out) { *out << "(" << rgb.r << ", " << rgb.g << ", " << rgb.b << ")"; }
+void PrintTo(const Rgb& rgb, std::ostream* out) {
+    *out << "(" << rgb.r << ", " << rgb.g << ", " << rgb.b << ")";
+}
 
 Rgb rgbAt(const engine::Image& frame, int x, int y) {
     const std::uint32_t rgba = frame.pixelAt(x, y);
@@ -42,7 +44,8 @@ std::string assetsWithTheScript(const std::string& dir) {
     std::filesystem::copy(TAMARACK_SOURCE_DIR "/assets", assets, std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(assets / "lua");
     std::filesystem::create_directories(assets / "lua");
-    std::filesystem::copy_file(TAMARACK_SOURCE_DIR "/tests/e2e/scripts/byte_arguments.lua", assets / "lua" / "init.lua");
+    std::filesystem::copy_file(TAMARACK_SOURCE_DIR "/tests/e2e/scripts/byte_arguments.lua",
+                               assets / "lua" / "init.lua");
     return assets.string();
 }
 
@@ -52,10 +55,12 @@ TEST(ByteArgumentsE2eTest, OpacitiesAndColoursBeyondAByteAreHeldAtItsEnds) {
     hosttest::HostSetting setting;
     setting.assets = assetsWithTheScript(dir);
     // Nothing here asks the web service; the address is a closed loopback port all the same.
-    const hosttest::HostRun run = hosttest::runDesktopHost(
-        {}, {"--data-dir", dir + "/data", "--web-service", "http://127.0.0.1:9", "--frames", std::to_string(kFrames),
-             "--screenshot", screenshot},
-        dir + "/host.log", std::chrono::seconds(kHostSeconds), setting);
+    const hosttest::HostRun run = hosttest::runDesktopHost({},
+                                                           {"--data-dir", dir + "/data", "--web-service",
+                                                            "http://127.0.0.1:9", "--frames", std::to_string(kFrames),
+                                                            "--screenshot", screenshot},
+                                                           dir + "/host.log", std::chrono::seconds(kHostSeconds),
+                                                           setting);
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_NE(run.output.find("byte_arguments: drawn"), std::string::npos) << run.output;
 

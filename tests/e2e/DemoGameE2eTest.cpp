@@ -128,7 +128,9 @@ bool nearTheChat(int frame) {
     return frame + kPatternFrames > kChatFrame - kChatQuietBefore && frame < kChatFrame + kChatQuietAfter;
 }
 
-std::string shotFile(const std::string& dir, int frame) { return dir + "/frame-" + std::to_string(frame) + ".png"; }
+std::string shotFile(const std::string& dir, int frame) {
+    return dir + "/frame-" + std::to_string(frame) + ".png";
+}
 
 std::string session(const std::string& shots) {
     Events events;
@@ -255,16 +257,27 @@ struct Rgb {
 
 Rgb rgbAt(const engine::Image& frame, Spot at) {
     const std::uint32_t p = frame.pixelAt(at.x, at.y);
-    return {static_cast<int>((p >> 24) & 0xffu), static_cast<int>((p >> 16) & 0xffu), static_cast<int>((p >> 8) & 0xffu)};
+    return {static_cast<int>((p >> 24) & 0xffu), static_cast<int>((p >> 16) & 0xffu),
+            static_cast<int>((p >> 8) & 0xffu)};
 }
 
-bool isGold(Rgb c) { return c.r >= 180 && c.g >= 130 && c.g <= 200 && c.b <= 110; }
-bool isCardWhite(Rgb c) { return c.r >= 225 && c.g >= 225 && c.b >= 220; }
-bool isBright(Rgb c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; }
-bool farFrom(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60; }
+bool isGold(Rgb c) {
+    return c.r >= 180 && c.g >= 130 && c.g <= 200 && c.b <= 110;
+}
+bool isCardWhite(Rgb c) {
+    return c.r >= 225 && c.g >= 225 && c.b >= 220;
+}
+bool isBright(Rgb c) {
+    return c.r >= 200 && c.g >= 200 && c.b >= 200;
+}
+bool farFrom(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+}
 
 // Where a card's face is plain white: towards its top right corner, clear of rank and suit.
-Spot cardFace(int x, int y) { return {x + 20, y - 32}; }
+Spot cardFace(int x, int y) {
+    return {x + 20, y - 32};
+}
 
 int countIn(const engine::Image& frame, Spot from, Spot to, const std::function<bool(Rgb)>& test) {
     int n = 0;
@@ -376,11 +389,12 @@ TEST(DemoGameE2eTest, APlayerSignsInChoosesATablePlaysToAShowdownChatsAndLeaves)
     const std::string events = dir + "/events.txt";
     std::ofstream(events) << session(dir);
     StackWatch stacks(servers);
-    const hosttest::HostRun run = hosttest::runDesktopHost(
-        {"-Dtamarack.truststore=" + servers.certFile()},
-        {"--data-dir", dir + "/data", "--web-service", servers.webServiceUrl(), "--frames", std::to_string(kFrames),
-         "--events", events, "--debug-key", "autoplay=off"},
-        dir + "/host.log", std::chrono::seconds(kHostSeconds));
+    const hosttest::HostRun run = hosttest::runDesktopHost({"-Dtamarack.truststore=" + servers.certFile()},
+                                                           {"--data-dir", dir + "/data", "--web-service",
+                                                            servers.webServiceUrl(), "--frames",
+                                                            std::to_string(kFrames), "--events", events, "--debug-key",
+                                                            "autoplay=off"},
+                                                           dir + "/host.log", std::chrono::seconds(kHostSeconds));
     stacks.stop();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& log = run.output;
@@ -390,7 +404,7 @@ TEST(DemoGameE2eTest, APlayerSignsInChoosesATablePlaysToAShowdownChatsAndLeaves)
         std::smatch found;
         const std::string rest = log.substr(at);
         ASSERT_TRUE(std::regex_search(rest, found, std::regex(expected))) << "no \"" << expected << "\" after\n"
-                                                                           << rest;
+                                                                          << rest;
         at += found.position(0) + found.length(0);
     }
     EXPECT_EQ(log.find("session_flow: acting"), std::string::npos) << "the auto-player stays out of it";

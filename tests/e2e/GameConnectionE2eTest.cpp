@@ -59,8 +59,8 @@ constexpr int kSocketFailure = -100;
 // The table waits long for the player and the bots are quick, so the player's turn comes soon
 // and stays until the test has acted.
 std::vector<std::string> quickTable(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--seed",        "23",  "--bots",              "2",    "--think-ms", "20",
-                                     "--hand-pause-ms", "100", "--action-timeout-ms", "60000"};
+    std::vector<std::string> args = {
+        "--seed", "23", "--bots", "2", "--think-ms", "20", "--hand-pause-ms", "100", "--action-timeout-ms", "60000"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -75,7 +75,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             return;
         }
         port_ = ntohs(address.sin_port);
@@ -160,8 +161,8 @@ public:
 
 void setJavaProperty(JNIEnv* env, const std::string& name, const std::string& value) {
     jclass system = env->FindClass("java/lang/System");
-    jmethodID setProperty =
-        env->GetStaticMethodID(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+    jmethodID setProperty = env->GetStaticMethodID(system, "setProperty",
+                                                   "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
     jstring key = env->NewStringUTF(name.c_str());
     jstring text = env->NewStringUTF(value.c_str());
     jobject previous = env->CallStaticObjectMethod(system, setProperty, key, text);
@@ -288,7 +289,9 @@ protected:
         return client_->sendBettingAction(tableId_, guest_.id, state.round_id(), action, state.hand_id(), false);
     }
 
-    bool waitForOurTurn() { return runFramesUntil([&] { return isOurTurn(); }, 20); }
+    bool waitForOurTurn() {
+        return runFramesUntil([&] { return isOurTurn(); }, 20);
+    }
 
     JNIEnv* env_ = nullptr;
     std::unique_ptr<ServerProcess> server_;

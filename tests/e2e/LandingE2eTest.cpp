@@ -56,8 +56,8 @@ protected:
         std::ofstream(eventFile) << events;
         outputFile_ = workDir_ + "/host.log";
         std::vector<std::string> args = {"--data-dir", workDir_ + "/data", "--web-service", servers.webServiceUrl(),
-                                         "--size", "1136x640", "--frames", std::to_string(frames), "--events",
-                                         eventFile};
+                                         "--size",     "1136x640",         "--frames",      std::to_string(frames),
+                                         "--events",   eventFile};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         const std::vector<std::string> jvm = {"-Dtamarack.truststore=" + servers.certFile(),
                                               "-Dtamarack.socket.reconnectDelayMs=100"};

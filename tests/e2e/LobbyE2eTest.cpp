@@ -67,11 +67,11 @@ protected:
     bool runHost(const std::string& webService, const std::string& certFile, int frames, const char* script) {
         const std::string events = workDir_ + "/events.txt";
         std::ofstream(events) << script;
-        const hosttest::HostRun run = hosttest::runDesktopHost(
-            {"-Dtamarack.truststore=" + certFile},
-            {"--data-dir", workDir_ + "/data", "--web-service", webService, "--size", "1136x640", "--frames",
-             std::to_string(frames), "--events", events},
-            outputFile_, std::chrono::seconds(120));
+        const hosttest::HostRun run = hosttest::runDesktopHost({"-Dtamarack.truststore=" + certFile},
+                                                               {"--data-dir", workDir_ + "/data", "--web-service",
+                                                                webService, "--size", "1136x640", "--frames",
+                                                                std::to_string(frames), "--events", events},
+                                                               outputFile_, std::chrono::seconds(120));
         return run.status == 0;
     }
 

@@ -38,12 +38,13 @@ bool waitForLine(const std::string& outputFile, const std::string& line, std::ch
 }
 
 int count(const std::string& text, const std::regex& pattern) {
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
 }
 
 std::vector<std::string> hostArgs(const std::string& dir, int httpPort, int frames) {
-    return {"--data-dir", dir + "/data", "--web-service", "http://127.0.0.1:" + std::to_string(httpPort), "--frames",
-            std::to_string(frames)};
+    return {"--data-dir", dir + "/data",         "--web-service", "http://127.0.0.1:" + std::to_string(httpPort),
+            "--frames",   std::to_string(frames)};
 }
 
 TEST(NetworkFaultsE2eTest, RefusedActionsGiveTheTurnBackAndThePlayerActsWithinIt) {
@@ -53,14 +54,17 @@ TEST(NetworkFaultsE2eTest, RefusedActionsGiveTheTurnBackAndThePlayerActsWithinIt
     const HostRun run = runDesktopHost({}, hostArgs(dir, servers.httpPort(), 1200), dir + "/host.log",
                                        std::chrono::seconds(120));
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(count(run.output, std::regex("turn_actions: action refused by the server: rejected by the test switch")), 3)
+    EXPECT_EQ(count(run.output, std::regex("turn_actions: action refused by the server: rejected by the test switch")),
+              3)
         << run.output;
-    EXPECT_TRUE(std::regex_search(run.output, std::regex("action refused \\(rejected by the test switch\\): the turn is "
-                                                         "the player's again")));
+    EXPECT_TRUE(
+        std::regex_search(run.output, std::regex("action refused \\(rejected by the test switch\\): the turn is "
+                                                 "the player's again")));
     const std::string serverLog = servers.log();
     EXPECT_TRUE(std::regex_search(serverLog, std::regex("game: player \\d+ acted: action"))) << serverLog;
     EXPECT_EQ(serverLog.find("acted for connected player"), std::string::npos)
-        << "no turn ran out while the player could act:\n" << serverLog;
+        << "no turn ran out while the player could act:\n"
+        << serverLog;
 }
 
 TEST(NetworkFaultsE2eTest, AFailedQuickSeatIsAskedForAgainAndSeatsThePlayer) {
@@ -70,7 +74,8 @@ TEST(NetworkFaultsE2eTest, AFailedQuickSeatIsAskedForAgainAndSeatsThePlayer) {
     const std::string dir = localserver::testing::tempDir();
     const std::string output = dir + "/host.log";
     HostRun run;
-    std::thread host([&] { run = runDesktopHost({}, hostArgs(dir, servers.httpPort(), 1500), output, std::chrono::seconds(150)); });
+    std::thread host(
+        [&] { run = runDesktopHost({}, hostArgs(dir, servers.httpPort(), 1500), output, std::chrono::seconds(150)); });
     const bool failed = waitForLine(output, "session_flow: asking for a seat again in 2 s", std::chrono::seconds(60));
     servers.setSwitches("seat_status=200");
     const bool seated = waitForLine(output, "session_flow: seat answer: table=", std::chrono::seconds(90));
@@ -87,12 +92,13 @@ TEST(NetworkFaultsE2eTest, AFailedQuickSeatIsAskedForAgainAndSeatsThePlayer) {
 TEST(NetworkFaultsE2eTest, AnOutageLongerThanTheSocketsRetriesEndsBackAtTheTable) {
     const std::string dir = localserver::testing::tempDir();
     const std::string state = dir + "/servers";
-    auto servers = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--think-ms", "50", "--hand-pause-ms", "200", "--bots", "2"}, state);
+    auto servers = std::make_unique<ServerProcess>(std::vector<std::string>{"--think-ms", "50", "--hand-pause-ms",
+                                                                            "200", "--bots", "2"},
+                                                   state);
     ASSERT_TRUE(servers->ready()) << servers->log();
-    const std::vector<std::string> ports = {"--http-port", std::to_string(servers->httpPort()), "--game-port",
-                                            std::to_string(servers->gamePort()), "--tls-port",
-                                            std::to_string(servers->tlsPort())};
+    const std::vector<std::string> ports = {"--http-port", std::to_string(servers->httpPort()),
+                                            "--game-port", std::to_string(servers->gamePort()),
+                                            "--tls-port",  std::to_string(servers->tlsPort())};
     const std::string output = dir + "/host.log";
     HostRun run;
     std::thread host([&, http = servers->httpPort()] {

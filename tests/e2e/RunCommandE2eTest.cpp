@@ -121,8 +121,7 @@ TEST(RunCommandE2eTest, AJvmCrashReportLandsInTheDataDirectorysLogs) {
     ASSERT_GT(java, 0) << "the host did not come up:\n" << readFile(output);
     ASSERT_TRUE(ended) << readFile(output);
 
-    EXPECT_EQ(crashReportsIn(dataDir + "/logs"),
-              std::vector<std::string>{"hs_err_pid" + std::to_string(java) + ".log"})
+    EXPECT_EQ(crashReportsIn(dataDir + "/logs"), std::vector<std::string>{"hs_err_pid" + std::to_string(java) + ".log"})
         << readFile(output);
     EXPECT_TRUE(crashReportsIn(startDir).empty()) << "a report in the directory ./run was started from";
 }

@@ -26,13 +26,13 @@
 namespace {
 
 using localserver::testing::ServerProcess;
-using scripttest::runInitScript;
-using scripttest::useDataDir;
 using scripttest::luaNumber;
 using scripttest::luaState;
 using scripttest::luaValue;
 using scripttest::runFramesUntil;
+using scripttest::runInitScript;
 using scripttest::runLua;
+using scripttest::useDataDir;
 
 int freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -73,12 +73,14 @@ protected:
     // a listener that keeps every command, then "APP_CONTEXT_READY".
     static void startScripts() {
         runInitScript();
-        ASSERT_EQ(luaValue("type(package.loaded['lua.session_flow']) == 'table'"), "true") << "lua/session_flow.lua was not loaded";
-        runLua("__seen = {} __messages = {} "
-               "App.addListener(function(command, data) "
-               "  __seen[command] = (__seen[command] or 0) + 1 "
-               "  if command == 'POKER_MESSAGE' then __messages[data.name] = (__messages[data.name] or 0) + 1 end "
-               "end)");
+        ASSERT_EQ(luaValue("type(package.loaded['lua.session_flow']) == 'table'"), "true")
+            << "lua/session_flow.lua was not loaded";
+        runLua(
+            "__seen = {} __messages = {} "
+            "App.addListener(function(command, data) "
+            "  __seen[command] = (__seen[command] or 0) + 1 "
+            "  if command == 'POKER_MESSAGE' then __messages[data.name] = (__messages[data.name] or 0) + 1 end "
+            "end)");
         LuaBridge::sharedManager()->fireAppReady();
     }
 
@@ -92,7 +94,8 @@ TEST_F(SessionE2eTest, ScriptsSignInGetASeatAndPlayAgainstTheLocalServers) {
     startServers();
     startScripts();
 
-    const bool played = runFramesUntil([] { return luaNumber("package.loaded['lua.session_flow'].actionsAcknowledged") >= 1; }, 60);
+    const bool played =
+        runFramesUntil([] { return luaNumber("package.loaded['lua.session_flow'].actionsAcknowledged") >= 1; }, 60);
     EXPECT_TRUE(played) << "no action of the player was acknowledged; server log:\n" << servers_->log();
 
     EXPECT_GE(luaNumber("__seen.AUTHENTICATION_START"), 1);
@@ -108,8 +111,7 @@ TEST_F(SessionE2eTest, ScriptsSignInGetASeatAndPlayAgainstTheLocalServers) {
     EXPECT_FALSE(stored("pref.persist_auth_token").empty());
     EXPECT_FALSE(stored("pref.last_table_id").empty());
     EXPECT_EQ(stored("pref.last_table_id"), PokerServices::sharedManager()->getTableID());
-    EXPECT_EQ(engine::UserDefaults::getInstance()->getIntegerForKey("state.current_gameport", 0),
-              servers_->gamePort());
+    EXPECT_EQ(engine::UserDefaults::getInstance()->getIntegerForKey("state.current_gameport", 0), servers_->gamePort());
 
     // The event log reached the collector named in the sign-in answer, with the player's id.
     EXPECT_EQ(stored("state.clog_url").rfind("http://127.0.0.1:" + std::to_string(servers_->httpPort()) + "/", 0), 0u)
@@ -129,7 +131,8 @@ TEST_F(SessionE2eTest, ScriptsSignInGetASeatAndPlayAgainstTheLocalServers) {
 TEST_F(SessionE2eTest, ASeatRequestWithAWrongTokenIsRefused) {
     startServers();
     startScripts();
-    ASSERT_TRUE(runFramesUntil([] { return luaValue("package.loaded['lua.session_flow'].seated") == "true"; }, 30)) << servers_->log();
+    ASSERT_TRUE(runFramesUntil([] { return luaValue("package.loaded['lua.session_flow'].seated") == "true"; }, 30))
+        << servers_->log();
 
     engine::UserDefaults::getInstance()->setStringForKey("pref.persist_auth_token", "not-the-issued-token");
     runLua("__answers = {} LuaBridge:requestPlayNow('', function(text) table.insert(__answers, text) end)");
@@ -153,7 +156,9 @@ TEST_F(SessionE2eTest, AWebServiceThatIsDownGivesTheErrorAnswerAndTheNextStartWo
     runLua("__answers = {} LuaBridge:requestPersistSession(function(text) table.insert(__answers, text) end)");
     ASSERT_TRUE(runFramesUntil([] { return luaNumber("#__answers") == 1; }, 20));
     // The Java side shows the failure alert (on the desktop, as lines on standard output).
-    EXPECT_TRUE(runFramesUntil([&] { return javaOutput.text().find("[alert] err_persist_login_title") != std::string::npos; }, 5))
+    EXPECT_TRUE(
+        runFramesUntil([&] { return javaOutput.text().find("[alert] err_persist_login_title") != std::string::npos; },
+                       5))
         << javaOutput.text();
     EXPECT_EQ(luaValue("__answers[1]"), "{\"err_code\":-3,\"result\":\"err\",\"status_code\":0}\n");
     EXPECT_GE(luaNumber("__seen.LANDING_NEED_LOGIN"), 1);

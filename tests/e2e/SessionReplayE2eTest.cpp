@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -116,11 +115,11 @@ protected:
         const std::string events = *dir_ + "/events.txt";
         std::ofstream(events) << "180 touch_began 1 1050 590\n180 touch_ended 1 1050 590\n"
                               << "190 text good game\n200 return\n";
-        recording_ = new HostRun(runHost({"--data-dir", *dir_ + "/recorded-data", "--web-service",
-                                          "http://127.0.0.1:" + std::to_string(servers.httpPort()), "--frames",
-                                          std::to_string(kFrames), "--events", events, "--record",
-                                          recordingFile(), "--screenshot", *dir_ + "/recorded.png"},
-                                         *assets_, *dir_ + "/recorded-commands.txt", *dir_ + "/record.log"));
+        recording_ = new HostRun(
+            runHost({"--data-dir", *dir_ + "/recorded-data", "--web-service",
+                     "http://127.0.0.1:" + std::to_string(servers.httpPort()), "--frames", std::to_string(kFrames),
+                     "--events", events, "--record", recordingFile(), "--screenshot", *dir_ + "/recorded.png"},
+                    *assets_, *dir_ + "/recorded-commands.txt", *dir_ + "/record.log"));
     }
 
     static void TearDownTestSuite() {
@@ -205,15 +204,15 @@ TEST_F(SessionReplayE2eTest, ATruncatedAlteredOrForeignRecordingIsRefusedBeforeA
          "altered: the checksum of the records does not match the end record"},
         {"other-version", [](std::string bytes) { return bytes.replace(19, 1, 1, '\x02'); },
          "recorded in format version 2; this host reads version 1"},
-        {"foreign", [](std::string) { return std::string("180 touch_began 1 1000 590\n"); },
-         "not a session recording"},
+        {"foreign", [](std::string) { return std::string("180 touch_began 1 1000 590\n"); }, "not a session recording"},
     };
     for (const Case& c : cases) {
         const std::string file = *dir_ + "/" + c.name + ".rec";
         writeBytes(file, c.damage(whole));
         const HostRun run = replay(file, c.name);
         EXPECT_EQ(run.status, 2) << c.name << ": " << run.output;
-        EXPECT_NE(run.output.find("DesktopHost: cannot replay " + file + ": "), std::string::npos) << c.name << run.output;
+        EXPECT_NE(run.output.find("DesktopHost: cannot replay " + file + ": "), std::string::npos)
+            << c.name << run.output;
         EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.name << ": " << run.output;
         EXPECT_EQ(run.output.find("lua/init.lua has run"), std::string::npos) << c.name << ": the core was started";
     }

@@ -38,12 +38,12 @@
 namespace {
 
 using localserver::testing::ServerProcess;
-using scripttest::runInitScript;
-using scripttest::useDataDir;
 using scripttest::luaNumber;
 using scripttest::luaState;
 using scripttest::luaValue;
+using scripttest::runInitScript;
 using scripttest::runLua;
+using scripttest::useDataDir;
 
 struct Network {
     const char* kind;  // the demo scripts' debug key "signin"
@@ -61,13 +61,22 @@ const Network kNetworks[] = {
 
 // The start-up's observers whose handlers finish a social sign-in.
 const char* const kAppNotifications[] = {
-    "notification.status.splashHasLoaded", "notification.sys.native_client_command",
-    "notification.sys.native_client_commandArgs", "notification.facebook.didlogin", "notification.facebook.didlogout",
-    "notification.facebook.didnotlogin", "notification.guest.autologin", "notification.googleplus.autologin",
-    "notification.googleplus.didnotlogin", "notification.navigatescene.lobby", "notification.facebook.autologin",
+    "notification.status.splashHasLoaded",
+    "notification.sys.native_client_command",
+    "notification.sys.native_client_commandArgs",
+    "notification.facebook.didlogin",
+    "notification.facebook.didlogout",
+    "notification.facebook.didnotlogin",
+    "notification.guest.autologin",
+    "notification.googleplus.autologin",
+    "notification.googleplus.didnotlogin",
+    "notification.navigatescene.lobby",
+    "notification.facebook.autologin",
 };
 
-std::string stored(const char* key) { return engine::UserDefaults::getInstance()->getStringForKey(key, ""); }
+std::string stored(const char* key) {
+    return engine::UserDefaults::getInstance()->getStringForKey(key, "");
+}
 
 void callJavaStatic(const char* className, const char* method, const char* signature, const char* argument = nullptr) {
     engine::JniMethodInfo info;
@@ -85,7 +94,9 @@ void callJavaStatic(const char* className, const char* method, const char* signa
     ASSERT_FALSE(threw) << method;
 }
 
-void PrintTo(const Network& network, std::ostream* out) { *out << network.kind; }
+void PrintTo(const Network& network, std::ostream* out) {
+    *out << network.kind;
+}
 
 class SocialSignInE2eTest : public ::testing::TestWithParam<Network> {
 protected:
@@ -198,8 +209,11 @@ TEST_P(SocialSignInE2eTest, SignsInPlaysSignsInAgainOnTheNextStartAndLogsOut) {
     startScripts();
     LuaBridge::sharedManager()->fireAppReady();
 
-    const bool played = runFramesUntil([] { return luaNumber("package.loaded['lua.session_flow'].actionsAcknowledged") >= 1; }, 90);
-    ASSERT_TRUE(played) << "no action acknowledged; Java side:\n" << javaOutput_->text() << "\nservers:\n" << servers_->log();
+    const bool played =
+        runFramesUntil([] { return luaNumber("package.loaded['lua.session_flow'].actionsAcknowledged") >= 1; }, 90);
+    ASSERT_TRUE(played) << "no action acknowledged; Java side:\n"
+                        << javaOutput_->text() << "\nservers:\n"
+                        << servers_->log();
     EXPECT_EQ(dialogsShown(network), 1u);
     EXPECT_EQ(PokerServices::sharedManager()->getSocialNetworkType(), network.snType);
     EXPECT_FALSE(stored(network.userKey).empty());
@@ -214,19 +228,23 @@ TEST_P(SocialSignInE2eTest, SignsInPlaysSignsInAgainOnTheNextStartAndLogsOut) {
     // The next start: new servers on the same state, the stored session, no dialog.
     PokerServices::sharedManager()->explicitDisconnectPokerClient();
     startServers();
-    runLua("package.loaded['lua.session_flow'].signInRequested = false package.loaded['lua.session_flow'].seatRequested = false package.loaded['lua.session_flow'].seated = false");
+    runLua(
+        "package.loaded['lua.session_flow'].signInRequested = false package.loaded['lua.session_flow'].seatRequested = "
+        "false package.loaded['lua.session_flow'].seated = false");
     const int completes = luaNumber("__seen.AUTHENTICATION_COMPLETE");
     const int lobbies = luaNumber("__seen.GO_LOBBY");
     MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.command.autologin");
     app_->nativeDidFinishLaunching();
     LuaBridge::sharedManager()->fireAppReady();
     ASSERT_TRUE(runFramesUntil([&] { return luaNumber("__seen.GO_LOBBY") > lobbies; }, 30))
-        << javaOutput_->text() << "\nservers:\n" << servers_->log();
+        << javaOutput_->text() << "\nservers:\n"
+        << servers_->log();
     EXPECT_GT(luaNumber("__seen.AUTHENTICATION_COMPLETE"), completes);
     EXPECT_EQ(stored("pref.player_id"), player) << "the network's player keeps its account";
     EXPECT_EQ(dialogsShown(network), 1u) << "the stored session signs in without asking";
     bool autoLine = false;
-    for (const Json::Value& record : eventRecords("autologin")) autoLine |= record["sn_type"].asString() == network.snType;
+    for (const Json::Value& record : eventRecords("autologin"))
+        autoLine |= record["sn_type"].asString() == network.snType;
     EXPECT_TRUE(autoLine);
 
     // Logout clears the session's keys and keeps the Yahoo display values.
@@ -236,9 +254,9 @@ TEST_P(SocialSignInE2eTest, SignsInPlaysSignsInAgainOnTheNextStartAndLogsOut) {
     }
     const std::string networkToken = stored(network.tokenKey);
     runLua("LuaBridge:logout()");
-    for (const char* key : {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid",
-                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid",
-                            "pref.yahoo_auth_token"}) {
+    for (const char* key :
+         {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid", "pref.fb_auth_token",
+          "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid", "pref.yahoo_auth_token"}) {
         EXPECT_EQ(stored(key), "") << key;
     }
     std::ifstream settingsFile(root_ + "/settings.xml");
@@ -267,8 +285,9 @@ TEST_P(SocialSignInE2eTest, AForgedTokenIsRefusedAndTheScriptsSeeTheLoginScreen)
         YahooGames::onConnect(0, "100012345678901", "Pat", "");
     }
     ASSERT_TRUE(runFramesUntil([] { return luaNumber("__seen.LANDING_NEED_LOGIN") >= 1; }, 20)) << servers_->log();
-    EXPECT_TRUE(runFramesUntil(
-        [&] { return javaOutput_->text().find("[alert] err_persist_login_title") != std::string::npos; }, 5));
+    EXPECT_TRUE(
+        runFramesUntil([&] { return javaOutput_->text().find("[alert] err_persist_login_title") != std::string::npos; },
+                       5));
     EXPECT_EQ(stored("pref.player_id"), "");
     EXPECT_EQ(stored("pref.persist_auth_token"), "");
     EXPECT_EQ(luaNumber("__seen.GO_LOBBY"), 0);
@@ -282,7 +301,8 @@ TEST_P(SocialSignInE2eTest, ADeclinedDialogSignsNobodyIn) {
     PokerSettings::sharedManager()->setDebugKey("signin", network.kind);
     startScripts();
     LuaBridge::sharedManager()->fireAppReady();
-    const bool failed = runFramesUntil([] { return luaValue("package.loaded['lua.session_flow'].signInRequested") == "false"; }, 20);
+    const bool failed =
+        runFramesUntil([] { return luaValue("package.loaded['lua.session_flow'].signInRequested") == "false"; }, 20);
     callJavaStatic("com/moorfield/tamarack/SocialSignIn", "setAnswer", "(Ljava/lang/String;)V", "");
     ASSERT_TRUE(failed) << javaOutput_->text();
     EXPECT_EQ(dialogsShown(network), 1u);

@@ -39,13 +39,22 @@ struct Rgb {
 
 Rgb rgbAt(const engine::Image& frame, int x, int y) {
     const std::uint32_t p = frame.pixelAt(x, y);
-    return {static_cast<int>((p >> 24) & 0xffu), static_cast<int>((p >> 16) & 0xffu), static_cast<int>((p >> 8) & 0xffu)};
+    return {static_cast<int>((p >> 24) & 0xffu), static_cast<int>((p >> 16) & 0xffu),
+            static_cast<int>((p >> 8) & 0xffu)};
 }
 
-bool isCardWhite(Rgb c) { return c.r >= 225 && c.g >= 225 && c.b >= 220; }
-bool isRed(Rgb c) { return c.r >= 150 && c.g < 90 && c.b < 90; }
-bool isBlack(Rgb c) { return c.r < 70 && c.g < 70 && c.b < 70; }
-bool isFelt(Rgb c) { return c.g > c.r + 40 && c.g > c.b + 20; }
+bool isCardWhite(Rgb c) {
+    return c.r >= 225 && c.g >= 225 && c.b >= 220;
+}
+bool isRed(Rgb c) {
+    return c.r >= 150 && c.g < 90 && c.b < 90;
+}
+bool isBlack(Rgb c) {
+    return c.r < 70 && c.g < 70 && c.b < 70;
+}
+bool isFelt(Rgb c) {
+    return c.g > c.r + 40 && c.g > c.b + 20;
+}
 
 // Red and black pixels in the middle of a card, where its large suit symbol is.
 struct SuitInk {
@@ -74,7 +83,9 @@ std::vector<std::string> lastCards(const std::string& log, const std::string& pr
     return cards;
 }
 
-bool redSuit(const std::string& card) { return card.back() == 'd' || card.back() == 'h'; }
+bool redSuit(const std::string& card) {
+    return card.back() == 'd' || card.back() == 'h';
+}
 
 // A face-up card centred at (x, y): a white face around a symbol of its suit's colour.
 void expectCardShown(const engine::Image& frame, int x, int y, const std::string& card, const std::string& where) {
@@ -94,11 +105,11 @@ TEST(TableScreenE2eTest, AFullTableShowsTheShowdownsBoardOwnCardsAndWinner) {
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
     const std::string dir = localserver::testing::tempDir();
     const std::string screenshot = dir + "/showdown.png";
-    const hosttest::HostRun run = hosttest::runDesktopHost(
-        {"-Dtamarack.truststore=" + servers.certFile()},
-        {"--data-dir", dir + "/data", "--web-service", servers.webServiceUrl(), "--frames", std::to_string(kFrames),
-         "--screenshot", screenshot},
-        dir + "/host.log", std::chrono::seconds(kHostSeconds));
+    const hosttest::HostRun run = hosttest::runDesktopHost({"-Dtamarack.truststore=" + servers.certFile()},
+                                                           {"--data-dir", dir + "/data", "--web-service",
+                                                            servers.webServiceUrl(), "--frames",
+                                                            std::to_string(kFrames), "--screenshot", screenshot},
+                                                           dir + "/host.log", std::chrono::seconds(kHostSeconds));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string& log = run.output;
     const auto logged = [&](const std::string& line) { return log.find(line) != std::string::npos; };
@@ -124,8 +135,10 @@ TEST(TableScreenE2eTest, AFullTableShowsTheShowdownsBoardOwnCardsAndWinner) {
     ASSERT_TRUE(frame.initWithFile(screenshot)) << log;
     ASSERT_EQ(frame.getWidth(), 1136);
     ASSERT_EQ(frame.getHeight(), 640);
-    for (int i = 0; i < 5; ++i) expectCardShown(frame, kBoardX[i], kBoardY, board[i], "board card " + std::to_string(i));
-    for (int i = 0; i < 2; ++i) expectCardShown(frame, kOwnCardsX[i], kOwnCardsY, own[i], "own card " + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        expectCardShown(frame, kBoardX[i], kBoardY, board[i], "board card " + std::to_string(i));
+    for (int i = 0; i < 2; ++i)
+        expectCardShown(frame, kOwnCardsX[i], kOwnCardsY, own[i], "own card " + std::to_string(i));
     // Between the board and the player's cards lies the felt.
     EXPECT_TRUE(isFelt(rgbAt(frame, 470, 350)));
 }

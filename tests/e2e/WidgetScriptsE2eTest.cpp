@@ -44,8 +44,8 @@ HostRun runScenario(const std::string& dir, const std::string& scenario, int fra
     setting.assets = scenarioAssets(dir);
     // The scenarios ask no service; what the core sends by itself (the event log) goes to a
     // loopback port where nothing listens.
-    std::vector<std::string> args = {"--data-dir", dir + "/data", "--frames", std::to_string(frames),
-                                     "--web-service", kNoService, "--debug-key", "widget_scenario=" + scenario};
+    std::vector<std::string> args = {"--data-dir",    dir + "/data", "--frames",    std::to_string(frames),
+                                     "--web-service", kNoService,    "--debug-key", "widget_scenario=" + scenario};
     if (!events.empty()) {
         std::ofstream(dir + "/events.txt") << events;
         args.insert(args.end(), {"--events", dir + "/events.txt"});
@@ -95,8 +95,7 @@ TEST(WidgetScriptsE2eTest, TheSecondOfTwoBannersWhoseIconCannotLoadShowsNoIcon) 
 
 TEST(WidgetScriptsE2eTest, AnEditFieldReopenedFromItsReturnFunctionTakesTheNextLine) {
     const std::string dir = localserver::testing::tempDir();
-    const HostRun run = runScenario(dir, "reopened_edit_field", 70,
-                                    "30 text ab\n32 return\n40 text cd\n42 return\n");
+    const HostRun run = runScenario(dir, "reopened_edit_field", 70, "30 text ab\n32 return\n40 text cd\n42 return\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(logged(run, "widget_scripts: field open")) << run.output;
     EXPECT_TRUE(logged(run, "widget_scripts: line: ab\n")) << run.output;

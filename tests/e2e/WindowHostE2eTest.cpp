@@ -42,9 +42,11 @@ protected:
         setting.environment = {"DISPLAY=" + display.name()};
         // The session signs in and sits down by itself (autoplay on), so the test reaches the
         // table whatever the sign-in screen looks like; the window leaves it off by default.
-        const std::vector<std::string> args = {"--data-dir", workDir_ + "/data", "--web-service",
-                                               servers.webServiceUrl(), "--frames", "5400", "--window",
-                                               "--debug-key", "autoplay=on"};
+        const std::vector<std::string> args = {"--data-dir",    workDir_ + "/data",
+                                               "--web-service", servers.webServiceUrl(),
+                                               "--frames",      "5400",
+                                               "--window",      "--debug-key",
+                                               "autoplay=on"};
         const std::string cert = servers.certFile();
         host_ = std::thread([this, args, cert, setting] {
             run_ = hosttest::runDesktopHost({"-Dtamarack.truststore=" + cert}, args, outputFile_,

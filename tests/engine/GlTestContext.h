@@ -70,7 +70,9 @@ protected:
         engine::TouchDispatcher::getInstance()->removeAllDelegates();
     }
 
-    static void frame(float dt = 1.0f / 60.0f) { engine::Director::getInstance()->mainLoop(dt); }
+    static void frame(float dt = 1.0f / 60.0f) {
+        engine::Director::getInstance()->mainLoop(dt);
+    }
 
     // RGBA of a pixel of the last frame, (0, 0) being the bottom-left as scenes count.
     static std::uint32_t pixel(int x, int y) {

@@ -231,9 +231,15 @@ void JNICALL receiveBytes(JNIEnv* env, jclass, jbyteArray array, jint count) {
     }
     gReports.changed.notify_all();
 }
-void JNICALL socketReconnect(JNIEnv*, jclass) { gReports.add("reconnected"); }
-void JNICALL socketError(JNIEnv*, jclass, jint code) { gReports.add("error " + std::to_string(code)); }
-void JNICALL socketState(JNIEnv*, jclass, jint state) { gReports.add("state " + std::to_string(state)); }
+void JNICALL socketReconnect(JNIEnv*, jclass) {
+    gReports.add("reconnected");
+}
+void JNICALL socketError(JNIEnv*, jclass, jint code) {
+    gReports.add("error " + std::to_string(code));
+}
+void JNICALL socketState(JNIEnv*, jclass, jint state) {
+    gReports.add("state " + std::to_string(state));
+}
 
 void JNICALL httpComplete(JNIEnv* env, jclass, jint id, jint error, jint status, jint length, jstring body,
                           jobjectArray headers) {
@@ -253,10 +259,13 @@ void JNICALL httpComplete(JNIEnv* env, jclass, jint id, jint error, jint status,
 void registerStubs(JNIEnv* env) {
     JavaClass socket(env, "SocketTransport");
     JNINativeMethod socketMethods[] = {
-        {const_cast<char*>("onAndroidReceiveBytes"), const_cast<char*>("([BI)V"), reinterpret_cast<void*>(&receiveBytes)},
-        {const_cast<char*>("onAndroidSocketReconnect"), const_cast<char*>("()V"), reinterpret_cast<void*>(&socketReconnect)},
+        {const_cast<char*>("onAndroidReceiveBytes"), const_cast<char*>("([BI)V"),
+         reinterpret_cast<void*>(&receiveBytes)},
+        {const_cast<char*>("onAndroidSocketReconnect"), const_cast<char*>("()V"),
+         reinterpret_cast<void*>(&socketReconnect)},
         {const_cast<char*>("onAndroidSocketError"), const_cast<char*>("(I)V"), reinterpret_cast<void*>(&socketError)},
-        {const_cast<char*>("onAndroidSocketChangeState"), const_cast<char*>("(I)V"), reinterpret_cast<void*>(&socketState)},
+        {const_cast<char*>("onAndroidSocketChangeState"), const_cast<char*>("(I)V"),
+         reinterpret_cast<void*>(&socketState)},
     };
     ASSERT_EQ(JNI_OK, env->RegisterNatives(socket.get(), socketMethods, 4));
     JavaClass http(env, "HttpManager");
@@ -344,8 +353,10 @@ void answerHttp(int client) {
         if (headerEnd != std::string::npos && request.size() >= headerEnd + 4 + bodyLength) break;
     }
     const std::string content = "{\"got\":\"" + request.substr(headerEnd + 4, bodyLength) + "\"}";
-    const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Tag: seen\r\n"
-                                 "Content-Length: " + std::to_string(content.size()) + "\r\nConnection: close\r\n\r\n" + content;
+    const std::string response =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Tag: seen\r\n"
+        "Content-Length: " +
+        std::to_string(content.size()) + "\r\nConnection: close\r\n\r\n" + content;
     EXPECT_EQ(static_cast<ssize_t>(response.size()), ::write(client, response.data(), response.size()));
 }
 
@@ -413,7 +424,8 @@ TEST(JavaSideJniTest, HttpRequestsCompleteOnceThroughTheNativeMethod) {
         jstring jurl = env->NewStringUTF(url.c_str());
         jstring params = env->NewStringUTF("device=abc");
         jstring path = env->NewStringUTF("");
-        const jint answer = env->CallStaticIntMethod(http.get(), method, id, jurl, params, path, JNI_FALSE, JNI_FALSE, JNI_FALSE);
+        const jint answer = env->CallStaticIntMethod(http.get(), method, id, jurl, params, path, JNI_FALSE, JNI_FALSE,
+                                                     JNI_FALSE);
         EXPECT_FALSE(env->ExceptionCheck());
         env->DeleteLocalRef(jurl);
         env->DeleteLocalRef(params);

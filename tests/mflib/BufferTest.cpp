@@ -36,13 +36,8 @@ TEST(BufferTest, GrowsToTheNeedOrTwiceTheCapacity) {
         std::vector<std::size_t> appends;
         std::uint32_t expectedCapacity;
     } cases[] = {
-        {1024, {5 * 1024}, 5 * 1024},
-        {1024, {1500}, 2048},
-        {1024, {1024}, 1024},
-        {1024, {1000, 100}, 2048},
-        {1024, {1000, 100, 1000}, 4096},
-        {0, {10}, 10},
-        {16, {0}, 16},
+        {1024, {5 * 1024}, 5 * 1024},    {1024, {1500}, 2048}, {1024, {1024}, 1024}, {1024, {1000, 100}, 2048},
+        {1024, {1000, 100, 1000}, 4096}, {0, {10}, 10},        {16, {0}, 16},
     };
     for (const auto& each : cases) {
         Buffer buffer(each.initial);

@@ -44,7 +44,9 @@ public:
         banner->initWithColor(engine::Color4B(0, 0, 0, 200), kWidth, kBannerHeight);
         return static_cast<RecordingBanner*>(banner->autorelease());
     }
-    void setTitle(const std::string& title, const std::string&, engine::Texture2D*) override { titles.push_back(title); }
+    void setTitle(const std::string& title, const std::string&, engine::Texture2D*) override {
+        titles.push_back(title);
+    }
     std::vector<std::string> titles;
 };
 
@@ -169,7 +171,13 @@ TEST_F(MFAnnouncementManagerTest, AnimationsStartAndEndWhereThePositionAndTypeSa
         {MFAnnouncementPositionTop, MFAnnouncementAnimSlide, {0, 0}, {0, kHeight}, {0, kHeight - kBannerHeight}, 1, 1},
         {MFAnnouncementPositionBottom, MFAnnouncementAnimSlide, {0.5f, 0}, {mid, -kBannerHeight}, {mid, 0}, 1, 1},
         {MFAnnouncementPositionBottom, MFAnnouncementAnimScale, {0.5f, 0}, {mid, 0}, {mid, 0}, 0.0001f, 0.9999f},
-        {MFAnnouncementPositionTop, MFAnnouncementAnimScale, {0.5f, 1}, {mid, kHeight}, {mid, kHeight}, 0.0001f, 0.9999f},
+        {MFAnnouncementPositionTop,
+         MFAnnouncementAnimScale,
+         {0.5f, 1},
+         {mid, kHeight},
+         {mid, kHeight},
+         0.0001f,
+         0.9999f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "positioning " << c.positioning << " type " << c.type);
@@ -324,7 +332,8 @@ TEST_F(MFAnnouncementManagerTest, AScriptDelegateThatHidesOrQueuesReadsOnlyTheTa
 
 TEST_F(MFAnnouncementManagerTest, ScriptsQueueWithOrWithoutAFunctionAndReadTheData) {
     exposeManager();
-    runLua("data = manager:addWithTitleAndImage('Title', 'Message', '', 9, false, true, 2, "
+    runLua(
+        "data = manager:addWithTitleAndImage('Title', 'Message', '', 9, false, true, 2, "
         "  function(tag) taps[#taps + 1] = 'f:' .. tag end) "
         "read = data:getTitle() .. '/' .. data:getMessage() .. '/' .. data:getTag() "
         "plain = manager:addWithTitleAndImage('Next', 'one', '', 3, false, true, 1) "
@@ -344,17 +353,19 @@ TEST_F(MFAnnouncementManagerTest, ScriptsQueueWithOrWithoutAFunctionAndReadTheDa
 
 TEST_F(MFAnnouncementManagerTest, ScriptsCountTheQueuedBannersOfATagAndReadTheOneOnScreen) {
     exposeManager();
-    runLua("manager:addWithTitleAndImage('A', 'm', '', 4, false, true, 1) "
-           "manager:addWithTitleAndImage('B', 'm', '', 7, false, true, 1) "
-           "manager:addWithTitleAndImage('C', 'm', '', 4, false, true, 1) "
-           "counts = manager:countAnnouncementsWithTag(4) .. ',' .. manager:countAnnouncementsWithTag(7) .. ',' .. "
-           "  manager:countAnnouncementsWithTag(5) "
-           "current = manager:getCurrentNotification():getTitle()");
+    runLua(
+        "manager:addWithTitleAndImage('A', 'm', '', 4, false, true, 1) "
+        "manager:addWithTitleAndImage('B', 'm', '', 7, false, true, 1) "
+        "manager:addWithTitleAndImage('C', 'm', '', 4, false, true, 1) "
+        "counts = manager:countAnnouncementsWithTag(4) .. ',' .. manager:countAnnouncementsWithTag(7) .. ',' .. "
+        "  manager:countAnnouncementsWithTag(5) "
+        "current = manager:getCurrentNotification():getTitle()");
     EXPECT_EQ(global("counts"), "2,1,0");
     EXPECT_EQ(global("current"), "A") << "the one on screen is counted and readable";
     step(1.1f);
-    runLua("counts = manager:countAnnouncementsWithTag(4) .. ',' .. manager:countAnnouncementsWithTag(7) "
-           "current = manager:getCurrentNotification():getTitle()");
+    runLua(
+        "counts = manager:countAnnouncementsWithTag(4) .. ',' .. manager:countAnnouncementsWithTag(7) "
+        "current = manager:getCurrentNotification():getTitle()");
     EXPECT_EQ(global("counts"), "1,1") << "a banner that went is no longer counted";
     EXPECT_EQ(global("current"), "B");
     manager->getAnnouncements()->removeAllObjects();
@@ -369,7 +380,8 @@ TEST_F(MFAnnouncementManagerTest, WithoutATemplateBannersAreLoggedAndIgnored) {
     engine::RefPtr<TestManager> bare = engine::RefPtr<TestManager>::adopt(new TestManager(nullptr));
     testing::internal::CaptureStderr();
     EXPECT_EQ(bare->addWithTitleAndImage("Hello", "there", "", 0, false, true, 0), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("MFAnnouncementManager not initialized, ignoring Hello there"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "MFAnnouncementManager not initialized, ignoring Hello there"),
               std::string::npos);
 }
 
@@ -384,7 +396,11 @@ TEST_F(MFAnnouncementManagerTest, TheDesignIsAWindowWideTranslucentBarWithAThirt
     EXPECT_EQ(design->getTitleLabel()->getPosition(), Point(52, 38));
     EXPECT_EQ(design->getMessageLabel()->getPosition(), Point(52, 0));
     EXPECT_EQ(design->getImage()->getPosition(), Point(26, 38));
-    const struct { const char* name; engine::LabelTTF* label; float size; } labels[] = {
+    const struct {
+        const char* name;
+        engine::LabelTTF* label;
+        float size;
+    } labels[] = {
         {"title", design->getTitleLabel(), 24.0f},
         {"message", design->getMessageLabel(), 30.0f},
     };
@@ -414,8 +430,14 @@ TEST_F(MFAnnouncementManagerTest, ABannerWhoseIconCannotLoadShowsNoIcon) {
     engine::RefPtr<TestManager> designed = engine::RefPtr<TestManager>::adopt(new TestManager(design.get()));
     engine::RefPtr<engine::Texture2D> icon = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
     ASSERT_TRUE(icon->initWithImage(engine::Image(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255))));
-    const struct { const char* name; bool withIcon; } banners[] = {
-        {"an icon", true}, {"a missing icon", false}, {"an icon again", true}, {"no media", false},
+    const struct {
+        const char* name;
+        bool withIcon;
+    } banners[] = {
+        {"an icon", true},
+        {"a missing icon", false},
+        {"an icon again", true},
+        {"no media", false},
     };
     for (const auto& b : banners) {
         if (b.withIcon || std::string(b.name) == "no media") {

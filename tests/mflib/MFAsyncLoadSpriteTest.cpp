@@ -16,8 +16,10 @@ namespace {
 
 // A script function that notes "<tag><text>" in the global list asyncOrder.
 int noteInOrder(const std::string& tag) {
-    ScriptCommands::run("asyncOrder = asyncOrder or {}\n"
-                        "asyncNote = function(text) table.insert(asyncOrder, '" + tag + "' .. text) end");
+    ScriptCommands::run(
+        "asyncOrder = asyncOrder or {}\n"
+        "asyncNote = function(text) table.insert(asyncOrder, '" +
+        tag + "' .. text) end");
     lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
     lua_getglobal(L, "asyncNote");
     const int handler = engine::LuaFunctionRegistry::store(L, -1);
@@ -80,7 +82,8 @@ TEST_F(MFAsyncLoadSpriteTest, RectsOfTheFormsAndTheMenuItemSize) {
     const engine::Rect local(4, 4, 8, 12);
     engine::RefPtr<MFAsyncLoadSprite> withRects(
         MFAsyncLoadSprite::initAsyncWithFileAndRect(path.c_str(), local, placeholder_, engine::Rect(0, 0, 1, 1)));
-    engine::RefPtr<MFAsyncLoadSprite> wholeLater(MFAsyncLoadSprite::initAsyncWithFileAndRect(path.c_str(), engine::Rect(), placeholder_));
+    engine::RefPtr<MFAsyncLoadSprite> wholeLater(
+        MFAsyncLoadSprite::initAsyncWithFileAndRect(path.c_str(), engine::Rect(), placeholder_));
     EXPECT_EQ(withRects->getTextureRect(), engine::Rect(0, 0, 1, 1));
     EXPECT_EQ(wholeLater->getTextureRect(), engine::Rect(0, 0, 1, 1)) << "the whole placeholder";
     engine::RefPtr<engine::MenuItemSprite> item(engine::MenuItemSprite::create(withRects.get(), nullptr));

@@ -52,15 +52,17 @@ TEST_F(MFAvatarSpriteTest, AnchorFromTheOriginWhenTheAtlasIsCachedOrTheOverrideA
             ASSERT_NE(engine::TextureCache::getInstance()->addImage(path), nullptr);
         }
         const int handler = ScriptCommands::makeCallback(name);
-        engine::RefPtr<MFAvatarSprite> sprite(
-            MFAvatarSprite::create(path.c_str(), "Avatar5_head", engine::shareScriptFunction(handler), rect_, origin_, c.overrideAnchor));
+        engine::RefPtr<MFAvatarSprite> sprite(MFAvatarSprite::create(path.c_str(), "Avatar5_head",
+                                                                     engine::shareScriptFunction(handler), rect_,
+                                                                     origin_, c.overrideAnchor));
         ASSERT_TRUE(sprite);
         EXPECT_EQ(ScriptCommands::callbackArguments(name).size(), c.cachedFirst ? 1u : 0u) << name;
         avatartest::finishImageLoads();
         EXPECT_EQ(sprite->getAnchorPoint(), c.anchor) << name;
         EXPECT_EQ(sprite->getTexture()->getSourcePath(), path) << name;
         EXPECT_TRUE(sprite->getTexture()->isAliased()) << name;
-        EXPECT_EQ(ScriptCommands::callbackArguments(name), std::vector<std::string>{"{\"result\":\"success\"}"}) << name;
+        EXPECT_EQ(ScriptCommands::callbackArguments(name), std::vector<std::string>{"{\"result\":\"success\"}"})
+            << name;
         sprite->loadTexture(path, rect_, origin_);
         avatartest::finishImageLoads();
         EXPECT_EQ(ScriptCommands::callbackArguments(name).size(), 1u) << "a sprite reports once";
@@ -79,7 +81,8 @@ TEST_F(MFAvatarSpriteTest, InsideASpriteMenuItemTheItemTakesTheSpritesSize) {
         EXPECT_EQ(sprite->getAnchorPoint(), engine::Point(0, 0));
         EXPECT_EQ(item->getContentSize(), engine::Size(40, 20));
         EXPECT_EQ(item->getAnchorPoint(), overrideAnchor ? engine::Point(0.25f, 0.75f) : engine::Point(0.5f, 0.5f));
-        const std::string line = std::string("MFAvatarSprite::updateParent size=[40.000000 20.000000] m_overrideAnchorPoint=") +
+        const std::string line = std::string(
+                                     "MFAvatarSprite::updateParent size=[40.000000 20.000000] m_overrideAnchorPoint=") +
                                  (overrideAnchor ? "true" : "false");
         EXPECT_EQ(log_.countEndingWith(line), 1u);
     }

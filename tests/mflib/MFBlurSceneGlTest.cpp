@@ -38,8 +38,8 @@ protected:
 TEST_F(MFBlurSceneGlTest, ASharpEdgeBecomesAGradientAndTheImageKeepsItsOrientation) {
     const struct {
         const char* name;
-        Point whiteAt;     // the white half's corner
-        int dx, dy;        // the line across the edge, from the black side
+        Point whiteAt;  // the white half's corner
+        int dx, dy;     // the line across the edge, from the black side
         int x0, y0;
     } cases[] = {
         {"right half white", Point(32, 0), 1, 0, 0, 40},

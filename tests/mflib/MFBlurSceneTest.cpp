@@ -14,7 +14,8 @@ TEST(MFBlurSceneTest, GaussianWeightsSumToOneWithTheSidesCountedTwice) {
         double sum = weights[0];
         for (int i = 1; i < n; ++i) {
             sum += 2.0 * weights[static_cast<std::size_t>(i)];
-            EXPECT_LT(weights[static_cast<std::size_t>(i)], weights[static_cast<std::size_t>(i - 1)]) << n << ": falls off";
+            EXPECT_LT(weights[static_cast<std::size_t>(i)], weights[static_cast<std::size_t>(i - 1)])
+                << n << ": falls off";
         }
         EXPECT_NEAR(sum, 1.0, 1e-6) << n;
     }

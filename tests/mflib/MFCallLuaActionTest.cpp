@@ -73,7 +73,7 @@ protected:
 
 TEST_F(MFCallLuaActionTest, AfterADelayOfOneSecondTheFunctionIsCalledOnceWithItsText) {
     node_->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(1.0f),
-                                                           MFCallLuaAction::actionWithHandler(recorder(), "card")));
+                                                            MFCallLuaAction::actionWithHandler(recorder(), "card")));
     std::vector<std::string> seen;
     for (int i = 0; i < 6; ++i) {
         frame(0.25f);
@@ -85,8 +85,8 @@ TEST_F(MFCallLuaActionTest, AfterADelayOfOneSecondTheFunctionIsCalledOnceWithIts
 
 TEST_F(MFCallLuaActionTest, CopiesCallTheSameFunctionAndRunningAgainCallsAgain) {
     engine::RefPtr<MFCallLuaAction> action = MFCallLuaAction::actionWithHandler(recorder(), "slid");
-    engine::RefPtr<engine::Sequence> sequence =
-        engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.5f), action.get());
+    engine::RefPtr<engine::Sequence> sequence = engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.5f),
+                                                                                       action.get());
     node_->runAction(sequence->copy());
     node_->runAction(action->copy());
     frame(0.0f);
@@ -112,9 +112,11 @@ TEST_F(MFCallLuaActionTest, FailuresAreLoggedAndTheSequenceGoesOn) {
     for (const auto& c : cases) {
         // The script stack logs its errors, a script error followed by its traceback.
         std::vector<std::pair<engine::LogSeverity, std::string>> logged;
-        engine::setLogSink([&](engine::LogSeverity severity, const std::string& line) { logged.emplace_back(severity, line); });
-        node_->runAction(engine::Sequence::createWithTwoActions(MFCallLuaAction::actionWithHandler(c.handler, "chips"),
-                                                               MFCallLuaAction::actionWithHandler(recorder(), "after")));
+        engine::setLogSink(
+            [&](engine::LogSeverity severity, const std::string& line) { logged.emplace_back(severity, line); });
+        node_->runAction(
+            engine::Sequence::createWithTwoActions(MFCallLuaAction::actionWithHandler(c.handler, "chips"),
+                                                   MFCallLuaAction::actionWithHandler(recorder(), "after")));
         frame(0.0f);
         engine::setLogSink(nullptr);
         EXPECT_EQ(calls(), "[after]") << c.handler;
@@ -139,7 +141,8 @@ TEST_F(MFCallLuaActionTest, ScriptsMakeAndRunTheAction) {
         // A handler that is not a function is no handler, and a missing text is empty: both
         // still make an action, which calls nothing.
         "local ok1, notAFunction = pcall(MFCallLuaAction.actionWithHandler, MFCallLuaAction, 'not a function', 'x')\n"
-        "local ok2, noText = pcall(MFCallLuaAction.actionWithHandler, MFCallLuaAction, function(text) calls = calls .. '<' .. text .. '>' end)\n"
+        "local ok2, noText = pcall(MFCallLuaAction.actionWithHandler, MFCallLuaAction, function(text) calls = calls .. "
+        "'<' .. text .. '>' end)\n"
         "node:runAction(notAFunction) node:runAction(noText)\n"
         "conversions = tostring(ok1) .. ',' .. tostring(ok2)\n");
     frame(0.25f);  // the sequence's first step shows its start

@@ -45,9 +45,9 @@ protected:
         cancelItem->setContentSize(engine::Size(40, 40));
         cursor = engine::Sprite::create();
         cursor->setContentSize(engine::Size(2, 20));
-        field = MFEditField::createWithBackground(background, engine::Point(568, 0), cancelItem,
-                                                  engine::Point(900, 30), nullptr, engine::Point(), cursor,
-                                                  engine::Rect(100, 10, 400, 40), "Arial", 24, recorder());
+        field = MFEditField::createWithBackground(background, engine::Point(568, 0), cancelItem, engine::Point(900, 30),
+                                                  nullptr, engine::Point(), cursor, engine::Rect(100, 10, 400, 40),
+                                                  "Arial", 24, recorder());
         ASSERT_NE(field, nullptr);
         field->retain();
         field->onEnter();  // on stage, so the cursor's actions run
@@ -273,13 +273,15 @@ TEST_F(MFEditFieldTest, AScriptThatRemovesTheFieldWhenItGetsTheTextIsSafe) {
     // The handler sees a closed field, takes it away, and the test lets go of it too.
     const int handler = [] {
         engine::LuaStackGuard guard(luaState());
-        runLua("remover__ = function(text) received[#received + 1] = text .. ':' .. tostring(field:isVisible()) "
+        runLua(
+            "remover__ = function(text) received[#received + 1] = text .. ':' .. tostring(field:isVisible()) "
             "field:removeFromParentAndCleanup(true) field = nil end");
         lua_getglobal(luaState(), "remover__");
         return engine::LuaFunctionRegistry::store(luaState(), -1);
     }();
-    MFEditField* own = MFEditField::createWithBackground(engine::Sprite::create(), engine::Point(), engine::MenuItem::create(),
-                                                         engine::Point(), nullptr, engine::Point(), engine::Sprite::create(),
+    MFEditField* own = MFEditField::createWithBackground(engine::Sprite::create(), engine::Point(),
+                                                         engine::MenuItem::create(), engine::Point(), nullptr,
+                                                         engine::Point(), engine::Sprite::create(),
                                                          engine::Rect(0, 0, 100, 20), "Arial", 20, handler);
     parent->addChild(own);
     {
@@ -293,7 +295,7 @@ TEST_F(MFEditFieldTest, AScriptThatRemovesTheFieldWhenItGetsTheTextIsSafe) {
     EXPECT_EQ(own->getParent(), nullptr);
     EXPECT_FALSE(own->getTextField()->isAttachedWithIME());
     engine::AutoreleasePool::shared().drain();  // the last references go here
-    type("more");                                // nobody listens any more
+    type("more");                               // nobody listens any more
     EXPECT_EQ(parent->getChildrenCount(), 0u);
 }
 
@@ -306,9 +308,10 @@ TEST_F(MFEditFieldTest, AFieldReopenedFromItsReturnFunctionTakesTheNextText) {
         lua_getglobal(luaState(), "reopener__");
         return engine::LuaFunctionRegistry::store(luaState(), -1);
     }();
-    engine::RefPtr<MFEditField> own(MFEditField::createWithBackground(
-        engine::Sprite::create(), engine::Point(), engine::MenuItem::create(), engine::Point(), nullptr, engine::Point(),
-        engine::Sprite::create(), engine::Rect(0, 0, 100, 20), "Arial", 20, handler));
+    engine::RefPtr<MFEditField> own(
+        MFEditField::createWithBackground(engine::Sprite::create(), engine::Point(), engine::MenuItem::create(),
+                                          engine::Point(), nullptr, engine::Point(), engine::Sprite::create(),
+                                          engine::Rect(0, 0, 100, 20), "Arial", 20, handler));
     ASSERT_TRUE(own);
     {
         engine::LuaStackGuard guard(luaState());

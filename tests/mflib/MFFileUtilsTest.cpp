@@ -36,12 +36,8 @@ TEST_F(MFFileUtilsTest, AppendingPathComponents) {
         const char* component;
         const char* expected;
     } cases[] = {
-        {"a", "b", "a/b"},
-        {"a/", "b", "a/b"},
-        {"/x/y", "z.png", "/x/y/z.png"},
-        {"", "b", "/b"},
-        {"a//", "b", "a//b"},
-        {"a", "", "a/"},
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"},   {"/x/y", "z.png", "/x/y/z.png"},
+        {"", "b", "/b"},   {"a//", "b", "a//b"}, {"a", "", "a/"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MFFileUtils::stringByAppendingPathComponent(c.base, c.component), c.expected) << c.base;

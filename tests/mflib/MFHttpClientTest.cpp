@@ -26,8 +26,8 @@ struct Completion {
 class RecordingDelegate : public MFHttpClientDelegate {
 public:
     void mfHttpClientDidFinish(MFHttpClient* client, int errorCode) override {
-        completions.push_back({errorCode, client->getStatusCode(), client->getResponseData(),
-                               client->getResponseLength()});
+        completions.push_back(
+            {errorCode, client->getStatusCode(), client->getResponseData(), client->getResponseLength()});
     }
     std::vector<Completion> completions;
 };
@@ -196,9 +196,16 @@ TEST_F(MFHttpClientTest, CompletionsFromSeveralThreadsReachTheirDelegatesOnce) {
 
 TEST(MFHttpClientErrorsTest, ErrorNames) {
     const std::pair<int, const char*> cases[] = {
-        {0, "kErr_NoErr"},          {-1, "kErr_InternalErr"},           {-2, "kErr_HTTPResponseErr"},
-        {-3, "kErr_ConnectionErr"}, {-4, "kErr_InvalidResponse"},       {-5, "kErr_CantCreateRequestParams"},
-        {-100, "kErr_TaskCreationException"}, {-101, "kErr_FileStorageError"}, {-6, "Unknown"}, {1, "Unknown"},
+        {0, "kErr_NoErr"},
+        {-1, "kErr_InternalErr"},
+        {-2, "kErr_HTTPResponseErr"},
+        {-3, "kErr_ConnectionErr"},
+        {-4, "kErr_InvalidResponse"},
+        {-5, "kErr_CantCreateRequestParams"},
+        {-100, "kErr_TaskCreationException"},
+        {-101, "kErr_FileStorageError"},
+        {-6, "Unknown"},
+        {1, "Unknown"},
     };
     for (const auto& [code, name] : cases) EXPECT_STREQ(MFHttpClient::descriptionForRequestError(code), name);
 }

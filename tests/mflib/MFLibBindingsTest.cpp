@@ -51,7 +51,7 @@ TEST_F(MFLibBindingsTest, AlertViewFormsFromScripts) {
     const std::size_t pending = manager->pendingCount();
     const int id = nextCallbackId();
     EXPECT_EQ(outcomeOf("MFAlertViewManager:alertView('Update?', 'A new version', 'No', 'Update', "
-                  "function(button) answers = (answers or '') .. type(button) .. button end)"),
+                        "function(button) answers = (answers or '') .. type(button) .. button end)"),
               "ok");
     EXPECT_EQ(manager->pendingCount(), pending + 1) << "the five-argument form waits for its answer";
     EXPECT_EQ(outcomeOf("MFAlertViewManager:alertView('Note', 'Saved', 'OK')"), "ok");

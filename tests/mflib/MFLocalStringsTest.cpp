@@ -52,15 +52,9 @@ TEST_F(MFLocalStringsTest, LooksKeysUpAmongTheRootsChildren) {
         const char* key;
         const char* expected;
     } cases[] = {
-        {"greeting", "Hello\nthere"},
-        {"twice", "first"},
-        {"nested", "nested"},
-        {"escaped", "a & b <c> \xC3\xA9"},
-        {"mixed", "one two <three>"},
-        {"", "empty key"},
-        {"utf8", "\xC3\xA9t\xC3\xA9"},
-        {"missing", "missing"},
-        {"GREETING", "GREETING"},
+        {"greeting", "Hello\nthere"},      {"twice", "first"},           {"nested", "nested"},
+        {"escaped", "a & b <c> \xC3\xA9"}, {"mixed", "one two <three>"}, {"", "empty key"},
+        {"utf8", "\xC3\xA9t\xC3\xA9"},     {"missing", "missing"},       {"GREETING", "GREETING"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(strings()->getStringForKey(std::string(c.key)), c.expected) << c.key;
@@ -96,14 +90,17 @@ TEST_F(MFLocalStringsTest, RecoversWhatItCanFromAnUnfinishedDocument) {
 TEST_F(MFLocalStringsTest, DoesNotExpandEntitiesOrReadOtherFiles) {
     const std::string secret = dir + "/secret.txt";
     std::ofstream(secret) << "SECRET";
-    load("<?xml version=\"1.0\"?>\n"
-         "<!DOCTYPE r [\n"
-         "  <!ENTITY file SYSTEM \"file://" + secret + "\">\n"
-         "  <!ENTITY a \"aaaaaaaaaa\">\n"
-         "  <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
-         "  <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
-         "]>\n"
-         "<r><s name=\"file\">[&file;]</s><s name=\"bomb\">[&c;]</s></r>");
+    load(
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE r [\n"
+        "  <!ENTITY file SYSTEM \"file://" +
+        secret +
+        "\">\n"
+        "  <!ENTITY a \"aaaaaaaaaa\">\n"
+        "  <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+        "  <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+        "]>\n"
+        "<r><s name=\"file\">[&file;]</s><s name=\"bomb\">[&c;]</s></r>");
     EXPECT_EQ(MFLocalStrings::stringForKey("file"), "[]");
     // The parser may give up at the nested entities; either way nothing is expanded.
     const std::string bomb = MFLocalStrings::stringForKey("bomb");

@@ -176,7 +176,11 @@ TEST_F(MFMenuAdvancedTest, KeyboardStyleSelectionWrapsAndActivates) {
         for (MenuItem* entry : items) lit += entry->isSelected() ? "1" : "0";
         return lit;
     };
-    const struct { bool next; int index; const char* lit; } steps[] = {
+    const struct {
+        bool next;
+        int index;
+        const char* lit;
+    } steps[] = {
         {true, 0, "100"}, {true, 1, "010"}, {true, 2, "001"}, {true, 0, "100"}, {false, 2, "001"}, {false, 1, "010"},
     };
     for (const auto& s : steps) {

@@ -35,8 +35,12 @@ void* operator new(std::size_t size) {
     if (void* block = std::malloc(size ? size : 1)) return block;
     throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -103,8 +107,8 @@ protected:
     }
     // Every test uses names of its own: the center lives for the whole process.
     std::string name(const std::string& suffix) const {
-        return std::string("notification.test.") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + suffix;
+        return std::string("notification.test.") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "." + suffix;
     }
     void TearDown() override {
         for (const std::string& n : registered_) {

@@ -40,21 +40,31 @@ protected:
 
 // Resized to 48 x 40 around (32, 32): it spans x 8 to 56 and y 12 to 52.
 TEST_F(MFScale9SpriteGlTest, CornersKeepTheirSizeAndTheRestStretches) {
-    MFScale9Sprite* panel =
-        MFScale9Sprite::createWithFile(writeGridPng(), engine::Rect(0, 0, 12, 12), engine::Rect(4, 4, 4, 4));
+    MFScale9Sprite* panel = MFScale9Sprite::createWithFile(writeGridPng(), engine::Rect(0, 0, 12, 12),
+                                                           engine::Rect(4, 4, 4, 4));
     ASSERT_NE(panel, nullptr);
     panel->getBatchNode()->getTexture()->setAliasTexParameters();  // no bleeding across slice borders
     panel->setContentSize(engine::Size(48, 40));
     panel->setPosition(engine::Point(32, 32));
     scene_->addChild(panel);
     frame();
-    const struct { int x, y; std::uint32_t colour; const char* where; } samples[] = {
-        {10, 14, kRed, "bottom-left corner"},  {54, 50, kRed, "top-right corner"},
-        {10, 50, kRed, "top-left corner"},     {54, 14, kRed, "bottom-right corner"},
-        {32, 14, kGreen, "bottom edge"},       {32, 50, kGreen, "top edge"},
-        {10, 32, kGreen, "left edge"},         {54, 32, kGreen, "right edge"},
-        {20, 20, kBlue, "centre, near its corner"}, {44, 44, kBlue, "centre, far corner"},
-        {6, 32, kBlack, "left of the panel"},  {32, 54, kBlack, "above the panel"},
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+        const char* where;
+    } samples[] = {
+        {10, 14, kRed, "bottom-left corner"},
+        {54, 50, kRed, "top-right corner"},
+        {10, 50, kRed, "top-left corner"},
+        {54, 14, kRed, "bottom-right corner"},
+        {32, 14, kGreen, "bottom edge"},
+        {32, 50, kGreen, "top edge"},
+        {10, 32, kGreen, "left edge"},
+        {54, 32, kGreen, "right edge"},
+        {20, 20, kBlue, "centre, near its corner"},
+        {44, 44, kBlue, "centre, far corner"},
+        {6, 32, kBlack, "left of the panel"},
+        {32, 54, kBlack, "above the panel"},
     };
     for (const auto& s : samples) EXPECT_EQ(pixel(s.x, s.y), s.colour) << s.where;
     EXPECT_EQ(engine::Renderer::getInstance()->getLastFrameStats().drawCalls, 1u) << "the nine slices in one call";

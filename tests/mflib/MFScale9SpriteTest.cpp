@@ -50,11 +50,15 @@ protected:
 
 TEST_F(MFScale9SpriteTest, SlicesAreCutFromTheImageByTheCentreRectangle) {
     MFScale9Sprite* sprite = panel(Rect(2, 1, 36, 28), Rect(12, 8, 10, 6));
-    const struct { int tag; Rect rect; int z; } slices[] = {
-        {kCentre, Rect(12, 8, 10, 6), 0},       {kTop, Rect(12, 1, 10, 7), 1},
-        {kLeft, Rect(2, 8, 10, 6), 1},          {kRight, Rect(22, 8, 16, 6), 1},
-        {kBottom, Rect(12, 14, 10, 15), 1},     {kTopRight, Rect(22, 1, 16, 7), 2},
-        {kTopLeft, Rect(2, 1, 10, 7), 2},       {kBottomRight, Rect(22, 14, 16, 15), 2},
+    const struct {
+        int tag;
+        Rect rect;
+        int z;
+    } slices[] = {
+        {kCentre, Rect(12, 8, 10, 6), 0},      {kTop, Rect(12, 1, 10, 7), 1},
+        {kLeft, Rect(2, 8, 10, 6), 1},         {kRight, Rect(22, 8, 16, 6), 1},
+        {kBottom, Rect(12, 14, 10, 15), 1},    {kTopRight, Rect(22, 1, 16, 7), 2},
+        {kTopLeft, Rect(2, 1, 10, 7), 2},      {kBottomRight, Rect(22, 14, 16, 15), 2},
         {kBottomLeft, Rect(2, 14, 10, 15), 2},
     };
     ASSERT_NE(sprite, nullptr);
@@ -72,10 +76,14 @@ TEST_F(MFScale9SpriteTest, SlicesAreCutFromTheImageByTheCentreRectangle) {
 TEST_F(MFScale9SpriteTest, ResizingKeepsCornersAndStretchesEdgesAndCentre) {
     MFScale9Sprite* sprite = panel();
     sprite->setContentSize(Size(100, 50));
-    const struct { int tag; Point position; float scaleX, scaleY; } expected[] = {
-        {kTopLeft, Point(5, 45), 1, 1},    {kTop, Point(50, 45), 8, 1},    {kTopRight, Point(95, 45), 1, 1},
-        {kLeft, Point(5, 25), 1, 3},       {kCentre, Point(50, 25), 8, 3}, {kRight, Point(95, 25), 1, 3},
-        {kBottomLeft, Point(5, 5), 1, 1},  {kBottom, Point(50, 5), 8, 1},  {kBottomRight, Point(95, 5), 1, 1},
+    const struct {
+        int tag;
+        Point position;
+        float scaleX, scaleY;
+    } expected[] = {
+        {kTopLeft, Point(5, 45), 1, 1},   {kTop, Point(50, 45), 8, 1},    {kTopRight, Point(95, 45), 1, 1},
+        {kLeft, Point(5, 25), 1, 3},      {kCentre, Point(50, 25), 8, 3}, {kRight, Point(95, 25), 1, 3},
+        {kBottomLeft, Point(5, 5), 1, 1}, {kBottom, Point(50, 5), 8, 1},  {kBottomRight, Point(95, 5), 1, 1},
     };
     for (const auto& e : expected) {
         engine::Sprite* slice = sprite->getSlice(e.tag);

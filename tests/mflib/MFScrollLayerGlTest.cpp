@@ -79,7 +79,10 @@ TEST_F(MFScrollLayerGlTest, ThePagesInViewAreDrawnAsTheLayerMoves) {
     MFScrollLayer* layer = MFScrollLayer::nodeWithLayers(layers, 0);
     layer->setShowPagesIndicator(false);
     scene_->addChild(layer);
-    const struct { float x; std::uint32_t left, right; } steps[] = {
+    const struct {
+        float x;
+        std::uint32_t left, right;
+    } steps[] = {
         {0, enginetest::kRed, enginetest::kRed},
         {-32, enginetest::kRed, kGreen},
         {-64, kGreen, kGreen},
@@ -97,9 +100,9 @@ TEST_F(MFScrollLayerGlTest, ThePagesInViewAreDrawnAsTheLayerMoves) {
 TEST_F(MFScrollLayerGlTest, APageChildOverTheScreenIsDrawnWhereverItsPageStarts) {
     const struct Case {
         const char* name;
-        int page;         // the page that holds the child
-        float childX;     // in its page's space
-        float layerX;     // where the layer stands
+        int page;      // the page that holds the child
+        float childX;  // in its page's space
+        float layerX;  // where the layer stands
     } cases[] = {
         {"a page to the right", 2, -112, 0},
         {"a page to the left", 0, 144, -128},

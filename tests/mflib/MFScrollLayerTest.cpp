@@ -76,7 +76,10 @@ TEST_F(MFScrollLayerTest, PagesAndPagePositionsFollowTheStepInBothDirections) {
 
 TEST_F(MFScrollLayerTest, NearestPageRoundsHalvesDownAndStaysInRange) {
     MFScrollLayer* layer = addScrollLayer(3);
-    const struct { float x; int page; } cases[] = {
+    const struct {
+        float x;
+        int page;
+    } cases[] = {
         {0, 0}, {-239, 0}, {-240, 0}, {-241, 1}, {-720, 1}, {-721, 2}, {-2000, 2}, {300, 0},
     };
     for (const auto& c : cases) {
@@ -140,16 +143,9 @@ TEST_F(MFScrollLayerTest, TheRubberBandBeyondBothEndsInBothDirections) {
         float travel;  // finger travel after the slide started (right or up is positive)
         float expected;
     } cases[] = {
-        {true, 0, 0, 100, 0},
-        {true, 0, 240, 100, 50},
-        {true, 0, 480, 100, 100},
-        {true, 2, 0, -100, -960},
-        {true, 2, 240, -100, -1010},
-        {true, 1, 0, 100, -380},  // inner pages follow freely whatever the margin
-        {false, 0, 0, -100, 0},
-        {false, 0, 160, -100, -50},
-        {false, 2, 0, 100, 640},
-        {false, 2, 160, 100, 690},
+        {true, 0, 0, 100, 0},        {true, 0, 240, 100, 50},    {true, 0, 480, 100, 100}, {true, 2, 0, -100, -960},
+        {true, 2, 240, -100, -1010}, {true, 1, 0, 100, -380},  // inner pages follow freely whatever the margin
+        {false, 0, 0, -100, 0},      {false, 0, 160, -100, -50}, {false, 2, 0, 100, 640},  {false, 2, 160, 100, 690},
         {false, 0, 0, 100, 100},  // towards the next page: no band
     };
     for (const Case& c : cases) {
@@ -179,7 +175,7 @@ TEST_F(MFScrollLayerTest, VerticalPagesSlideUpToTheNextPage) {
     layer->setIsHorizontal(false);
     layer->updatePages();
     layer->setMarginOffset(0);  // no give beyond the ends, none towards the next page either
-    drag(100, 50, 100, 200);  // up by 150
+    drag(100, 50, 100, 200);    // up by 150
     EXPECT_FLOAT_EQ(layer->getPositionY(), 120);
     lift(100, 200);
     settle();

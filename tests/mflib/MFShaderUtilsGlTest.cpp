@@ -98,8 +98,8 @@ TEST_F(MFShaderUtilsGlTest, ProgramsApplyToTheWholeTreeAndResetToTheEnginesOwn) 
     EXPECT_EQ(pixel(32, 32), 0xffffffffu);
 
     const std::string vertex = writeText("own.vsh", engine::GLProgram::positionTextureColorVertexShader());
-    const std::string green = writeText("own.fsh",
-                                        "precision lowp float;\nvoid main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+    const std::string green =
+        writeText("own.fsh", "precision lowp float;\nvoid main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
     MFShaderUtils::applyShaderVertex(root, vertex.c_str(), green.c_str());
     engine::GLProgram* own = leaf->getShaderProgram();
     ASSERT_NE(own, nullptr);

@@ -57,8 +57,8 @@ TEST_F(MFSpriteGlTest, TheSecondPassBlendsItsColourOverTheSpriteAndRestoresItsSt
         Color4B color;
         std::uint32_t expected;
     } cases[] = {
-        {GL_ONE, GL_ONE, Color4B(255, 255, 255, 255), 0x808080ff},        // added once more: brighter
-        {GL_ONE, GL_ONE, Color4B(255, 0, 0, 255), 0x804040ff},            // only the red channel added
+        {GL_ONE, GL_ONE, Color4B(255, 255, 255, 255), 0x808080ff},                // added once more: brighter
+        {GL_ONE, GL_ONE, Color4B(255, 0, 0, 255), 0x804040ff},                    // only the red channel added
         {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, Color4B(255, 255, 255, 255), kDimGrey},  // the defaults: over itself
     };
     for (const auto& c : cases) {

@@ -115,16 +115,18 @@ TEST_F(MFSpriteTest, ScriptAccessors) {
     LuaBridge::initializeLua();
     const int height = lua_gettop(luaState());
     const std::string png = writePng(root_ + "/scripted.png");
-    const std::string script =
-        "local s = MFSprite:spriteWithFile('" + png + "')\n"
-        "s:setSecondPass(true) s:setSecondPassBlendSrc(1) s:setSecondPassBlendDst(1)\n"
-        "s:setSecondPassColor(Color4B(10, 20, 30, 40)) s:setUserInfoString('seat 3')\n"
-        "local c = s:getSecondPassColor()\n"
-        "outcome__ = table.concat({tostring(s:getSecondPass()), s:getSecondPassBlendSrc(),\n"
-        "  s:getSecondPassBlendDst(), c.r, c.g, c.b, c.a, s:getUserInfoString(),\n"
-        "  tostring(MFSprite:spriteWithFile('" + root_ + "/absent.png'))}, ',')\n"
-        "local ok, err = pcall(MFSprite.setSecondPass, {}, true)\n"
-        "refusal__ = tostring(err)\n";
+    const std::string script = "local s = MFSprite:spriteWithFile('" + png +
+                               "')\n"
+                               "s:setSecondPass(true) s:setSecondPassBlendSrc(1) s:setSecondPassBlendDst(1)\n"
+                               "s:setSecondPassColor(Color4B(10, 20, 30, 40)) s:setUserInfoString('seat 3')\n"
+                               "local c = s:getSecondPassColor()\n"
+                               "outcome__ = table.concat({tostring(s:getSecondPass()), s:getSecondPassBlendSrc(),\n"
+                               "  s:getSecondPassBlendDst(), c.r, c.g, c.b, c.a, s:getUserInfoString(),\n"
+                               "  tostring(MFSprite:spriteWithFile('" +
+                               root_ +
+                               "/absent.png'))}, ',')\n"
+                               "local ok, err = pcall(MFSprite.setSecondPass, {}, true)\n"
+                               "refusal__ = tostring(err)\n";
     testing::internal::CaptureStderr();
     EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(script.c_str()), 0);
     testing::internal::GetCapturedStderr();
@@ -132,8 +134,7 @@ TEST_F(MFSpriteTest, ScriptAccessors) {
     lua_getglobal(luaState(), "outcome__");
     lua_getglobal(luaState(), "refusal__");
     EXPECT_STREQ(lua_tostring(luaState(), -2), "true,1,1,10,20,30,40,seat 3,nil");
-    EXPECT_NE(std::string(lua_tostring(luaState(), -1)).find("error in function 'setSecondPass'"),
-              std::string::npos)
+    EXPECT_NE(std::string(lua_tostring(luaState(), -1)).find("error in function 'setSecondPass'"), std::string::npos)
         << lua_tostring(luaState(), -1);
     lua_pop(luaState(), 2);
     EXPECT_EQ(lua_gettop(luaState()), height);

@@ -31,14 +31,8 @@ TEST(MFStringUtilsTest, UrlEncode) {
 
 TEST(MFStringUtilsTest, UrlDecode) {
     const TextCase cases[] = {
-        {"%41%2f%2F", "A//"},
-        {"abc%", "abc%"},
-        {"x%41y%", "xAy%"},
-        {"a+b", "a+b"},
-        {"%c3%A9", "\xC3\xA9"},
-        {"%4", "\x04"},
-        {"plain", "plain"},
-        {"%20%", " %"},
+        {"%41%2f%2F", "A//"},   {"abc%", "abc%"}, {"x%41y%", "xAy%"}, {"a+b", "a+b"},
+        {"%c3%A9", "\xC3\xA9"}, {"%4", "\x04"},   {"plain", "plain"}, {"%20%", " %"},
     };
     for (const TextCase& c : cases) EXPECT_EQ(urlDecode(c.input), c.expected) << c.input;
     const std::string everyByte = [] {
@@ -137,12 +131,8 @@ TEST(MFStringUtilsTest, PrefixSuffixAndReplace) {
     const struct {
         std::string text, from, to, expected;
     } cases[] = {
-        {"aaa", "a", "aa", "aaaaaa"},
-        {"aaaa", "aa", "b", "bb"},
-        {"x\\ny\\n", "\\n", "\n", "x\ny\n"},
-        {"abc", "", "z", "abc"},
-        {"abc", "d", "z", "abc"},
-        {"abab", "ab", "", ""},
+        {"aaa", "a", "aa", "aaaaaa"}, {"aaaa", "aa", "b", "bb"}, {"x\\ny\\n", "\\n", "\n", "x\ny\n"},
+        {"abc", "", "z", "abc"},      {"abc", "d", "z", "abc"},  {"abab", "ab", "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(replaceAll(c.text, c.from, c.to), c.expected) << c.text;
 }

@@ -127,7 +127,10 @@ TEST_F(WidgetBindingsTest, AScrollLayerMadeWithNewIsTheScriptsUntilItIsDeleted) 
 }
 
 TEST_F(WidgetBindingsTest, WrongSelfRaisesAScriptErrorNamingTheMethod) {
-    const struct { const char* call; const char* method; } cases[] = {
+    const struct {
+        const char* call;
+        const char* method;
+    } cases[] = {
         {"MFScrollLayer.setIsHorizontal(nil, true)", "setIsHorizontal"},
         {"MFScrollLayer.addPage(nil, Layer:create(), 1)", "addPage"},
         {"MFScale9Sprite.setTouchEnabled(nil, true)", "setTouchEnabled"},
@@ -187,11 +190,15 @@ TEST_F(WidgetBindingsTest, AMenuLayerForwardsRawTouchesToItsScript) {
                   "   events[#events + 1] = event .. ' ' .. x .. ' ' .. y"
                   "   return event == 'moved' and cancelOnMove end, false, 0, false)"
                   " local item = MenuItem:create(); item:setContentSize(Size(100, 40))"
-                  " item:setPosition(Point(240, 160)); item:registerScriptTapHandler(function() activated = activated + 1 end)"
+                  " item:setPosition(Point(240, 160)); item:registerScriptTapHandler(function() activated = activated "
+                  "+ 1 end)"
                   " m:addChild(item); m:setTouchPriority(-150); scene:addChild(m)"),
               "ok");
     EXPECT_EQ(text("m:getTouchPriority()"), "-150");
-    const struct { bool cancelOnMove; const char* activated; } cases[] = {{false, "1"}, {true, "0"}};
+    const struct {
+        bool cancelOnMove;
+        const char* activated;
+    } cases[] = {{false, "1"}, {true, "0"}};
     for (const auto& c : cases) {
         run(std::string("events = {}; activated = 0; cancelOnMove = ") + (c.cancelOnMove ? "true" : "false"));
         press(240, 160);
@@ -220,10 +227,14 @@ TEST_F(WidgetBindingsTest, AMultiTouchMenuLayerHearsTheTouchAsATableOfPositionAn
                   "   if type(touches) == 'table' then events[#events] = event .. ' ' .. table.concat(touches, ' ') end"
                   "   return event == 'moved' and cancelOnMove end, true, 0, false)"
                   " local item = MenuItem:create(); item:setContentSize(Size(100, 40))"
-                  " item:setPosition(Point(240, 160)); item:registerScriptTapHandler(function() activated = activated + 1 end)"
+                  " item:setPosition(Point(240, 160)); item:registerScriptTapHandler(function() activated = activated "
+                  "+ 1 end)"
                   " m:addChild(item); scene:addChild(m)"),
               "ok");
-    const struct { bool cancelOnMove; const char* activated; } cases[] = {{false, "1"}, {true, "0"}};
+    const struct {
+        bool cancelOnMove;
+        const char* activated;
+    } cases[] = {{false, "1"}, {true, "0"}};
     for (const auto& c : cases) {
         run(std::string("events = {}; activated = 0; cancelOnMove = ") + (c.cancelOnMove ? "true" : "false"));
         press(240, 160);

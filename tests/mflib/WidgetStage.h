@@ -56,8 +56,8 @@ protected:
     }
 
     // Finger `id` at (x, y) in scene points (y up).
-    static void touch(void (engine::TouchDispatcher::*phase)(int, const int[], const float[], const float[]),
-                      float x, float y, int id = 0) {
+    static void touch(void (engine::TouchDispatcher::*phase)(int, const int[], const float[], const float[]), float x,
+                      float y, int id = 0) {
         const int ids[] = {id};
         const float xs[] = {x}, ys[] = {kHeight - y};
         (engine::TouchDispatcher::getInstance()->*phase)(1, ids, xs, ys);

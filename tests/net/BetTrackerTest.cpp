@@ -104,7 +104,10 @@ TEST_F(BetTrackerTest, PotRelativeBetsAreCappedAtTheChipTotal) {
         float fraction;
         std::uint64_t bet;
     } cases[] = {
-        {1.0f, 540}, {10.0f, 1000}, {0.5f, 290}, {0.0f, 40},
+        {1.0f, 540},
+        {10.0f, 1000},
+        {0.5f, 290},
+        {0.0f, 40},
     };
     for (const auto& each : cases) {
         tracker_->setPositionFromPot(each.fraction);

@@ -133,8 +133,8 @@ TEST_F(MessagePoolTest, EnvelopeGoesBackAndItsInnerMessageIsDelivered) {
 
 TEST_F(MessagePoolTest, AFrameThatDoesNotParseLeavesItsMessageInThePool) {
     // A pong whose only field is cut off after its tag.
-    const Bytes frame = nettest::concat({{0, 0, 0, 10}, {'p', 'b', '_', 's', 'c', '_', 'p', 'o', 'n', 'g'},
-                                         {0, 0, 0, 1}, {0x08}});
+    const Bytes frame = nettest::concat(
+        {{0, 0, 0, 10}, {'p', 'b', '_', 's', 'c', '_', 'p', 'o', 'n', 'g'}, {0, 0, 0, 1}, {0x08}});
     SessionMessage* message = nullptr;
     EXPECT_EQ(SessionMessage::deserialize(frame.data(), frame.size(), &message, pool.get()), -1);
     EXPECT_EQ(message, nullptr);

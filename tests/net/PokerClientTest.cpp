@@ -39,7 +39,8 @@ constexpr std::uint64_t kOtherTable = 78;
 // their hand and round, for chat lines their text.
 class RecordingClientDelegate : public PokerClientDelegate {
 public:
-    void pokerClientDidReceiveMessage(const PokerClient* /*client*/, const google::protobuf::Message* message) override {
+    void pokerClientDidReceiveMessage(const PokerClient* /*client*/,
+                                      const google::protobuf::Message* message) override {
         std::string line = message->GetDescriptor()->full_name();
         if (const auto* state = dynamic_cast<const pb_table_state*>(message)) {
             line += " " + std::to_string(state->hand_id()) + "/" + std::to_string(state->round_id());
@@ -202,7 +203,7 @@ public:
         return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
     }
 
-    std::uint32_t joinId = 0;  // of the join sent last
+    std::uint32_t joinId = 0;   // of the join sent last
     nettest::LogCapture noise;  // the lines no test looks at stay out of the test log
     engine::ManualClock clock;
     nettest::RecordingSocket socket;
@@ -284,8 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Chat", [](PokerClient& c) { c.sendChat(kTable, kPlayer, "gl hf"); },
                     "pb_hp_cm_server to_table_id: 77 from_player_id: 55 chat { table_id: 77 text: \"gl hf\" } "
                     "message_id: {id}"},
-        CommandCase{"ShowHand", [](PokerClient& c) { c.sendShowHand(kTable, kPlayer); },
-                    "pb_hp_cm_server to_table_id: 77 from_player_id: 55 message_id: {id} show_hand { should_show: true }"},
+        CommandCase{
+            "ShowHand", [](PokerClient& c) { c.sendShowHand(kTable, kPlayer); },
+            "pb_hp_cm_server to_table_id: 77 from_player_id: 55 message_id: {id} show_hand { should_show: true }"},
         CommandCase{"RebuyDeclined", [](PokerClient& c) { c.sendSNGRebuyResponse(kTable, kPlayer, true, true); },
                     "pb_hp_cm_server to_table_id: 77 from_player_id: 55 message_id: {id} rebuy { decline: true }"},
         CommandCase{"RebuyExtended", [](PokerClient& c) { c.sendSNGRebuyResponse(kTable, kPlayer, false, true); },
@@ -316,16 +318,30 @@ TEST_P(PokerClientNoTransportTest, SendsNothingAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sends, PokerClientNoTransportTest,
-    testing::Values(
-        NoTransportCase{"Action", [](PokerClient& c) { return c.sendAction(kTable, kPlayer, 1, CALL, 2, 3); },
-                        "No transport. Not sending pb_cs_action"},
-        NoTransportCase{"Chat", [](PokerClient& c) { c.sendChat(kTable, kPlayer, "hi"); return 0u; },
-                        "No transport. Not sending pb_cs_chat"},
-        NoTransportCase{"ShowHand", [](PokerClient& c) { c.sendShowHand(kTable, kPlayer); return 0u; },
-                        "No transport. Not sending pb_cs_show_hand"},
-        NoTransportCase{"Ping", [](PokerClient& c) { c.sendPing(5); return 0u; }, "No transport. Not sending pb_cs_ping"},
-        NoTransportCase{"Rebuy", [](PokerClient& c) { return c.sendSNGRebuyResponse(kTable, kPlayer, true, false); },
-                        nullptr}),
+    testing::Values(NoTransportCase{"Action",
+                                    [](PokerClient& c) { return c.sendAction(kTable, kPlayer, 1, CALL, 2, 3); },
+                                    "No transport. Not sending pb_cs_action"},
+                    NoTransportCase{"Chat",
+                                    [](PokerClient& c) {
+                                        c.sendChat(kTable, kPlayer, "hi");
+                                        return 0u;
+                                    },
+                                    "No transport. Not sending pb_cs_chat"},
+                    NoTransportCase{"ShowHand",
+                                    [](PokerClient& c) {
+                                        c.sendShowHand(kTable, kPlayer);
+                                        return 0u;
+                                    },
+                                    "No transport. Not sending pb_cs_show_hand"},
+                    NoTransportCase{"Ping",
+                                    [](PokerClient& c) {
+                                        c.sendPing(5);
+                                        return 0u;
+                                    },
+                                    "No transport. Not sending pb_cs_ping"},
+                    NoTransportCase{"Rebuy",
+                                    [](PokerClient& c) { return c.sendSNGRebuyResponse(kTable, kPlayer, true, false); },
+                                    nullptr}),
     [](const testing::TestParamInfo<NoTransportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PokerClientTest, ActionOfAnUnknownTypeIsRefused) {
@@ -406,23 +422,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ClearCase{"OkayAnswer", [](PokerClientTest& t, std::uint32_t id) { t.receive(response(id, OKAY)); }, 0},
         ClearCase{"Rejection", [](PokerClientTest& t, std::uint32_t id) { t.receive(response(id, E_INVALID)); }, 1},
-        ClearCase{"AnswerToAnotherId", [](PokerClientTest& t, std::uint32_t id) { t.receive(response(id + 100, OKAY)); }, 1},
+        ClearCase{"AnswerToAnotherId",
+                  [](PokerClientTest& t, std::uint32_t id) { t.receive(response(id + 100, OKAY)); }, 1},
         ClearCase{"AnswerToTheJoin", [](PokerClientTest& t, std::uint32_t) { t.receive(response(t.joinId, OKAY)); }, 1},
-        ClearCase{"SameHandAndRound", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 7, 2)); }, 1},
+        ClearCase{"SameHandAndRound", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 7, 2)); },
+                  1},
         ClearCase{"NextRound", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 7, 3)); }, 0},
-        ClearCase{"AnyOtherRoundOfTheSameHand", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 7, 1)); }, 0},
+        ClearCase{"AnyOtherRoundOfTheSameHand",
+                  [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 7, 1)); }, 0},
         ClearCase{"NextHand", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 8, 0)); }, 0},
         ClearCase{"OlderHand", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kTable, 6, 9)); }, 1},
-        ClearCase{"AnotherTablesNewerHand", [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kOtherTable, 9, 0)); }, 1},
-        ClearCase{"ClosingKeepsItForTheNextJoin", [](PokerClientTest& t, std::uint32_t) { t.client->closeConnection(); }, 1},
-        ClearCase{"Leaving", [](PokerClientTest& t, std::uint32_t) {
-            t.client->closeConnection();
-            t.client->dropPendingActions();
-        }, 0},
-        ClearCase{"JoinOfAnotherTable", [](PokerClientTest& t, std::uint32_t) {
-            nettest::LogCapture quiet;
-            t.client->connectToTable(kPlayer, kOtherTable, nullptr, nullptr);
-        }, 0}),
+        ClearCase{"AnotherTablesNewerHand",
+                  [](PokerClientTest& t, std::uint32_t) { t.receive(tableState(kOtherTable, 9, 0)); }, 1},
+        ClearCase{"ClosingKeepsItForTheNextJoin",
+                  [](PokerClientTest& t, std::uint32_t) { t.client->closeConnection(); }, 1},
+        ClearCase{"Leaving",
+                  [](PokerClientTest& t, std::uint32_t) {
+                      t.client->closeConnection();
+                      t.client->dropPendingActions();
+                  },
+                  0},
+        ClearCase{"JoinOfAnotherTable",
+                  [](PokerClientTest& t, std::uint32_t) {
+                      nettest::LogCapture quiet;
+                      t.client->connectToTable(kPlayer, kOtherTable, nullptr, nullptr);
+                  },
+                  0}),
     [](const testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PokerClientTest, RejectedActionKeepsBeingResent) {
@@ -481,8 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FilterCase{"TableDescOfAnotherTable", make<pb_table_desc>([](auto& m) { m.set_table_id(kOtherTable); }), false},
         FilterCase{"TableDescOfThisTable", make<pb_table_desc>([](auto& m) { m.set_table_id(kTable); }), true},
-        FilterCase{"TableStateOfAnotherTable",
-                   make<pb_table_state>([](auto& m) { m = tableState(kOtherTable, 1, 1); }), false},
+        FilterCase{"TableStateOfAnotherTable", make<pb_table_state>([](auto& m) { m = tableState(kOtherTable, 1, 1); }),
+                   false},
         FilterCase{"PocketCardsOfAnotherTable", make<pb_pocket_cards>([](auto& m) {
                        m.set_table_id(kOtherTable);
                        m.set_hand_id(1);
@@ -510,7 +535,8 @@ INSTANTIATE_TEST_SUITE_P(
                        m.set_timeout(10);
                    }),
                    false},
-        FilterCase{"ChatOfAnotherTableIsNotFiltered", make<pb_sc_chat>([](auto& m) { m = chat(kOtherTable, "x"); }), true}),
+        FilterCase{"ChatOfAnotherTableIsNotFiltered", make<pb_sc_chat>([](auto& m) { m = chat(kOtherTable, "x"); }),
+                   true}),
     [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PokerClientTest, LargeBatchIsReportedAndStillDeliveredInOrder) {
@@ -809,15 +835,14 @@ TEST_P(PokerClientRejoinCaseTest, KeptActionGoesAgainOnlyWhileTheTableStillWaits
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, PokerClientRejoinCaseTest,
-    testing::Values(RejoinCase{"StillOurTurn", OKAY, ourTurn(7, 2), true},
-                    RejoinCase{"NextRound", OKAY, ourTurn(7, 3), false},
-                    RejoinCase{"NextHand", OKAY, ourTurn(8, 2), false},
-                    RejoinCase{"AnotherSeatSpeaks", OKAY, stateWithSpeaker(7, 2, 5), false},
-                    RejoinCase{"OurSeatIsGone", OKAY, tableState(kTable, 7, 2), false},
-                    RejoinCase{"JoinRefused", E_INVALID, ourTurn(7, 2), false}),
-    [](const testing::TestParamInfo<RejoinCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, PokerClientRejoinCaseTest,
+                         testing::Values(RejoinCase{"StillOurTurn", OKAY, ourTurn(7, 2), true},
+                                         RejoinCase{"NextRound", OKAY, ourTurn(7, 3), false},
+                                         RejoinCase{"NextHand", OKAY, ourTurn(8, 2), false},
+                                         RejoinCase{"AnotherSeatSpeaks", OKAY, stateWithSpeaker(7, 2, 5), false},
+                                         RejoinCase{"OurSeatIsGone", OKAY, tableState(kTable, 7, 2), false},
+                                         RejoinCase{"JoinRefused", E_INVALID, ourTurn(7, 2), false}),
+                         [](const testing::TestParamInfo<RejoinCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PokerClientRejoinTest, ClosedConnectionKeepsTheActionForTheNextJoinOfItsTable) {
     client->closeConnection();

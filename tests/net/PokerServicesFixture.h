@@ -91,7 +91,8 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         previousStoreFile_ = store()->getFilePath();
-        store()->setFilePath(::testing::TempDir() + "services_" + info->test_suite_name() + "_" + info->name() + ".xml");
+        store()->setFilePath(::testing::TempDir() + "services_" + info->test_suite_name() + "_" + info->name() +
+                             ".xml");
         std::remove(store()->getFilePath().c_str());
         store()->reload();
         services()->setDeviceInfo(&device_);

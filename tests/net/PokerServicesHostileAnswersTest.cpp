@@ -46,13 +46,19 @@ TEST_F(PokerServicesHostileAnswersTest, SignInProfilesOfTheWrongKindsStillSignIn
     };
     const Case cases[] = {
         {profile + "\"logging_host\":\"logs.test\",\"logging_path\":\"clog\",\"logging_port\":18446744073709551615}}",
-         "notification.navigatescene.lobby", {}, "http://logs.test:0/clog/"},
+         "notification.navigatescene.lobby",
+         {},
+         "http://logs.test:0/clog/"},
         {profile + "\"logging_host\":\"logs.test\",\"logging_path\":\"clog\",\"logging_port\":-9223372036854775808}}",
-         "notification.navigatescene.lobby", {}, "http://logs.test:0/clog/"},
+         "notification.navigatescene.lobby",
+         {},
+         "http://logs.test:0/clog/"},
         {profile + "\"player_active_games\":[5]}}", "notification.navigatescene.lobby", {}, ""},
         {profile + "\"player_active_games\":[\"table\"]}}", "notification.navigatescene.lobby", {}, ""},
         {profile + "\"player_active_games\":[{\"table_id\":42,\"host\":\"g\",\"port\":1,\"mobile_secure\":1e300}]}}",
-         "notification.navigatescene.coldreconnect", {"g:1:tls"}, ""},
+         "notification.navigatescene.coldreconnect",
+         {"g:1:tls"},
+         ""},
     };
     for (const Case& c : cases) {
         signInTwice(c.answer);
@@ -91,8 +97,10 @@ TEST_F(PokerServicesHostileAnswersTest, SeatAnswersWithSecureFlagsOutOfRangeConn
         socket_.connects.clear();
         const int handler = ScriptCommands::makeCallback("seat");
         services()->requestSeatAtTable(42, scriptInvocation(handler));
-        const std::string text = std::string("{\"result\":\"success\",\"table_id\":42,\"host\":\"h\",\"port\":1,"
-                                             "\"mobile_secure\":") + secure + "}";
+        const std::string text = std::string(
+                                     "{\"result\":\"success\",\"table_id\":42,\"host\":\"h\",\"port\":1,"
+                                     "\"mobile_secure\":") +
+                                 secure + "}";
         answer(0, 200, text);
         EXPECT_EQ(socket_.connects, std::vector<std::string>{"h:1:tls"}) << secure;
         EXPECT_EQ(ScriptCommands::callbackArguments("seat"), std::vector<std::string>{text});

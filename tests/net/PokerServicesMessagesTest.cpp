@@ -75,7 +75,8 @@ TEST_F(PokerServicesMessagesTest, ConnectionErrorsReachTheScripts) {
         nettest::LogCapture log;
         services()->pokerClientDidFailWithError(c.errorType);
         EXPECT_EQ(scripts_.take(),
-                  std::vector<std::string>{std::string("{\"message\":\"POKER_CONNECTION_ERROR\", \"data\":") + c.data + "}"});
+                  std::vector<std::string>{std::string("{\"message\":\"POKER_CONNECTION_ERROR\", \"data\":") + c.data +
+                                           "}"});
         EXPECT_EQ(log.text().find("Unknown errorType=" + std::to_string(c.errorType)) != std::string::npos, c.logged);
     }
 }

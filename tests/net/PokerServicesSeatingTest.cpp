@@ -28,8 +28,8 @@ TEST_F(PokerServicesSeatingTest, SeatAnswersConnectAsTheirMembersSay) {
         {R"({"result":"success","table_id":45,"host":"h","port":80,"mobile_port":0})", "45", "0", "h:0:tls", true},
         {R"({"result":"success","table_id":46,"host":"h","mobile_host":"","port":1})", "46", "0", "h:1:tls", true},
         {R"({"result":"success","table_id":47,"host":"h","mobile_host":"m","port":1})", "47", "0", "m:1:tls", true},
-        {R"({"result":"success","table_id":48,"host":"h","port":1,"mobile_secure":0,"secure":1})", "48", "0",
-         "h:1:tcp", true},
+        {R"({"result":"success","table_id":48,"host":"h","port":1,"mobile_secure":0,"secure":1})", "48", "0", "h:1:tcp",
+         true},
         {R"({"result":"success","table_id":49,"host":"h","port":1,"secure":false})", "49", "0", "h:1:tcp", true},
         {R"({"result":"success","host":"h","port":1})", "0", "0", "h:1:tls", false},
     };
@@ -90,16 +90,25 @@ TEST_F(PokerServicesSeatingTest, SeatRequestsSendTheirParameters) {
         MFParameterMap params;
     };
     const Case cases[] = {
-        {[](MFInvocation* i) { services()->requestSeatAtTable(18446744073709551615ULL, i); }, "/api/request_seat/",
+        {[](MFInvocation* i) { services()->requestSeatAtTable(18446744073709551615ULL, i); },
+         "/api/request_seat/",
          {{"uid", "9"}, {"token", "tok"}, {"table", "18446744073709551615"}, {"client_app_id", "2"}}},
-        {[](MFInvocation* i) { services()->requestPlayNow("stakes=5%2F10&uid=1", i); }, "/api/play_now/",
+        {[](MFInvocation* i) { services()->requestPlayNow("stakes=5%2F10&uid=1", i); },
+         "/api/play_now/",
          {{"stakes", "5/10"}, {"uid", "9"}, {"token", "tok"}, {"client_app_id", "2"}}},
-        {[](MFInvocation* i) { services()->requestPlayNow("", i); }, "/api/play_now/",
+        {[](MFInvocation* i) { services()->requestPlayNow("", i); },
+         "/api/play_now/",
          {{"uid", "9"}, {"token", "tok"}, {"client_app_id", "2"}}},
-        {[](MFInvocation* i) { services()->requestAutoSeat("holdem_1", "500", "chips", i); }, "/api/auto_seat/",
-         {{"uid", "9"}, {"token", "tok"}, {"game_key", "holdem_1"}, {"chips", "500"}, {"currency", "chips"},
+        {[](MFInvocation* i) { services()->requestAutoSeat("holdem_1", "500", "chips", i); },
+         "/api/auto_seat/",
+         {{"uid", "9"},
+          {"token", "tok"},
+          {"game_key", "holdem_1"},
+          {"chips", "500"},
+          {"currency", "chips"},
           {"client_app_id", "2"}}},
-        {[](MFInvocation* i) { services()->requestRegisterSNGConfig("cfg 7", i); }, "/api/sit_n_go_config_register/",
+        {[](MFInvocation* i) { services()->requestRegisterSNGConfig("cfg 7", i); },
+         "/api/sit_n_go_config_register/",
          {{"uid", "9"}, {"token", "tok"}, {"sng_config", "cfg 7"}, {"client_app_id", "2"}}},
     };
     for (const Case& c : cases) {

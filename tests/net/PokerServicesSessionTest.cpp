@@ -5,11 +5,16 @@ namespace servicestest {
 namespace {
 
 const std::vector<std::string> kNavigation = {
-    "notification.navigatescene.lobby",          "notification.navigatescene.coldreconnect",
-    "notification.navigatescene.landing.needsLogin", "nativeclient.command.login",
-    "nativeclient.command.logout",                "notification.sys.native_client_command",
-    "notification.guest.autologin",               "notification.facebook.autologin",
-    "notification.googleplus.autologin",          "notification.yahoo.autologin",
+    "notification.navigatescene.lobby",
+    "notification.navigatescene.coldreconnect",
+    "notification.navigatescene.landing.needsLogin",
+    "nativeclient.command.login",
+    "nativeclient.command.logout",
+    "notification.sys.native_client_command",
+    "notification.guest.autologin",
+    "notification.facebook.autologin",
+    "notification.googleplus.autologin",
+    "notification.yahoo.autologin",
 };
 
 class PokerServicesSessionTest : public PokerServicesFixture {
@@ -19,11 +24,17 @@ protected:
         answer(0, status, answerText);
     }
     void storeCredentials() {
-        for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
-                 {"pref.player_id", "77"}, {"pref.persist_auth_token", "tok"}, {"pref.fb_firstname", "Ann"},
-                 {"pref.fb_userid", "fbu"}, {"pref.fb_auth_token", "fbt"}, {"pref.gp_userid", "gpu"},
-                 {"pref.gp_auth_token", "gpt"}, {"pref.yahoo_userid", "yu"}, {"pref.yahoo_displayName", "Yan"},
-                 {"pref.yahoo_auth_token", "yt"}}) {
+        for (const auto& [key, value] :
+             std::vector<std::pair<const char*, const char*>>{{"pref.player_id", "77"},
+                                                              {"pref.persist_auth_token", "tok"},
+                                                              {"pref.fb_firstname", "Ann"},
+                                                              {"pref.fb_userid", "fbu"},
+                                                              {"pref.fb_auth_token", "fbt"},
+                                                              {"pref.gp_userid", "gpu"},
+                                                              {"pref.gp_auth_token", "gpt"},
+                                                              {"pref.yahoo_userid", "yu"},
+                                                              {"pref.yahoo_displayName", "Yan"},
+                                                              {"pref.yahoo_auth_token", "yt"}}) {
             store()->setStringForKey(key, value);
         }
     }
@@ -41,11 +52,19 @@ TEST_F(PokerServicesSessionTest, SignInRequestsCarryTheirCredentialsAndTheStanda
     };
     const Case cases[] = {
         {&PokerServices::requestGuestSession, "/api/guest_session/", {}},
-        {&PokerServices::requestFacebookSession, "/api/check_mobile_session/",
+        {&PokerServices::requestFacebookSession,
+         "/api/check_mobile_session/",
          {{"fb_id", "fbu"}, {"fb_token", "fbt"}, {"token", "tok"}}},
-        {&PokerServices::requestGooglePlusSession, "/api/google_session/", {{"gplus_id", "gpu"}, {"gplus_code", "gpt"}}},
-        {&PokerServices::requestYahooSession, "/api/yahoo_session/",
-         {{"yh_id", "yu"}, {"gamerName", "Yan"}, {"userAvatar", "http://a/b.png"}, {"play_link", "true"}, {"yh_token", "yt"}}},
+        {&PokerServices::requestGooglePlusSession,
+         "/api/google_session/",
+         {{"gplus_id", "gpu"}, {"gplus_code", "gpt"}}},
+        {&PokerServices::requestYahooSession,
+         "/api/yahoo_session/",
+         {{"yh_id", "yu"},
+          {"gamerName", "Yan"},
+          {"userAvatar", "http://a/b.png"},
+          {"play_link", "true"},
+          {"yh_token", "yt"}}},
     };
     for (const Case& c : cases) {
         (services()->*c.request)(nullptr);
@@ -75,11 +94,13 @@ TEST_F(PokerServicesSessionTest, SuccessfulSignInStoresTheCredentialsAndGoesToTh
     EXPECT_EQ(stored("pref.persist_auth_token"), "t");
     EXPECT_EQ(stored("pref.fb_firstname"), "0");
     EXPECT_EQ(stored("state.clog_url"), DeploymentSettings::sharedManager()->eventLogUrl());
-    EXPECT_EQ(posted_.posted, (std::vector<std::string>{"notification.navigatescene.lobby", "nativeclient.command.login"}));
+    EXPECT_EQ(posted_.posted,
+              (std::vector<std::string>{"notification.navigatescene.lobby", "nativeclient.command.login"}));
     const auto commands = scripts_.take();
     ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[1], "{\"message\":\"AUTHENTICATION_COMPLETE\", \"data\":"
-                           "{\"profile\":{\"auth_token\":\"t\",\"uid\":123},\"result\":\"success\"}}");
+    EXPECT_EQ(commands[1],
+              "{\"message\":\"AUTHENTICATION_COMPLETE\", \"data\":"
+              "{\"profile\":{\"auth_token\":\"t\",\"uid\":123},\"result\":\"success\"}}");
     const auto records = eventRecords();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().at("action"), "session_request_complete");
@@ -89,9 +110,10 @@ TEST_F(PokerServicesSessionTest, SuccessfulSignInStoresTheCredentialsAndGoesToTh
 
 TEST_F(PokerServicesSessionTest, ProfileValuesAreKeptOrReadAsGiven) {
     store()->setStringForKey("pref.fb_firstname", "Ann");
-    signInAsGuest("{\"result\":\"success\",\"profile\":{\"uid\":18446744073709551615,\"auth_token\":\"t\","
-                  "\"player_username\":\"bob\",\"logging_host\":\"logs.test\",\"logging_path\":\"clog\","
-                  "\"logging_port\":443}}");
+    signInAsGuest(
+        "{\"result\":\"success\",\"profile\":{\"uid\":18446744073709551615,\"auth_token\":\"t\","
+        "\"player_username\":\"bob\",\"logging_host\":\"logs.test\",\"logging_path\":\"clog\","
+        "\"logging_port\":443}}");
     EXPECT_EQ(stored("pref.player_id"), "18446744073709551615");
     EXPECT_EQ(stored("pref.fb_firstname"), "Ann");  // only filled in when empty
     EXPECT_EQ(stored("state.clog_url"), "https://logs.test/clog/");
@@ -112,8 +134,12 @@ TEST_F(PokerServicesSessionTest, FailedSignInsShowTheirAlertAndLogOut) {
         bool toScripts;
     };
     const Case cases[] = {
-        {200, "{\"result\":\"upgrade_required\"}", "err_upgrade_required_title", "err_upgrade_required_text",
-         {"No", "Update"}, false},
+        {200,
+         "{\"result\":\"upgrade_required\"}",
+         "err_upgrade_required_title",
+         "err_upgrade_required_text",
+         {"No", "Update"},
+         false},
         {200, "{\"result\":\"player_blocked\"}", "err_userblocked_title", "err_userblocked_text", {"OK"}, false},
         {200, "{\"result\":\"nope\"}", "err_persist_login_title", "err_persist_login_text", {"OK"}, false},
         {200, "not json", "err_persist_login_title", "err_persist_login_text", {"OK"}, false},
@@ -138,8 +164,7 @@ TEST_F(PokerServicesSessionTest, FailedSignInsShowTheirAlertAndLogOut) {
         EXPECT_EQ(posted_.posted.back(), "notification.navigatescene.landing.needsLogin");
         const auto commands = scripts_.take();
         EXPECT_EQ(!commands.empty() && commands[0].find("AUTHENTICATION_COMPLETE") != std::string::npos, c.toScripts);
-        const std::string expectedText =
-            c.status == 200 ? c.body : PokerServices::errorResponseJson(0, c.status);
+        const std::string expectedText = c.status == 200 ? c.body : PokerServices::errorResponseJson(0, c.status);
         EXPECT_EQ(ScriptCommands::callbackArguments("session"), std::vector<std::string>{expectedText});
     }
 }
@@ -153,20 +178,20 @@ TEST_F(PokerServicesSessionTest, TheUpgradeAlertsSecondButtonOpensTheStorePage) 
         ASSERT_NE(alerts_[0].onDismiss.get(), nullptr);
         PostedNotifications commands({"notification.sys.native_client_command"});
         alerts_[0].onDismiss->performSelector(AlertResponse::create(button, 0));
-        EXPECT_EQ(commands.posted,
-                  button == 1 ? std::vector<std::string>{"notification.sys.native_client_command "
-                                                         "nativeclient.command.open_app_store_page"}
-                              : std::vector<std::string>{})
+        EXPECT_EQ(commands.posted, button == 1 ? std::vector<std::string>{"notification.sys.native_client_command "
+                                                                          "nativeclient.command.open_app_store_page"}
+                                               : std::vector<std::string>{})
             << "button " << button;
     }
 }
 
 TEST_F(PokerServicesSessionTest, UnfinishedGameRejoinsTheTable) {
     nettest::LogCapture log;
-    signInAsGuest("{\"result\":\"success\",\"profile\":{\"uid\":123,\"auth_token\":\"t\",\"player_active_games\":"
-                  "[{\"table_id\":42,\"seat\":\"3\",\"host\":\"game.test\",\"port\":9000,\"secure\":0}]}}");
-    EXPECT_EQ(posted_.posted, (std::vector<std::string>{"notification.navigatescene.coldreconnect",
-                                                        "nativeclient.command.login"}));
+    signInAsGuest(
+        "{\"result\":\"success\",\"profile\":{\"uid\":123,\"auth_token\":\"t\",\"player_active_games\":"
+        "[{\"table_id\":42,\"seat\":\"3\",\"host\":\"game.test\",\"port\":9000,\"secure\":0}]}}");
+    EXPECT_EQ(posted_.posted,
+              (std::vector<std::string>{"notification.navigatescene.coldreconnect", "nativeclient.command.login"}));
     EXPECT_EQ(socket_.connects, std::vector<std::string>{"game.test:9000:tcp"});
     ASSERT_FALSE(socket_.sent.empty());
     const std::string joined = socket_.sentTexts()[0];
@@ -182,7 +207,8 @@ TEST_F(PokerServicesSessionTest, NoUnfinishedGameGoesToTheLobby) {
     for (const char* games : {"[]", "[null]", "{}"}) {
         posted_.posted.clear();
         signInAsGuest(std::string("{\"result\":\"success\",\"profile\":{\"uid\":1,\"auth_token\":\"t\","
-                                  "\"player_active_games\":") + games + "}}");
+                                  "\"player_active_games\":") +
+                      games + "}}");
         EXPECT_EQ(posted_.posted.front(), "notification.navigatescene.lobby") << games;
         EXPECT_TRUE(socket_.connects.empty());
     }
@@ -191,9 +217,9 @@ TEST_F(PokerServicesSessionTest, NoUnfinishedGameGoesToTheLobby) {
 TEST_F(PokerServicesSessionTest, LogoutForgetsEveryCredentialAfterLoggingTheEvent) {
     storeCredentials();
     services()->logout();
-    for (const char* key : {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid",
-                            "pref.fb_auth_token", "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid",
-                            "pref.yahoo_auth_token"}) {
+    for (const char* key :
+         {"pref.fb_firstname", "pref.player_id", "pref.persist_auth_token", "pref.fb_userid", "pref.fb_auth_token",
+          "pref.gp_userid", "pref.gp_auth_token", "pref.yahoo_userid", "pref.yahoo_auth_token"}) {
         EXPECT_EQ(stored(key), "") << key;
     }
     EXPECT_EQ(stored("pref.yahoo_displayName"), "Yan");
@@ -217,7 +243,8 @@ TEST_F(PokerServicesSessionTest, AutoLoginFollowsTheStoredSession) {
         {{}, "notification.navigatescene.landing.needsLogin", nullptr},
         {{{"pref.player_id", "5"}, {"pref.persist_auth_token", "t"}}, "notification.guest.autologin", "Guest"},
         {{{"pref.player_id", "5"}, {"pref.persist_auth_token", "t"}, {"pref.fb_auth_token", "f"}},
-         "notification.facebook.autologin", "Facebook"},
+         "notification.facebook.autologin",
+         "Facebook"},
         {{{"pref.persist_auth_token", "t"}}, "notification.navigatescene.landing.needsLogin", "Unknown"},
     };
     for (const Case& c : cases) {

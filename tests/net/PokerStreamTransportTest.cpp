@@ -58,7 +58,9 @@ protected:
     }
     void TearDown() override { engine::AutoreleasePool::shared().drain(); }
 
-    void receive(const Bytes& bytes) { transport.onReceiveBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size())); }
+    void receive(const Bytes& bytes) {
+        transport.onReceiveBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
 
     nettest::LogCapture noise;  // the lines no test looks at stay out of the test log
     nettest::RecordingSocket socket;
@@ -92,8 +94,12 @@ TEST_P(TransportBatchTest, DeliversEachReadAsOneBatch) {
     }
 }
 
-Bytes firstHalf(const Bytes& frame) { return Bytes(frame.begin(), frame.begin() + frame.size() / 2); }
-Bytes secondHalf(const Bytes& frame) { return Bytes(frame.begin() + frame.size() / 2, frame.end()); }
+Bytes firstHalf(const Bytes& frame) {
+    return Bytes(frame.begin(), frame.begin() + frame.size() / 2);
+}
+Bytes secondHalf(const Bytes& frame) {
+    return Bytes(frame.begin() + frame.size() / 2, frame.end());
+}
 
 const Bytes kA = chatFrame("a");
 const Bytes kB = chatFrame("bb");
@@ -101,21 +107,20 @@ const Bytes kC = chatFrame("ccc");
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, TransportBatchTest,
-    testing::Values(
-        BatchCase{"OneAndAHalfFrames",
-                  {nettest::concat({kA, firstHalf(kB)}), secondHalf(kB)},
-                  {"chat:a", "finish", "chat:bb", "finish"},
-                  0},
-        BatchCase{"ThreeFramesInOneRead", {nettest::concat({kA, kB, kC})}, {"chat:a", "chat:bb", "chat:ccc", "finish"}, 0},
-        BatchCase{"EmptyRead", {Bytes{}}, {"finish"}, 0},
-        BatchCase{"BadFrameAfterTwoGoodOnes",
-                  {nettest::concat({kA, kB, kHttpBytes})},
-                  {"chat:a", "chat:bb", "finish"},
-                  1},
-        BatchCase{"BadBytesStayUntilTheNextConnect",
-                  {kHttpBytes, kA},
-                  {"finish", "finish"},
-                  2}),
+    testing::Values(BatchCase{"OneAndAHalfFrames",
+                              {nettest::concat({kA, firstHalf(kB)}), secondHalf(kB)},
+                              {"chat:a", "finish", "chat:bb", "finish"},
+                              0},
+                    BatchCase{"ThreeFramesInOneRead",
+                              {nettest::concat({kA, kB, kC})},
+                              {"chat:a", "chat:bb", "chat:ccc", "finish"},
+                              0},
+                    BatchCase{"EmptyRead", {Bytes{}}, {"finish"}, 0},
+                    BatchCase{"BadFrameAfterTwoGoodOnes",
+                              {nettest::concat({kA, kB, kHttpBytes})},
+                              {"chat:a", "chat:bb", "finish"},
+                              1},
+                    BatchCase{"BadBytesStayUntilTheNextConnect", {kHttpBytes, kA}, {"finish", "finish"}, 2}),
     [](const testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PokerStreamTransportTest, FrameSplitAtEveryByteDecodesOnceComplete) {
@@ -201,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(States, TransportStateTest,
                                          StateCase{5, "NetworkState_disconnecting", nullptr},
                                          StateCase{6, "unknown", "notification.comm.socket_disconnected"},
                                          StateCase{7, "NetworkState_notAvailable", nullptr},
-                                         StateCase{8, "unknown", nullptr},
-                                         StateCase{-1, "unknown", nullptr}));
+                                         StateCase{8, "unknown", nullptr}, StateCase{-1, "unknown", nullptr}));
 
 TEST_F(PokerStreamTransportTest, ReconnectIsPosted) {
     nettest::NotificationRecorder recorder({"notification.comm.socket_reconnect"});

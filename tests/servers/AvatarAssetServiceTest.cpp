@@ -31,9 +31,9 @@ protected:
 
     httplib::Result get(const std::string& file, int id = 25) {
         httplib::Client client("127.0.0.1", port_);
-        return client.Get((std::string(AvatarAssetService::kBasePath) + "/Mobile_Avatars_v2/Avatar" + std::to_string(id) +
-                           "/" + file)
-                              .c_str());
+        return client.Get(
+            (std::string(AvatarAssetService::kBasePath) + "/Mobile_Avatars_v2/Avatar" + std::to_string(id) + "/" + file)
+                .c_str());
     }
     int control(const std::string& form) {
         httplib::Client client("127.0.0.1", port_);
@@ -62,8 +62,11 @@ TEST_F(AvatarAssetServiceTest, ServesTheGeneratedLibrariesAndAtlases) {
     const struct {
         std::string file;
         int id;
-    } missing[] = {{"library.json", localserver::kLastServedAvatarId + 1}, {"nothing.png", 25}, {"..", 25},
-                   {"%2e%2e%2fsecret", 25}, {"library.json", 0}};
+    } missing[] = {{"library.json", localserver::kLastServedAvatarId + 1},
+                   {"nothing.png", 25},
+                   {"..", 25},
+                   {"%2e%2e%2fsecret", 25},
+                   {"library.json", 0}};
     for (const auto& m : missing) {
         auto answer = get(m.file, m.id);
         ASSERT_TRUE(answer) << m.file;

@@ -50,9 +50,15 @@ TEST(FaultSwitchesTest, SwitchesAreSetByNameAndBadValuesChangeNothing) {
         const char* key;
         const char* value;
     } refused[] = {
-        {"drop_pongs", "maybe"},      {"reject_actions", "4294967296"}, {"reject_actions", "-1"},
-        {"reject_code", "11"},        {"pong_delay_ms", ""},            {"envelope", "never"},
-        {"garbage_on_join", "smtp"},  {"no_such_switch", "1"},          {"withhold_responses", "99999999999"},
+        {"drop_pongs", "maybe"},
+        {"reject_actions", "4294967296"},
+        {"reject_actions", "-1"},
+        {"reject_code", "11"},
+        {"pong_delay_ms", ""},
+        {"envelope", "never"},
+        {"garbage_on_join", "smtp"},
+        {"no_such_switch", "1"},
+        {"withhold_responses", "99999999999"},
     };
     for (const auto& c : refused) {
         FaultSwitches before = switches;

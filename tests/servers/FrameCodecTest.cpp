@@ -66,7 +66,9 @@ struct BadStream {
     const char* error;
 };
 
-void PrintTo(const BadStream& c, std::ostream* out) { *out << c.error; }
+void PrintTo(const BadStream& c, std::ostream* out) {
+    *out << c.error;
+}
 
 class UndecodableStreams : public ::testing::TestWithParam<BadStream> {};
 

@@ -16,7 +16,9 @@ struct RankCase {
     const char* description;
 };
 
-void PrintTo(const RankCase& c, std::ostream* out) { *out << c.hand; }
+void PrintTo(const RankCase& c, std::ostream* out) {
+    *out << c.hand;
+}
 
 class HandRankingTable : public ::testing::TestWithParam<RankCase> {};
 
@@ -49,7 +51,9 @@ struct CompareCase {
     const char* weaker;
 };
 
-void PrintTo(const CompareCase& c, std::ostream* out) { *out << c.stronger << " > " << c.weaker; }
+void PrintTo(const CompareCase& c, std::ostream* out) {
+    *out << c.stronger << " > " << c.weaker;
+}
 
 class HandComparison : public ::testing::TestWithParam<CompareCase> {};
 
@@ -61,14 +65,13 @@ TEST_P(HandComparison, OrdersHands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kickers, HandComparison,
-    ::testing::Values(
-        CompareCase{"As Ad Kc 7h 5s", "As Ad Qc 7h 5s"},          // pair, kicker decides
-        CompareCase{"Ks Kd 2c 2h As", "Qs Qd Jc Jh As"},          // two pair, top pair decides
-        CompareCase{"Ks Kd 3c 3h 2s", "Ks Kd 2c 2h As"},          // two pair, second pair before kicker
-        CompareCase{"6s 2d 3c 4h 5s", "As 2d 3c 4h 5s"},          // six-high straight beats the wheel
-        CompareCase{"2s 2d 2c 3h 3s", "Ah Kh Qh Jh 9h"},          // full house beats flush
-        CompareCase{"Ah Kh Qh Jh 9h", "Ad Kd Qd Jd 8d"},          // flush, fifth card decides
-        CompareCase{"3s 3d 3c 3h 2s", "As Ad Ac Kh Ks"}));        // any quads beat a full house
+    ::testing::Values(CompareCase{"As Ad Kc 7h 5s", "As Ad Qc 7h 5s"},    // pair, kicker decides
+                      CompareCase{"Ks Kd 2c 2h As", "Qs Qd Jc Jh As"},    // two pair, top pair decides
+                      CompareCase{"Ks Kd 3c 3h 2s", "Ks Kd 2c 2h As"},    // two pair, second pair before kicker
+                      CompareCase{"6s 2d 3c 4h 5s", "As 2d 3c 4h 5s"},    // six-high straight beats the wheel
+                      CompareCase{"2s 2d 2c 3h 3s", "Ah Kh Qh Jh 9h"},    // full house beats flush
+                      CompareCase{"Ah Kh Qh Jh 9h", "Ad Kd Qd Jd 8d"},    // flush, fifth card decides
+                      CompareCase{"3s 3d 3c 3h 2s", "As Ad Ac Kh Ks"}));  // any quads beat a full house
 
 TEST(HandEvaluatorTest, TheBoardPlayingIsASplit) {
     const auto board = cards("As Ks Qd Jc Th");

@@ -91,8 +91,10 @@ TEST(IdentityServiceTest, TokensOutliveARestartAsDigestsOnlyAndAUserKeepsItsNewe
         }
     }
     const std::string file = testing::readText(dir / IdentityService::kFileName);
-    for (const IssuedIdentity& one : issued) EXPECT_EQ(file.find(one.token), std::string::npos) << "no token in the clear";
-    EXPECT_EQ(fs::status(dir / IdentityService::kFileName).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    for (const IssuedIdentity& one : issued)
+        EXPECT_EQ(file.find(one.token), std::string::npos) << "no token in the clear";
+    EXPECT_EQ(fs::status(dir / IdentityService::kFileName).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     IdentityService reopened;
     ASSERT_TRUE(reopened.open(dir, warning, error)) << error;
@@ -187,7 +189,8 @@ TEST(IdentityServiceTest, PastItsMostUsersANewNameIsRefusedAndKnownOnesStillSign
     for (const SocialNetwork network : networks) {
         EXPECT_FALSE(identity.signIn(network, "newcomer", refusal));
         EXPECT_EQ(refusal.refusal, SignInRefusal::TooManyUsers);
-        EXPECT_NE(refusal.message.find(std::to_string(IdentityService::kMaxUsers)), std::string::npos) << refusal.message;
+        EXPECT_NE(refusal.message.find(std::to_string(IdentityService::kMaxUsers)), std::string::npos)
+            << refusal.message;
     }
     // A known user signs in as often as it likes; its older tokens make room for the new.
     std::vector<IssuedIdentity> tokens;
@@ -199,16 +202,15 @@ TEST(IdentityServiceTest, PastItsMostUsersANewNameIsRefusedAndKnownOnesStillSign
     }
     for (size_t i = 0; i < tokens.size(); ++i) {
         const bool newest = i + IdentityService::kTokensPerUser >= tokens.size();
-        EXPECT_EQ(identity.verify(SocialNetwork::Facebook, tokens[i].userId, tokens[i].token) == TokenCheck::Valid, newest)
+        EXPECT_EQ(identity.verify(SocialNetwork::Facebook, tokens[i].userId, tokens[i].token) == TokenCheck::Valid,
+                  newest)
             << i;
     }
 }
 
 TEST(IdentityServiceTest, ACorruptFileIsSetAsideAndNoTokenIsKnown) {
     const fs::path dir = testing::tempDir();
-    {
-        std::ofstream(dir / IdentityService::kFileName) << "{not json";
-    }
+    { std::ofstream(dir / IdentityService::kFileName) << "{not json"; }
     IdentityService identity;
     std::string warning;
     std::string error;

@@ -37,8 +37,8 @@ const Json::Value* tableNamed(const Json::Value& tables, uint64_t tableId) {
 }
 
 TEST(LobbyTablesProcessTest, ListsTheThirtySixTablesWithTheirStakesAndSeats) {
-    ServerProcess server({"--seed", "3", "--bots", "2", "--think-ms", "20", "--hand-pause-ms", "100",
-                          "--small-blind", "1", "--big-blind", "2"});
+    ServerProcess server({"--seed", "3", "--bots", "2", "--think-ms", "20", "--hand-pause-ms", "100", "--small-blind",
+                          "1", "--big-blind", "2"});
     ASSERT_TRUE(server.ready()) << server.readyLine() << server.log();
     const Guest guest = signInGuest(server);
 
@@ -93,8 +93,9 @@ TEST(LobbyTablesProcessTest, IsRefusedWithoutAValidSessionAndFailsWhenSwitchedTo
     ServerProcess server({"--bots", "1"});
     ASSERT_TRUE(server.ready()) << server.readyLine() << server.log();
     const Guest guest = signInGuest(server);
-    for (const std::string& form : {std::string("client_app_id=2"), "uid=" + std::to_string(guest.id) + "&token=wrong",
-                                   "uid=x&token=" + guest.token, "uid=" + std::to_string(guest.id + 1) + "&token=" + guest.token}) {
+    for (const std::string& form :
+         {std::string("client_app_id=2"), "uid=" + std::to_string(guest.id) + "&token=wrong",
+          "uid=x&token=" + guest.token, "uid=" + std::to_string(guest.id + 1) + "&token=" + guest.token}) {
         SCOPED_TRACE(form);
         const auto answer = testing::post(server.httpPort(), "/api/lobby_tables/", form);
         EXPECT_EQ(answer.status, 401);

@@ -223,7 +223,8 @@ public:
     // lacks a required field.
     int sendMessage(const std::string& type, const std::string& text,
                     std::optional<uint64_t> playerId = std::nullopt) const {
-        return control("/control/send", "type=" + urlEncode(type) + "&text=" + urlEncode(text) + "&" + playerForm(playerId));
+        return control("/control/send",
+                       "type=" + urlEncode(type) + "&text=" + urlEncode(text) + "&" + playerForm(playerId));
     }
     // Wrong-protocol bytes: http (GET), post, head, connect, tls (TLS 1.0 client hello), sslv2,
     // socks (SOCKS4 to port 80), long_name (a type name of 256 bytes) or junk.
@@ -382,7 +383,9 @@ public:
                 }
                 continue;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now())
+                                  .count();
             if (left <= 0 || !readSome(static_cast<int>(left))) {
                 return nullptr;
             }
@@ -435,7 +438,8 @@ private:
             }
         }
         char chunk[8192];
-        const int n = ssl_ ? SSL_read(ssl_, chunk, sizeof chunk) : static_cast<int>(::recv(fd_, chunk, sizeof chunk, 0));
+        const int n = ssl_ ? SSL_read(ssl_, chunk, sizeof chunk)
+                           : static_cast<int>(::recv(fd_, chunk, sizeof chunk, 0));
         if (n <= 0) {
             eof_ = true;
             return false;

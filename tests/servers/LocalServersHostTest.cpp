@@ -90,8 +90,8 @@ TEST(LocalServersHostTest, OnlyLoopbackNamesAreAnsweredAndOthersLearnNothing) {
     const std::string port = std::to_string(server.httpPort());
 
     const std::vector<std::string> loopbackHosts = {
-        "127.0.0.1:" + port, "127.0.0.1", "127.1.2.3:" + port, "localhost:" + port, "LocalHost", "[::1]:" + port,
-        "[::1]",
+        "127.0.0.1:" + port, "127.0.0.1", "127.1.2.3:" + port, "localhost:" + port, "LocalHost",
+        "[::1]:" + port,     "[::1]",
     };
     for (const std::string& host : loopbackHosts) {
         for (const Target& target : kTargets) {

@@ -18,8 +18,8 @@ namespace {
 
 using testing::FrameClient;
 using testing::Guest;
-using testing::ServerProcess;
 using testing::playNow;
+using testing::ServerProcess;
 using testing::signInGuest;
 
 using Clock = std::chrono::steady_clock;
@@ -270,8 +270,9 @@ TEST(LocalServersLimitsTest, HugeBodiesAreRefusedBeforeTheyAreRead) {
     }
     // A chunked body has no length to refuse up front: it stops at the bound.
     RawConnection chunked(server.httpPort());
-    chunked.send("POST /clog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
-                 "Transfer-Encoding: chunked\r\n\r\n");
+    chunked.send(
+        "POST /clog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n");
     const std::string chunk = "100000\r\n" + std::string(0x100000, 'y') + "\r\n";
     for (int i = 0; i < 8 && chunked.send(chunk); ++i) {
     }

@@ -13,8 +13,8 @@ namespace {
 
 using testing::FrameClient;
 using testing::Guest;
-using testing::ServerProcess;
 using testing::playNow;
+using testing::ServerProcess;
 using testing::signInGuest;
 
 pb_cs_connect joinMessage(const Guest& guest, uint64_t tableId, uint32_t messageId) {
@@ -68,12 +68,14 @@ TEST(LocalServersProcessTest, AGuestIsSeatedDealtAndPlaysAgainstBots) {
     EXPECT_EQ(pocket->hand().cards_size(), 2);
 
     // When the turn comes to us, an illegal raise is refused and a fold is taken.
-    auto myTurn = client.waitForType<pb_table_state>([&](const pb_table_state& s) {
-        for (const auto& p : s.players()) {
-            if (p.id() == guest.id) return s.speaking() == p.seat();
-        }
-        return false;
-    }, 10000);
+    auto myTurn = client.waitForType<pb_table_state>(
+        [&](const pb_table_state& s) {
+            for (const auto& p : s.players()) {
+                if (p.id() == guest.id) return s.speaking() == p.seat();
+            }
+            return false;
+        },
+        10000);
     ASSERT_TRUE(myTurn);
     EXPECT_GT(myTurn->min_raise(), myTurn->high_bet());
     pb_hp_cm_server command;
@@ -101,8 +103,8 @@ TEST(LocalServersProcessTest, AGuestIsSeatedDealtAndPlaysAgainstBots) {
     EXPECT_EQ(again->response_code(), OKAY);
 
     // The hand still ends with a winner.
-    auto winners = client.waitForType<pb_table_state>(
-        [](const pb_table_state& s) { return s.winners_size() > 0; }, 15000);
+    auto winners = client.waitForType<pb_table_state>([](const pb_table_state& s) { return s.winners_size() > 0; },
+                                                      15000);
     ASSERT_TRUE(winners);
     EXPECT_GT(winners->winners(0).winners(0).amount(), 0u);
 
@@ -284,7 +286,8 @@ TEST(LocalServersProcessTest, WebSwitchesMakeSignInAndSeatingFailOnPurpose) {
     };
     const std::vector<Case> cases = {
         {"signin_result=player_blocked", "/api/guest_session/", "", 200, "player_blocked"},
-        {"signin_result=upgrade_required", "/api/check_mobile_session/", "token=" + guest.token, 200, "upgrade_required"},
+        {"signin_result=upgrade_required", "/api/check_mobile_session/", "token=" + guest.token, 200,
+         "upgrade_required"},
         {"signin_result=success&signin_status=503", "/api/guest_session/", "", 503, "err"},
         {"signin_status=200&seat_result=no_seats", "/api/play_now/", seatForm, 200, "no_seats"},
         {"seat_result=success&seat_status=500", "/api/request_seat/", seatForm + "&table=1", 500, "err"},
@@ -380,7 +383,8 @@ TEST(LocalServersProcessTest, FramesOfOtherTablesAndMessagesGivenByTheTest) {
     EXPECT_EQ(server.writeGarbage("smtp"), -1);
     EXPECT_EQ(server.sendForeignFrame("pb_table_state", guest.id + 1), 0) << "nobody else is connected";
 
-    ASSERT_EQ(server.sendMessage("pb_sc_dealer_chat", "table_id: " + std::to_string(tableId) + " text: \"hi & bye\""), 1);
+    ASSERT_EQ(server.sendMessage("pb_sc_dealer_chat", "table_id: " + std::to_string(tableId) + " text: \"hi & bye\""),
+              1);
     auto dealer = client.waitForType<pb_sc_dealer_chat>();
     ASSERT_TRUE(dealer);
     EXPECT_EQ(dealer->text(), "hi & bye");

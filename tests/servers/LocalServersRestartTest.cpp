@@ -30,7 +30,9 @@ testing::HttpAnswer playNow(const ServerProcess& server, const Json::Value& prof
                          "uid=" + profile["uid"].asString() + "&token=" + profile["auth_token"].asString());
 }
 
-std::vector<std::string> quietTable() { return {"--seed", "5", "--bots", "1", "--think-ms", "20"}; }
+std::vector<std::string> quietTable() {
+    return {"--seed", "5", "--bots", "1", "--think-ms", "20"};
+}
 
 class LocalServersRestartTest : public ::testing::Test {
 protected:

@@ -119,7 +119,8 @@ TEST_F(PlayerRegistryTest, ACorruptFileIsSetAsideAndTheRegistryStartsEmpty) {
         {"not an object", "[]"},
         {"another format", "{\"format\":2,\"next_player_id\":5,\"players\":[]}"},
         {"no players", "{\"format\":1,\"next_player_id\":5}"},
-        {"player id 0", "{\"format\":1,\"next_player_id\":5,\"players\":[{\"id\":0,\"username\":\"x\",\"token_sha256\":[]}]}"},
+        {"player id 0",
+         "{\"format\":1,\"next_player_id\":5,\"players\":[{\"id\":0,\"username\":\"x\",\"token_sha256\":[]}]}"},
         {"twice the same id",
          "{\"format\":1,\"next_player_id\":5,\"players\":[{\"id\":3,\"username\":\"x\",\"token_sha256\":[]},"
          "{\"id\":3,\"username\":\"y\",\"token_sha256\":[]}]}"},
@@ -166,8 +167,9 @@ TEST_F(PlayerRegistryTest, ASecondCorruptFileDoesNotReplaceTheFirstOneSetAside) 
 }
 
 TEST_F(PlayerRegistryTest, StoredIdsAreNotHandedOutAgainWhateverTheNextIdSays) {
-    writeText(dir_ / PlayerStore::kFileName,
-              "{\"format\":1,\"next_player_id\":1,\"players\":[{\"id\":200000,\"username\":\"Old\",\"token_sha256\":[]}]}");
+    writeText(
+        dir_ / PlayerStore::kFileName,
+        "{\"format\":1,\"next_player_id\":1,\"players\":[{\"id\":200000,\"username\":\"Old\",\"token_sha256\":[]}]}");
     std::string warning;
     auto registry = reopen(&warning);
     EXPECT_TRUE(warning.empty()) << warning;

@@ -37,10 +37,11 @@ TEST(ServerOptionsTest, BadCommandLinesAreRefusedNamingTheProblem) {
 TEST(ServerOptionsTest, OptionsAndTestSwitchesAreTaken) {
     ServerOptions options;
     std::string error;
-    ASSERT_TRUE(parseServerOptions({"--seed", "18446744073709551615", "--state-dir", "/tmp/x", "--seat-tls", "--bots",
-                                    "2", "--reject-actions", "3", "--withhold-responses", "1", "--envelope",
-                                    "alternate", "--garbage-on-join", "socks", "--drop-pongs", "--advertised-game-port", "4567"},
-                                   options, error))
+    ASSERT_TRUE(
+        parseServerOptions({"--seed", "18446744073709551615", "--state-dir", "/tmp/x", "--seat-tls", "--bots", "2",
+                            "--reject-actions", "3", "--withhold-responses", "1", "--envelope", "alternate",
+                            "--garbage-on-join", "socks", "--drop-pongs", "--advertised-game-port", "4567"},
+                           options, error))
         << error;
     EXPECT_EQ(options.seed, std::optional<uint64_t>(UINT64_MAX));
     EXPECT_TRUE(options.tlsEnabled());

@@ -39,7 +39,8 @@ const Endpoint kEndpoints[] = {
      [](const Issued& i) { return "gplus_id=" + i.userId + "&gplus_code=" + testing::urlEncode(i.token); }},
     {"yahoo", "/api/yahoo_session/",
      [](const Issued& i) {
-         return "yh_id=" + i.userId + "&gamerName=Pat&userAvatar=&play_link=false&yh_token=" + testing::urlEncode(i.token);
+         return "yh_id=" + i.userId +
+                "&gamerName=Pat&userAvatar=&play_link=false&yh_token=" + testing::urlEncode(i.token);
      }},
 };
 
@@ -85,7 +86,8 @@ TEST(SocialSignInProcessTest, EachNetworksPlayerKeepsItsAccountAcrossRestarts) {
         ASSERT_TRUE(server.ready()) << server.log();
         for (const Endpoint& endpoint : kEndpoints) {
             credentials[endpoint.network] = issue(server, endpoint.network, "pat");
-            const auto answer = testing::post(server.httpPort(), endpoint.path, endpoint.form(credentials[endpoint.network]));
+            const auto answer = testing::post(server.httpPort(), endpoint.path,
+                                              endpoint.form(credentials[endpoint.network]));
             players[endpoint.network] = answer.body["profile"]["uid"].asUInt64();
             EXPECT_NE(players[endpoint.network], 0u) << endpoint.network;
         }
@@ -96,7 +98,8 @@ TEST(SocialSignInProcessTest, EachNetworksPlayerKeepsItsAccountAcrossRestarts) {
     ASSERT_TRUE(again.ready()) << again.log();
     for (const Endpoint& endpoint : kEndpoints) {
         // The token issued before the restart still signs the same player in.
-        const auto answer = testing::post(again.httpPort(), endpoint.path, endpoint.form(credentials[endpoint.network]));
+        const auto answer = testing::post(again.httpPort(), endpoint.path,
+                                          endpoint.form(credentials[endpoint.network]));
         EXPECT_EQ(answer.body["result"].asString(), "success") << endpoint.network;
         EXPECT_EQ(answer.body["profile"]["uid"].asUInt64(), players[endpoint.network]) << endpoint.network;
     }
@@ -144,7 +147,8 @@ TEST(SocialSignInProcessTest, AFullIdentityServiceRefusesNewUsersClearlyAndServe
     ServerProcess server({}, state.string());
     ASSERT_TRUE(server.ready()) << server.log();
     for (const char* network : {"facebook", "google", "yahoo"}) {
-        const auto refused = testing::post(server.httpPort(), "/identity/token", std::string("network=") + network + "&user=newcomer");
+        const auto refused = testing::post(server.httpPort(), "/identity/token",
+                                           std::string("network=") + network + "&user=newcomer");
         EXPECT_EQ(refused.status, 507) << network;
         EXPECT_EQ(refused.body["error"].asString(), "too_many_users") << network;
         EXPECT_FALSE(refused.body.isMember("token"));

@@ -20,11 +20,13 @@ inline void unloadDemoScripts() {
     ASSERT_EQ(luaL_dostring(L, "App, getConstantValue = nil, nil"), 0);
     // Every module of the demo, whichever init.lua loaded: one left loaded would not run again,
     // and its listeners would be missing from the next start.
-    ASSERT_EQ(luaL_dostring(L, "local names = {} "
-                               "for name in pairs(package.loaded) do "
-                               "  if type(name) == 'string' and (name:sub(1, 4) == 'lua.' or name:sub(1, 10) == 'generated.') then names[#names + 1] = name end "
-                               "end "
-                               "for _, name in ipairs(names) do package.loaded[name] = nil end"),
+    ASSERT_EQ(luaL_dostring(L,
+                            "local names = {} "
+                            "for name in pairs(package.loaded) do "
+                            "  if type(name) == 'string' and (name:sub(1, 4) == 'lua.' or name:sub(1, 10) == "
+                            "'generated.') then names[#names + 1] = name end "
+                            "end "
+                            "for _, name in ipairs(names) do package.loaded[name] = nil end"),
               0);
 }
 

@@ -44,7 +44,8 @@ inline HostRun runDesktopHost(const std::vector<std::string>& jvmOptions, const 
     // it into the data directory's, never into the directory the test was started from.
     std::error_code ignored;
     std::filesystem::create_directories(TAMARACK_BINARY_DIR "/tests/logs", ignored);
-    std::vector<std::string> args = {TAMARACK_JAVA, "-XX:ErrorFile=" TAMARACK_BINARY_DIR "/tests/logs/hs_err_pid%p.log"};
+    std::vector<std::string> args = {TAMARACK_JAVA,
+                                     "-XX:ErrorFile=" TAMARACK_BINARY_DIR "/tests/logs/hs_err_pid%p.log"};
     args.insert(args.end(), jvmOptions.begin(), jvmOptions.end());
     args.insert(args.end(), {"-cp", TAMARACK_JAR, "com.moorfield.tamarack.DesktopHost", "--library",
                              TAMARACK_LIB_DIR "/libtamarack.so", "--assets", setting.assets});

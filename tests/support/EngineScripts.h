@@ -30,7 +30,9 @@ inline std::string luaValue(const std::string& expression) {
     return text && std::string(text) != "nil" ? text : "";
 }
 
-inline int luaNumber(const std::string& expression) { return std::atoi(luaValue(expression).c_str()); }
+inline int luaNumber(const std::string& expression) {
+    return std::atoi(luaValue(expression).c_str());
+}
 
 // Pushes the table that a demo module's require answers ("lua.screens.table"); nil when the
 // module was not loaded.

@@ -15,7 +15,9 @@ extern "C" {
 
 namespace luaprobe {
 
-inline lua_State* luaState() { return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState(); }
+inline lua_State* luaState() {
+    return engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+}
 
 // Runs `code`, which must not fail.
 inline void runLua(const std::string& code) {
@@ -32,8 +34,8 @@ inline std::string global(const char* name) {
 
 // Runs `code` inside pcall and answers "ok" or the script error.
 inline std::string outcomeOf(const std::string& code) {
-    const std::string wrapped =
-        "local ok, err = pcall(function() " + code + " end) outcome__ = ok and 'ok' or tostring(err)";
+    const std::string wrapped = "local ok, err = pcall(function() " + code +
+                                " end) outcome__ = ok and 'ok' or tostring(err)";
     EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(wrapped.c_str()), 0) << wrapped;
     return global("outcome__");
 }

@@ -10,7 +10,9 @@ RecordedHttpRequests::RecordedHttpRequests() {
     });
 }
 
-RecordedHttpRequests::~RecordedHttpRequests() { MFHttpClient::setRequestSender(nullptr); }
+RecordedHttpRequests::~RecordedHttpRequests() {
+    MFHttpClient::setRequestSender(nullptr);
+}
 
 void RecordedHttpRequests::complete(int requestID, int err, int status, const std::string& body,
                                     const MFHttpClientManager::HeaderList& headers) {

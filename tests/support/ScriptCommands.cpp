@@ -47,8 +47,10 @@ std::vector<std::string> ScriptCommands::take() {
 }
 
 int ScriptCommands::makeCallback(const std::string& name) {
-    run("__callbacks = __callbacks or {}\n__callbacks['" + name + "'] = {}\n"
-        "__lastCallback = function(text) table.insert(__callbacks['" + name + "'], text) end");
+    run("__callbacks = __callbacks or {}\n__callbacks['" + name +
+        "'] = {}\n"
+        "__lastCallback = function(text) table.insert(__callbacks['" +
+        name + "'], text) end");
     lua_State* L = state();
     lua_getglobal(L, "__lastCallback");
     const int handler = engine::LuaFunctionRegistry::store(L, -1);
@@ -66,4 +68,6 @@ bool ScriptCommands::run(const std::string& code) {
     return engine::LuaEngine::defaultEngine()->executeString(code.c_str()) == 0;
 }
 
-int ScriptCommands::stackTop() { return lua_gettop(state()); }
+int ScriptCommands::stackTop() {
+    return lua_gettop(state());
+}

@@ -7,7 +7,7 @@
 // callbacks that do the same, so tests read what the scripts were told.
 class ScriptCommands {
 public:
-    ScriptCommands();  // registers the command handler
+    ScriptCommands();   // registers the command handler
     ~ScriptCommands();  // gives the bridge back the handler it had before
     ScriptCommands(const ScriptCommands&) = delete;
     ScriptCommands& operator=(const ScriptCommands&) = delete;

@@ -68,11 +68,16 @@ TEST_F(ActionTest, EachActionEndsExactlyAtItsTarget) {
     };
     node_->setPosition(Point(10, 10));
     const Case cases[] = {
-        {"MoveTo", [] { return static_cast<engine::Action*>(engine::MoveTo::create(0.3f, Point(40, -5))); }, Point(40, -5), 1, 1},
-        {"MoveBy", [] { return static_cast<engine::Action*>(engine::MoveBy::create(0.3f, Point(40, -5))); }, Point(50, 5), 1, 1},
-        {"ScaleTo", [] { return static_cast<engine::Action*>(engine::ScaleTo::create(0.3f, 3.0f)); }, Point(10, 10), 3, 3},
-        {"ScaleTo xy", [] { return static_cast<engine::Action*>(engine::ScaleTo::create(0.3f, 2.0f, 0.5f)); }, Point(10, 10), 2, 0.5f},
-        {"ScaleBy", [] { return static_cast<engine::Action*>(engine::ScaleBy::create(0.3f, 2.0f, 4.0f)); }, Point(10, 10), 2, 4},
+        {"MoveTo", [] { return static_cast<engine::Action*>(engine::MoveTo::create(0.3f, Point(40, -5))); },
+         Point(40, -5), 1, 1},
+        {"MoveBy", [] { return static_cast<engine::Action*>(engine::MoveBy::create(0.3f, Point(40, -5))); },
+         Point(50, 5), 1, 1},
+        {"ScaleTo", [] { return static_cast<engine::Action*>(engine::ScaleTo::create(0.3f, 3.0f)); }, Point(10, 10), 3,
+         3},
+        {"ScaleTo xy", [] { return static_cast<engine::Action*>(engine::ScaleTo::create(0.3f, 2.0f, 0.5f)); },
+         Point(10, 10), 2, 0.5f},
+        {"ScaleBy", [] { return static_cast<engine::Action*>(engine::ScaleBy::create(0.3f, 2.0f, 4.0f)); },
+         Point(10, 10), 2, 4},
     };
     for (const Case& c : cases) {
         auto node = engine::RefPtr<engine::Node>(engine::Node::create());
@@ -153,7 +158,8 @@ TEST_F(ActionTest, ReverseUndoesByActionsAndCopyRunsIndependently) {
               nullptr);
 
     engine::ScaleBy* grow = engine::ScaleBy::create(0.2f, 4.0f);
-    engine::RefPtr<engine::Sequence> sequence(engine::Sequence::create({engine::MoveBy::create(0.2f, Point(6, 0)), grow}));
+    engine::RefPtr<engine::Sequence> sequence(
+        engine::Sequence::create({engine::MoveBy::create(0.2f, Point(6, 0)), grow}));
     node_->runAction(sequence.get());
     for (int i = 0; i < 4; ++i) frame(0.2f);
     EXPECT_EQ(node_->getPosition(), Point(6, 0));

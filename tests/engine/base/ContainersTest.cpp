@@ -84,8 +84,8 @@ TEST_F(ContainersTest, StringValues) {
         double number;
         bool boolean;
     } cases[] = {
-        {"42", 42, 42.0, true}, {"-3.5", -3, -3.5, true}, {"0", 0, 0.0, false}, {"false", 0, 0.0, false},
-        {"", 0, 0.0, false},    {"yes", 0, 0.0, true},
+        {"42", 42, 42.0, true},   {"-3.5", -3, -3.5, true}, {"0", 0, 0.0, false},
+        {"false", 0, 0.0, false}, {"", 0, 0.0, false},      {"yes", 0, 0.0, true},
     };
     for (const auto& c : cases) {
         engine::String* text = engine::String::create(c.text);

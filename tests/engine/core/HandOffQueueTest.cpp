@@ -69,7 +69,9 @@ TEST_P(HandOffQueueOrderTest, PostsFromThreadsThatHaveEndedStillRunInOrder) {
     std::vector<engine::RefPtr<Numbered>> calls;
     for (int i = 0; i < 50; ++i) calls.push_back(engine::RefPtr<Numbered>::adopt(new Numbered(&ran, i)));
     for (int i = 0; i < 50; ++i) {
-        std::thread([&] { queue.post(calls[static_cast<std::size_t>(i)].get(), schedule_selector(Numbered::run)); }).join();
+        std::thread([&] {
+            queue.post(calls[static_cast<std::size_t>(i)].get(), schedule_selector(Numbered::run));
+        }).join();
         if (i % 10 == 9) queue.drain(0.016f);
     }
     EXPECT_EQ(queue.pending(), 0u);
@@ -205,7 +207,8 @@ TEST_P(HandOffQueueOrderTest, PostsOfAThreadStartedAfterAnotherPostedRunAfterTha
     engine::HandOffQueue queue(GetParam());
     std::vector<int> ran;
     std::vector<engine::RefPtr<Numbered>> calls;
-    for (int i = 0; i < kRounds * 2 * kBurst; ++i) calls.push_back(engine::RefPtr<Numbered>::adopt(new Numbered(&ran, i)));
+    for (int i = 0; i < kRounds * 2 * kBurst; ++i)
+        calls.push_back(engine::RefPtr<Numbered>::adopt(new Numbered(&ran, i)));
     auto postBurst = [&](int first) {
         for (int i = first; i < first + kBurst; ++i) {
             queue.post(calls[static_cast<std::size_t>(i)].get(), schedule_selector(Numbered::run));

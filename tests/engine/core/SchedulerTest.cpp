@@ -141,7 +141,8 @@ TEST(SchedulerTest, UpdatesAddedOrRemovedByAnUpdateTakeEffectWithoutRunningAnyon
     auto before = probe(&journal, "before");
     auto added = probe(&journal, "added");
     auto removed = probe(&journal, "removed");
-    auto changer = engine::RefPtr<UpdateChanger>::adopt(new UpdateChanger(&journal, &scheduler, added.get(), removed.get()));
+    auto changer = engine::RefPtr<UpdateChanger>::adopt(
+        new UpdateChanger(&journal, &scheduler, added.get(), removed.get()));
     scheduler.scheduleUpdate(before.get(), schedule_selector(Probe::tick), -1, false);
     scheduler.scheduleUpdate(changer.get(), schedule_selector(UpdateChanger::tick), 0, false);
     scheduler.scheduleUpdate(removed.get(), schedule_selector(Probe::tick), 1, false);

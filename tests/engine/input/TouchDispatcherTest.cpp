@@ -69,7 +69,9 @@ TEST_F(TouchDispatcherTest, OnlyClaimantsFollowTheTouchAndASwallowingClaimStopsI
     };
     const Case cases[] = {
         {"swallowing claim", true, true, {"front began", "front moved", "front ended"}},
-        {"claim that shares", true, false,
+        {"claim that shares",
+         true,
+         false,
          {"front began", "back began", "front moved", "back moved", "front ended", "back ended"}},
         {"no claim", false, true, {"front began", "back began", "back moved", "back ended"}},
     };
@@ -94,7 +96,8 @@ TEST_F(TouchDispatcherTest, ClaimingATouchCancelsItForEveryOtherHolder) {
     dispatcher()->claimTouch(&scroller, touch_.get());
     send(Phase::Moved);
     send(Phase::Ended);
-    EXPECT_EQ(journal_, (Journal{"button began", "scroller began", "button cancelled", "scroller moved", "scroller ended"}));
+    EXPECT_EQ(journal_,
+              (Journal{"button began", "scroller began", "button cancelled", "scroller moved", "scroller ended"}));
     EXPECT_TRUE(dispatcher()->findHandler(&scroller)->getClaimedTouches().empty());
     EXPECT_TRUE(dispatcher()->findHandler(&button)->getClaimedTouches().empty());
 }

@@ -12,9 +12,9 @@
 
 namespace {
 
-using enginetest::kRed;
-using enginetest::kGreen;
 using enginetest::kBlue;
+using enginetest::kGreen;
+using enginetest::kRed;
 
 // Scripts build on the running scene of the GL fixture through the engine's own bindings.
 class EngineBindingsGlTest : public enginetest::GlTest {
@@ -153,7 +153,8 @@ TEST_F(EngineBindingsGlTest, ANumberAnswersYesUnlessItIsZeroAndMultiTouchHandler
     touch(&engine::TouchDispatcher::handleTouchesEnd, 50, 20);
     touch(&engine::TouchDispatcher::handleTouchesBegin, 10, 20);
     touch(&engine::TouchDispatcher::handleTouchesEnd, 10, 20);
-    EXPECT_EQ(text("table.concat(answers, ',')"), "began,began 50 20 0,ended 50 20 0,began,began 10 20 0,ended,ended 10 20 0");
+    EXPECT_EQ(text("table.concat(answers, ',')"),
+              "began,began 50 20 0,ended 50 20 0,began,began 10 20 0,ended,ended 10 20 0");
     EXPECT_EQ(number("layer:getTouchPriority()"), 0);
     EXPECT_EQ(number("multi:getTouchPriority()"), 10);
 }
@@ -193,7 +194,8 @@ TEST_F(EngineBindingsGlTest, NodeEventsUpdatesAndKeysReachScriptHandlers) {
     run("node:unscheduleUpdate()");
     frame(0.25f);
     run("node:removeFromParentAndCleanup(true)");
-    EXPECT_EQ(text("table.concat(journal, ',')"), "enter,enterTransitionFinish,0.25,backClicked,exitTransitionStart,exit,cleanup");
+    EXPECT_EQ(text("table.concat(journal, ',')"),
+              "enter,enterTransitionFinish,0.25,backClicked,exitTransitionStart,exit,cleanup");
 }
 
 // A node's handlers are its own: a replaced one, and all of them once the node is gone, are let

@@ -64,7 +64,8 @@ TEST_F(LuaStackTest, OpensModulesInOrderBeforeCjson) {
 
 TEST_F(LuaStackTest, CjsonDecodesAndRequireFindsTheSameTable) {
     ASSERT_EQ(stack.executeString("local t = cjson.decode('{\"a\":[1,2]}') result = tostring(t.a[2]) "
-                                  "same = tostring(require('cjson') == cjson)"), 0);
+                                  "same = tostring(require('cjson') == cjson)"),
+              0);
     EXPECT_EQ(globalString("result"), "2");
     EXPECT_EQ(globalString("same"), "true");
 }

@@ -39,8 +39,8 @@ TEST(ToluaArgumentConversionsTest, NumbersForAByteAreHeldWithinItsRange) {
         const char* number;
         const char* expected;
     } cases[] = {
-        {"256", "255"}, {"300", "255"}, {"1e300", "255"}, {"-1", "0"},    {"-1e300", "0"},
-        {"0/0", "0"},   {"127.9", "127"}, {"255", "255"}, {"0", "0"},
+        {"256", "255"}, {"300", "255"},   {"1e300", "255"}, {"-1", "0"}, {"-1e300", "0"},
+        {"0/0", "0"},   {"127.9", "127"}, {"255", "255"},   {"0", "0"},
     };
     for (const char* use : uses) {
         for (const auto& c : cases) {
@@ -55,7 +55,7 @@ TEST(ToluaArgumentConversionsTest, NumbersForAByteAreHeldWithinItsRange) {
 // of -1 names no element rather than the first one.
 TEST(ToluaArgumentConversionsTest, MinusOneIsNoIndexOfAnArray) {
     EXPECT_EQ(valueOf("(function() local a = Array:create() a:addObject(Node:create()) "
-                       "return tostring(a:objectAtIndex(-1)) .. ' ' .. tostring(a:objectAtIndex(0) ~= nil) end)()"),
+                      "return tostring(a:objectAtIndex(-1)) .. ' ' .. tostring(a:objectAtIndex(0) ~= nil) end)()"),
               "nil true");
     engine::AutoreleasePool::shared().drain();
 }
@@ -68,9 +68,15 @@ int answersTwo(lua_State* L) {
     lua_pushinteger(L, 2);
     return 2;
 }
-int throwsStd(lua_State*) { throw std::runtime_error("no chips left"); }
-int throwsOther(lua_State*) { throw 7; }
-int raisesLuaError(lua_State* L) { return luaL_error(L, "a script error"); }
+int throwsStd(lua_State*) {
+    throw std::runtime_error("no chips left");
+}
+int throwsOther(lua_State*) {
+    throw 7;
+}
+int raisesLuaError(lua_State* L) {
+    return luaL_error(L, "a script error");
+}
 
 template <lua_CFunction function>
 int guarded(lua_State* L) {
@@ -96,7 +102,7 @@ TEST(ToluaArgumentConversionsTest, ACppExceptionBecomesAScriptErrorNamingTheFunc
             lua_setglobal(L, "barrierProbe");
         }
         EXPECT_EQ(valueOf("(function() local ok, a, b = pcall(barrierProbe) "
-                           "return (ok and 'ok ' or 'error ') .. tostring(a) .. (b and (' ' .. b) or '') end)()"),
+                          "return (ok and 'ok ' or 'error ') .. tostring(a) .. (b and (' ' .. b) or '') end)()"),
                   c.outcome);
         EXPECT_EQ(lua_gettop(L), height);
     }

@@ -59,7 +59,10 @@ TEST_F(JniHelperJniTest, MalformedTextBecomesReplacementCharacters) {
         std::string utf8;
         std::string expected;
     } cases[] = {
-        {"stray continuation byte", "a\x80" "b", "a" + replacement + "b"},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         "a" + replacement + "b"},
         {"cut sequence", "a\xF0\x9F", "a" + replacement},
         {"overlong form", "\xC0\xAF", replacement + replacement},
         {"encoded surrogate", "\xED\xA0\x80", replacement},

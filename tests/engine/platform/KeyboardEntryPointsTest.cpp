@@ -11,17 +11,23 @@
 #include "engine/text/IMEDispatcher.h"
 
 extern "C" {
-void Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyboardDidShow(JNIEnv*, jclass, jfloat, jfloat, jfloat, jfloat);
-void Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyboardDidHide(JNIEnv*, jclass, jfloat, jfloat, jfloat, jfloat);
+void Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyboardDidShow(JNIEnv*, jclass, jfloat, jfloat, jfloat,
+                                                                        jfloat);
+void Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyboardDidHide(JNIEnv*, jclass, jfloat, jfloat, jfloat,
+                                                                        jfloat);
 void Java_com_moorfield_tamarack_TamarackRenderer_nativeDeleteBackward(JNIEnv*, jclass);
 }
 
 namespace {
 
 struct KeyboardWatcher : engine::IMEDelegate {
-    void keyboardWillShow(engine::IMEKeyboardNotificationInfo& info) override { seen.push_back({"willShow", info.end}); }
+    void keyboardWillShow(engine::IMEKeyboardNotificationInfo& info) override {
+        seen.push_back({"willShow", info.end});
+    }
     void keyboardDidShow(engine::IMEKeyboardNotificationInfo& info) override { seen.push_back({"didShow", info.end}); }
-    void keyboardWillHide(engine::IMEKeyboardNotificationInfo& info) override { seen.push_back({"willHide", info.end}); }
+    void keyboardWillHide(engine::IMEKeyboardNotificationInfo& info) override {
+        seen.push_back({"willHide", info.end});
+    }
     void keyboardDidHide(engine::IMEKeyboardNotificationInfo& info) override { seen.push_back({"didHide", info.end}); }
     bool canAttachWithIME() override { return true; }
     bool canDetachWithIME() override { return true; }

@@ -20,11 +20,10 @@ TEST(Mat4Test, PerspectiveFromAnEyeKeepsTheFlatPlaneAndEnlargesWhatIsNearer) {
         float x, y, z;
         float seenX, seenY;
     } cases[] = {
-        {0, 0, 0, 0, 0},           // the z = 0 plane is where it was
-        {130, 80, 0, 130, 80},
-        {110, 60, 100, 120, 70},   // halfway to the eye: twice as far from the eye point
-        {110, 60, -200, 105, 55},  // as far behind: half as far
-        {100, 50, 150, 100, 50},   // straight below the eye, at any depth
+        {0, 0, 0, 0, 0},                                    // the z = 0 plane is where it was
+        {130, 80, 0, 130, 80},    {110, 60, 100, 120, 70},  // halfway to the eye: twice as far from the eye point
+        {110, 60, -200, 105, 55},                           // as far behind: half as far
+        {100, 50, 150, 100, 50},                            // straight below the eye, at any depth
     };
     for (const auto& c : cases) {
         float seen[2];

@@ -14,7 +14,12 @@ TEST(RendererTest, RectanglesOffTheTargetAreToldApart) {
     engine::Renderer* renderer = engine::Renderer::getInstance();
     const engine::Mat4 saved = renderer->getProjection();
     renderer->setProjection(engine::Mat4::orthographic(0, 480, 0, 320, -1024, 1024));
-    const struct { const char* name; float dx, dy; Rect rect; bool on; } cases[] = {
+    const struct {
+        const char* name;
+        float dx, dy;
+        Rect rect;
+        bool on;
+    } cases[] = {
         {"inside", 0, 0, Rect(10, 10, 50, 50), true},
         {"straddling the right edge", 0, 0, Rect(460, 10, 50, 50), true},
         {"beyond the right edge", 0, 0, Rect(481, 10, 50, 50), false},
@@ -60,7 +65,11 @@ TEST(RendererTest, GeometryJoinsAnEarlierBatchOnlyOverWhatItDoesNotCover) {
     engine::Renderer* renderer = engine::Renderer::getInstance();
     auto a = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
     auto b = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
-    const struct { const char* name; float second, third; unsigned calls; } cases[] = {
+    const struct {
+        const char* name;
+        float second, third;
+        unsigned calls;
+    } cases[] = {
         {"apart", 20, 40, 2},
         {"b under the last a", 5, 8, 3},
         {"b under the first a only", 5, 40, 2},

@@ -8,10 +8,10 @@
 
 namespace {
 
-using enginetest::kRed;
-using enginetest::kGreen;
-using enginetest::kYellow;
 using enginetest::kBlack;
+using enginetest::kGreen;
+using enginetest::kRed;
+using enginetest::kYellow;
 
 using engine::Point;
 

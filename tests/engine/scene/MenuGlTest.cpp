@@ -11,8 +11,8 @@
 
 namespace {
 
-using enginetest::kRed;
 using enginetest::kGreen;
+using enginetest::kRed;
 
 using engine::Point;
 
@@ -23,9 +23,8 @@ protected:
         const std::string red = writePng("menu_red.png", 16, 16, kRed);
         const std::string green = writePng("menu_green.png", 16, 16, kGreen);
         item_ = engine::MenuItemSprite::create(engine::Sprite::create(red), engine::Sprite::create(green));
-        item_->setCallback([this](engine::Ref* sender) {
-            activations_.push_back(sender == item_.get() ? "item" : "other");
-        });
+        item_->setCallback(
+            [this](engine::Ref* sender) { activations_.push_back(sender == item_.get() ? "item" : "other"); });
         engine::Menu* menu = engine::Menu::createWithItems({item_.get()});
         scene_->addChild(menu);
         frame();

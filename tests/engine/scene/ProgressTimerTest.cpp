@@ -16,7 +16,8 @@ float shownArea(const engine::ProgressTimer& timer) {
     const std::vector<Point> t = timer.shownTriangles();
     float area = 0;
     for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-        area += std::fabs((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) - (t[i + 2].x - t[i].x) * (t[i + 1].y - t[i].y)) /
+        area += std::fabs((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) -
+                          (t[i + 2].x - t[i].x) * (t[i + 1].y - t[i].y)) /
                 2;
     }
     return area;

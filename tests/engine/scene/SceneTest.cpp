@@ -12,9 +12,7 @@ namespace {
 
 class Watched : public engine::Scene {
 public:
-    Watched(std::vector<std::string>* journal, std::string name) : journal_(journal), name_(std::move(name)) {
-        init();
-    }
+    Watched(std::vector<std::string>* journal, std::string name) : journal_(journal), name_(std::move(name)) { init(); }
     void onEnter() override {
         Scene::onEnter();
         journal_->push_back(name_ + " enter");

@@ -8,9 +8,9 @@
 namespace {
 
 using enginetest::kBlack;
-using enginetest::kRed;
-using enginetest::kGreen;
 using enginetest::kBlue;
+using enginetest::kGreen;
+using enginetest::kRed;
 
 using engine::Color3B;
 using engine::Color4B;

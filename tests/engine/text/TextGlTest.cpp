@@ -14,8 +14,8 @@
 namespace {
 
 using enginetest::kBlack;
-using enginetest::kRed;
 using enginetest::kGreen;
+using enginetest::kRed;
 
 using engine::Color3B;
 using engine::Point;
