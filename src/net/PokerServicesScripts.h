@@ -2,13 +2,16 @@
 
 #include <string>
 
+#include "engine/base/Installed.h"
+
 namespace Json {
 class Value;
 }
 
 // What the controller tells the scripts: the script bridge carries it to the scripts' command
-// handler and the shell installs it at start. Engine thread only.
-class PokerServicesScripts {
+// handler and the shell installs it at start (while none is installed, nothing reaches the
+// scripts). Engine thread only.
+class PokerServicesScripts : public engine::Installed<PokerServicesScripts> {
 public:
     virtual ~PokerServicesScripts() = default;
 
@@ -19,8 +22,4 @@ public:
     virtual void sendCommand(const std::string& command) = 0;
     virtual void sendCommandWithJson(const std::string& command, const Json::Value& value) = 0;
     virtual void sendError(int code) = 0;
-
-    // Null when none is installed: then nothing reaches the scripts.
-    static PokerServicesScripts* installed();
-    static void install(PokerServicesScripts* scripts);
 };

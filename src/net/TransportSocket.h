@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/Installed.h"
+
 class PokerStreamTransport;
 
 // What the stream transport needs of the socket under it: the claim on its callbacks and the
-// requests it makes. The JNI layer's Java socket provides it; the shell installs it at start.
-// Engine thread only.
-class TransportSocket {
+// requests it makes. The JNI layer's Java socket provides it; the shell installs it at start
+// (while none is installed, the transport's requests go nowhere). Engine thread only.
+class TransportSocket : public engine::Installed<TransportSocket> {
 public:
     virtual ~TransportSocket() = default;
 
@@ -21,8 +23,4 @@ public:
     virtual void sendBytes(const std::uint8_t* bytes, std::size_t count) = 0;
     virtual void disconnect(PokerStreamTransport* transport) = 0;
     virtual void sessionConfirmed() = 0;
-
-    // Null when none is installed: then the transport's requests go nowhere.
-    static TransportSocket* installed();
-    static void install(TransportSocket* socket);
 };
