@@ -113,9 +113,10 @@ TEST(ScriptConsoleE2eTest, TheConsoleIsRefusedForAReplayAndARecording) {
     };
     for (const Case& c : {Case{"--replay", "--console is unavailable during a replay"},
                           Case{"--record", "--record and --console cannot be combined"}}) {
-        const hosttest::HostRun run = hosttest::runDesktopHost(
-            {}, {"--console", c.option, dir + "/session.rec", "--data-dir", dir + "/data"}, dir + "/host.log",
-            std::chrono::seconds(60));
+        const hosttest::HostRun run = hosttest::runDesktopHost({},
+                                                               {"--console", c.option, dir + "/session.rec",
+                                                                "--data-dir", dir + "/data"},
+                                                               dir + "/host.log", std::chrono::seconds(60));
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
