@@ -48,7 +48,8 @@ std::vector<std::string> GameOverlayStats::overlayLines() {
     const PokerClient* client = PokerServices::sharedManager()->getPokerClient();
     if (!client) return lines;
     lines.push_back(line("latency %.0f ms", client->getNetworkLatency() * 1000.0));
-    lines.push_back(line("messages %.1f/s", messagesPerSecond(client->getReceivedMessageCount(), engine::Clock::now())));
+    lines.push_back(
+        line("messages %.1f/s", messagesPerSecond(client->getReceivedMessageCount(), engine::Clock::now())));
     lines.push_back(line("pending actions %.0f", static_cast<double>(client->getNumPendingRetryActions())));
     return lines;
 }
