@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AnalyticsHelper.h"
+#include "GameOverlayStats.h"
 #include "LuaBridge.h"
 #include "LuaBridgeServices.h"
 #include "PokerSettings.h"
@@ -162,6 +163,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     initDesignResolution(view->getFrameSize().width, view->getFrameSize().height);
     setAnimationInterval(1.0 / 60.0);
     initSplashScene();
+    GameOverlayStats::applyDebugKey();
     performApplicationFinishedLaunching();
     bus()->postNotification("notification.sys.did_finish_launching");
     return true;

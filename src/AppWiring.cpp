@@ -1,6 +1,7 @@
 #include "AppWiring.h"
 
 #include "AvatarManager.h"
+#include "GameOverlayStats.h"
 #include "LuaBridgeScriptSink.h"
 #include "android_platform/AndroidLog.h"
 #include "android_platform/GooglePlus.h"
@@ -48,4 +49,5 @@ void AppWiring::install() {
     PokerServicesDeviceInfo::installSystemDeviceInfo(&deviceInfo);
     PokerServicesScripts::install(&scripts);
     PokerServicesCollaborators::install(&collaborators);
+    engine::PerformanceOverlay::getInstance()->setProvider(GameOverlayStats::shared());
 }

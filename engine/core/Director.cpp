@@ -1,5 +1,7 @@
 #include "engine/core/Director.h"
 
+#include <chrono>
+
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -10,6 +12,7 @@
 #include "engine/render/Mat4.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/PerformanceOverlay.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -38,6 +41,7 @@ void Director::mainLoop() {
 }
 
 void Director::mainLoop(float dt) {
+    const auto workStarted = std::chrono::steady_clock::now();
     deltaTime_ = dt;
     if (!paused_) {
         handOff_.drain(dt);
@@ -55,6 +59,8 @@ void Director::mainLoop(float dt) {
     }
     ++totalFrames_;
     AutoreleasePool::shared().drain();
+    const std::chrono::duration<double> work = std::chrono::steady_clock::now() - workStarted;
+    PerformanceOverlay::getInstance()->recordFrameWork(work.count(), Clock::now());
 }
 
 void Director::pause() {
@@ -163,6 +169,7 @@ void Director::drawScene() {
     renderer->beginFrame();
     if (runningScene_) runningScene_->visit();
     if (notificationNode_) notificationNode_->visit();
+    PerformanceOverlay::getInstance()->drawOverScene(deltaTime_, totalFrames_);
     renderer->endFrame();
 }
 

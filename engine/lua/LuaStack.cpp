@@ -120,15 +120,24 @@ int LuaStack::traceback(lua_State* state) {
     return 1;
 }
 
-int LuaStack::protectedCall(int numArgs, int numResults) {
+int LuaStack::tracedCall(int numArgs, int numResults) {
     // The message handler goes below the function so the traceback is taken where it failed.
     const int functionIndex = lua_gettop(state_) - numArgs;
     lua_rawgeti(state_, LUA_REGISTRYINDEX, tracebackRef_);
     lua_insert(state_, functionIndex);
     const int status = lua_pcall(state_, numArgs, numResults, functionIndex);
     lua_remove(state_, functionIndex);
+    return status;
+}
+
+int LuaStack::protectedCall(int numArgs, int numResults) {
+    const int status = tracedCall(numArgs, numResults);
     if (status != 0) log(LogSeverity::Error, "[LUA ERROR] %s", errorText(state_));
     return status;
+}
+
+int LuaStack::callKeepingResults(int numArgs) {
+    return tracedCall(numArgs, LUA_MULTRET);
 }
 
 bool LuaStack::pushFunctionByHandler(int handler) {

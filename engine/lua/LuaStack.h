@@ -43,6 +43,10 @@ public:
     // puts the stack back to its height before the arguments. 0 on success; a handler that
     // names no function is logged and its arguments dropped.
     int executeFunctionByHandler(int handler, int numArgs);
+    // Calls the function below the top `numArgs` values and keeps every result it returns; on
+    // an error leaves the error text with its traceback instead and logs nothing, for a caller
+    // that shows errors itself. 0 on success.
+    int callKeepingResults(int numArgs);
 
     // Compiles and runs one chunk in the global environment; errors are logged. 0 on success.
     int executeString(const char* code);
@@ -63,6 +67,7 @@ private:
     static bool loadModuleFile(lua_State* state, const char* moduleName);
     static int traceback(lua_State* state);
     int protectedCall(int numArgs, int numResults);
+    int tracedCall(int numArgs, int numResults);
 
     lua_State* state_;
     // The message handler, made once: pushing a C function allocates a closure each time.

@@ -12,6 +12,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/PerformanceOverlay.h"
 
 namespace engine {
 
@@ -208,10 +209,15 @@ void GLContext::handlePointer(void* pointerEvent) {
 }
 
 void GLContext::handleKeyPress(void* keyEvent) {
-    if (!keyListener_) return;
     char bytes[32];
     KeySym symbol = NoSymbol;
     const int count = XLookupString(static_cast<XKeyEvent*>(keyEvent), bytes, sizeof bytes, &symbol, nullptr);
+    // The engine's own key, not the game's: it reaches no listener and no recording.
+    if (symbol == XK_F1) {
+        PerformanceOverlay::getInstance()->toggle();
+        return;
+    }
+    if (!keyListener_) return;
     switch (symbol) {
         case XK_BackSpace: keyListener_({WindowKey::Kind::Backspace, std::string()}); return;
         case XK_Return:

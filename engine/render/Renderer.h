@@ -24,6 +24,8 @@ public:
     struct Stats {
         unsigned int drawCalls = 0;
         unsigned int vertices = 0;
+        // Nodes that were visible and visited this frame.
+        unsigned int visibleNodes = 0;
     };
 
     static Renderer* getInstance();
@@ -44,6 +46,9 @@ public:
     void beginFrame();
     void endFrame();
     const Stats& getLastFrameStats() const { return lastStats_; }
+    // The frame under way so far; draw calls count once a flush has issued them.
+    const Stats& getFrameStats() const { return stats_; }
+    void countVisibleNode() { ++stats_.visibleNodes; }
 
     // Model-view stack.
     void pushMatrix();

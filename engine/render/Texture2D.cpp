@@ -121,6 +121,14 @@ void Texture2D::reloadAll() {
     for (Texture2D* texture : liveTextures()) texture->upload();
 }
 
+std::size_t Texture2D::uploadedBytes() {
+    std::size_t bytes = 0;
+    for (const Texture2D* texture : liveTextures()) {
+        if (texture->name_) bytes += static_cast<std::size_t>(texture->width_) * texture->height_ * 4;
+    }
+    return bytes;
+}
+
 std::size_t Texture2D::liveCount() {
     return liveTextures().size();
 }

@@ -45,6 +45,8 @@ public:
 
     static void reloadAll();
     static std::size_t liveCount();
+    // Bytes the GL holds for the textures uploaded now (RGBA, 4 a texel).
+    static std::size_t uploadedBytes();
 
 private:
     void upload();

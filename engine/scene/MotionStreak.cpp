@@ -55,6 +55,7 @@ void MotionStreak::update(float dt) {
 void MotionStreak::visit() {
     // The points are in the parent's space already: the node's own transform is not applied.
     if (!isVisible()) return;
+    Renderer::getInstance()->countVisibleNode();
     draw();
 }
 

@@ -250,6 +250,7 @@ void Node::cleanup() {
 void Node::visit() {
     if (!visible_) return;
     Renderer* renderer = Renderer::getInstance();
+    renderer->countVisibleNode();
     renderer->pushMatrix();
     renderer->multiplyAffine(nodeToParentTransform());
     sortAllChildren();

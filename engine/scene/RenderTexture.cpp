@@ -99,6 +99,7 @@ bool RenderTexture::saveToFile(const std::string& path) {
 void RenderTexture::visit() {
     if (!isVisible()) return;
     Renderer* renderer = Renderer::getInstance();
+    renderer->countVisibleNode();
     renderer->pushMatrix();
     renderer->multiplyMatrix(Mat4::fromAffine(nodeToParentTransform()));
     sprite_->visit();

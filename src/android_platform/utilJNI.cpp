@@ -6,6 +6,7 @@
 
 #include "engine/base/ExceptionGuard.h"
 #include "DeploymentSettings.h"
+#include "GameOverlayStats.h"
 #include "PokerSettings.h"
 #include "android_platform/JNINotifMessage.h"
 #include "android_platform/MFMiscUtils.h"
@@ -73,7 +74,9 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_JNIUtils_defaultsSetDebugKey(
                                                                                 jstring value) {
     engine::guardBoundary(__func__, [&] {
         if (!env || !key) return;
-        PokerSettings::sharedManager()->setDebugKey(toNative(env, key), toNative(env, value));
+        const std::string name = toNative(env, key);
+        PokerSettings::sharedManager()->setDebugKey(name, toNative(env, value));
+        if (name == GameOverlayStats::kDebugKey) GameOverlayStats::applyDebugKey();
     });
 }
 

@@ -392,6 +392,7 @@ void PokerClient::resendKeptActions(const pb_table_state& state) {
 void PokerClient::onQueueMessage(SessionMessage* message) {
     // A null entry stays in the batch, to be reported in its place.
     messageQueue_.emplace_back(message);
+    if (message) ++receivedMessages_;
 }
 
 void PokerClient::onError(int code) {

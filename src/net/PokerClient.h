@@ -56,6 +56,8 @@ public:
     void setLatencyCheckTimeout(double requested);
     double getLatencyCheckTimeout() const { return latencyCheckInterval_; }
     std::size_t getNumPendingRetryActions() const { return pendingActions_->count(); }
+    // Messages received from the game server since the process started.
+    std::uint64_t getReceivedMessageCount() const { return receivedMessages_; }
 
     // Every request of every kind takes its id from this one counter; the client's first is 1001.
     std::uint32_t nextMessageID();
@@ -127,6 +129,7 @@ private:
     double pingSentTime_ = 0.0;
     double latencySamples_[kLatencySampleCount] = {};
     double latencyCheckInterval_ = 5.0;
+    std::uint64_t receivedMessages_ = 0;
     bool congested_ = false;
     // The join waiting for its answer; 0 when none.
     std::uint32_t joinMessageId_ = 0;

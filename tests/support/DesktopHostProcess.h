@@ -35,11 +35,11 @@ struct HostSetting {
     std::vector<std::string> environment;
 };
 
-// jvmOptions go before the class path, hostArgs after the host's own --library and --assets.
-// The output is kept in outputFile as well.
-inline HostRun runDesktopHost(const std::vector<std::string>& jvmOptions, const std::vector<std::string>& hostArgs,
-                              const std::string& outputFile, std::chrono::seconds limit,
-                              const HostSetting& setting = HostSetting()) {
+// Starts the host with jvmOptions before the class path and hostArgs after the host's own
+// --library and --assets; standard output and error go to outputFile, standard input comes
+// from inputFd (/dev/null when it is -1). The process id, or -1 when it could not start.
+inline pid_t spawnDesktopHost(const std::vector<std::string>& jvmOptions, const std::vector<std::string>& hostArgs,
+                              const std::string& outputFile, const HostSetting& setting, int inputFd = -1) {
     // A fatal error report of the host's JVM goes to the build tree's test logs, as ./run puts
     // it into the data directory's, never into the directory the test was started from.
     std::error_code ignored;
@@ -72,29 +72,50 @@ inline HostRun runDesktopHost(const std::vector<std::string>& jvmOptions, const 
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (inputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
-    HostRun run;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        pid_t ended = 0;
-        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (ended == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        run.status = ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(outputFile);
+    return pid;
+}
+
+// Waits up to `limit` for the host to exit by itself (killed after that); its exit code, or
+// -1 when it was killed or ended by a signal.
+inline int waitForDesktopHost(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    return ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    run.output = text.str();
+    return text.str();
+}
+
+// jvmOptions go before the class path, hostArgs after the host's own --library and --assets.
+// The output is kept in outputFile as well.
+inline HostRun runDesktopHost(const std::vector<std::string>& jvmOptions, const std::vector<std::string>& hostArgs,
+                              const std::string& outputFile, std::chrono::seconds limit,
+                              const HostSetting& setting = HostSetting()) {
+    HostRun run;
+    const pid_t pid = spawnDesktopHost(jvmOptions, hostArgs, outputFile, setting);
+    if (pid > 0) run.status = waitForDesktopHost(pid, std::chrono::steady_clock::now() + limit);
+    run.output = readWholeFile(outputFile);
     return run;
 }
 

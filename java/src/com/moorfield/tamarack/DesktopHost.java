@@ -124,16 +124,23 @@ public final class DesktopHost {
         SignalForwarder.handle("USR2", () -> requestPause(false));
         SignalForwarder.handle("INT", this::requestStop);
         SignalForwarder.handle("TERM", this::requestStop);
-        ConsoleInput.setKeyHandler(line -> {
-            switch (line.trim().toLowerCase(java.util.Locale.ROOT)) {
-                case "p": requestPause(true); break;
-                case "r": requestPause(false); break;
-                case "q": requestStop(); break;
-                default: break;
-            }
-        });
+        if (options.console) {
+            ScriptConsole.start(this::hostKey);
+            return;
+        }
+        ConsoleInput.setKeyHandler(this::hostKey);
         MFLog.info("DesktopHost pid " + ProcessHandle.current().pid()
                 + ": SIGUSR1 or p pauses, SIGUSR2 or r resumes, q quits");
+    }
+
+    /** The host's own keys on standard input; anything else is ignored. */
+    private void hostKey(String line) {
+        switch (line.trim().toLowerCase(java.util.Locale.ROOT)) {
+            case "p": requestPause(true); break;
+            case "r": requestPause(false); break;
+            case "q": requestStop(); break;
+            default: break;
+        }
     }
 
     private void engineThread() {

@@ -26,6 +26,8 @@ final class HostOptions {
             "                          the demo's debug key autoplay is off unless --debug-key autoplay=... is given",
             "  --record FILE           record what reaches the core from outside to FILE",
             "  --replay FILE           play a recorded session back with no servers",
+            "  --console               run lines typed on standard input as Lua between frames;",
+            "                          \":p\", \":r\" and \":q\" pause, resume and quit",
             "  --help                  this text",
             "While running: SIGUSR1 or \"p\" on standard input pauses, SIGUSR2 or \"r\" resumes, \"q\" quits.");
 
@@ -48,6 +50,7 @@ final class HostOptions {
     Path screenshot;
     Path events;
     boolean window;
+    boolean console;
     boolean help;
     Path record;
     Path replay;
@@ -66,12 +69,16 @@ final class HostOptions {
                 case "--window":
                     options.window = true;
                     break;
+                case "--console":
+                    options.console = true;
+                    break;
                 default:
                     if (i + 1 >= args.length) throw new IllegalArgumentException(known(option) + " needs a value");
                     options.set(option, args[++i]);
             }
         }
         options.checkSessionOptions();
+        options.checkConsoleOptions();
         options.leaveThePlayToAPersonInAWindow();
         return options;
     }
@@ -92,6 +99,16 @@ final class HostOptions {
         if (webService != null) throw new IllegalArgumentException("--replay needs no web service");
         if (!debugKeys.isEmpty()) throw new IllegalArgumentException("--replay sets the recorded debug keys; --debug-key cannot be added");
         if (sizeGiven) throw new IllegalArgumentException("--replay draws at the recorded size; --size cannot be given");
+    }
+
+    /**
+     * What the console runs is not input a recording keeps: a replay could not take it, and a
+     * recording made with it would not play back alike.
+     */
+    private void checkConsoleOptions() {
+        if (!console) return;
+        if (replay != null) throw new IllegalArgumentException("--console is unavailable during a replay: a replay takes no input");
+        if (record != null) throw new IllegalArgumentException("--console cannot be recorded: --record and --console cannot be combined");
     }
 
     private static String known(String option) {
