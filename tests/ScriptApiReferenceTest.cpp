@@ -39,8 +39,7 @@ ClassTables classTablesOfTheRunningState() {
     const int globals = lua_gettop(state);
     lua_pushnil(state);
     while (lua_next(state, globals) != 0) {
-        if (lua_type(state, -2) == LUA_TSTRING && lua_istable(state, -1) &&
-            !registeredTypeName(state, -1).empty()) {
+        if (lua_type(state, -2) == LUA_TSTRING && lua_istable(state, -1) && !registeredTypeName(state, -1).empty()) {
             std::string base;
             if (lua_getmetatable(state, -1)) {
                 base = registeredTypeName(state, -1);
@@ -54,13 +53,29 @@ ClassTables classTablesOfTheRunningState() {
     return found;
 }
 
-// The class tables the generated annotations declare: "---@class Name: Base" then "Name = {}".
+std::filesystem::path generatedReference() {
+    return std::filesystem::path(TAMARACK_BINARY_DIR) / "script-api";
+}
+
+// The class tables the reference's index lists: "| [`Name`](#name) | [`Base`](#base) | ..." ("—" for none).
 ClassTables classTablesOfTheReference() {
+    const std::regex row(R"(^\| \[`([A-Za-z_]\w*)`\]\(#\w+\) \| (?:\[`([A-Za-z_]\w*)`\]\(#\w+\)|—) \|.*$)");
+    ClassTables listed;
+    std::ifstream file(generatedReference() / "script-api.md");
+    std::string line;
+    while (std::getline(file, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, row)) listed[match[1]] = match[2];
+    }
+    return listed;
+}
+
+// The global tables the annotations declare: "---@class Name: Base", then "Name = {}".
+ClassTables tablesOfTheAnnotations() {
     const std::regex classLine(R"(^---@class ([A-Za-z_]\w*)(?:: ([A-Za-z_]\w*))?$)");
     const std::regex tableLine(R"(^([A-Za-z_]\w*) = \{\}$)");
     ClassTables declared;
-    const std::filesystem::path dir = std::filesystem::path(TAMARACK_BINARY_DIR) / "script-api" / "lua-api";
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    for (const auto& entry : std::filesystem::directory_iterator(generatedReference() / "lua-api")) {
         std::ifstream file(entry.path());
         std::string line, pendingName, pendingBase;
         while (std::getline(file, line)) {
@@ -78,24 +93,32 @@ ClassTables classTablesOfTheReference() {
     return declared;
 }
 
+void expectSameClassTables(const ClassTables& running, const ClassTables& generated, const char* where) {
+    for (const auto& [name, base] : running) {
+        const auto listed = generated.find(name);
+        if (listed == generated.end()) {
+            ADD_FAILURE() << where << " misses the class table " << name;
+        } else {
+            EXPECT_EQ(listed->second, base) << "base of " << name << " in " << where;
+        }
+    }
+    for (const auto& [name, base] : generated) {
+        EXPECT_TRUE(running.count(name)) << where << " lists " << name << ", which the app does not register";
+    }
+}
+
 TEST(ScriptApiReferenceTest, ListsEveryClassTableTheAppRegistersWithItsBase) {
     LuaBridge::initializeLua();
     const int height = lua_gettop(luaState());
     const ClassTables running = classTablesOfTheRunningState();
     EXPECT_EQ(lua_gettop(luaState()), height);
-    const ClassTables reference = classTablesOfTheReference();
     ASSERT_TRUE(running.count("LuaBridge")) << "the walk found the script API's table";
     EXPECT_EQ(running.at("LuaBridge"), "Ref");
-    for (const auto& [name, base] : running) {
-        const auto listed = reference.find(name);
-        EXPECT_NE(listed, reference.end()) << "the reference misses the class table " << name;
-        if (listed != reference.end()) {
-            EXPECT_EQ(listed->second, base) << "base of " << name;
-        }
-    }
-    for (const auto& [name, base] : reference) {
-        EXPECT_TRUE(running.count(name)) << "the reference lists " << name << ", which the app does not register";
-    }
+    expectSameClassTables(running, classTablesOfTheReference(), "script-api.md");
+    // The annotations also declare lua-cjson's global table, which is no class table.
+    ClassTables annotated = tablesOfTheAnnotations();
+    EXPECT_EQ(annotated.erase("cjson"), 1u);
+    expectSameClassTables(running, annotated, "lua-api");
 }
 
 }  // namespace
