@@ -52,7 +52,8 @@ ScriptReloader::Result ScriptReloader::reload(const std::string& path) {
     stack_->pushString(path);
     if (stack_->executeFunction(2) != 0) return Result::Failed;
     if (!lua_toboolean(state, -1)) return Result::Skipped;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                               started);
     log(LogSeverity::Info, "Reloaded %s in %lld ms", path.c_str(), static_cast<long long>(elapsed.count()));
     return Result::Reloaded;
 }

@@ -42,8 +42,8 @@ public:
     void onTouchEnded(Touch* touch) override;
 
     struct Cause {
-        std::string message;   // the first line
-        std::string place;     // "lua/screens/table.lua line 12", or empty
+        std::string message;  // the first line
+        std::string place;    // "lua/screens/table.lua line 12", or empty
         std::vector<std::string> traceback;
         int count = 1;
     };

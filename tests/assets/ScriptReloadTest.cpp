@@ -131,7 +131,8 @@ TEST_F(ScriptReloadTest, AVersionThatFailsLeavesTheRunningOneAsItWas) {
     } cases[] = {
         {"does not compile", "local M = {}\nM.x = = 1\nreturn M", "session_flow.lua:2:"},
         {"fails while it runs, after adding a listener",
-         "App.addListener(function() heard[#heard + 1] = 'broken' end)\nerror('half done')", "session_flow.lua:2: half done"},
+         "App.addListener(function() heard[#heard + 1] = 'broken' end)\nerror('half done')",
+         "session_flow.lua:2: half done"},
         {"fails to take the state over",
          "local M = {}\nApp.addListener(function() heard[#heard + 1] = 'broken' end)\n"
          "function M.reload(old) error('cannot take ' .. old.count) end\nreturn M",

@@ -31,11 +31,11 @@ TEST(ScriptReloaderTest, ModuleNamesOfPaths) {
 TEST(ScriptReloaderTest, ReportsTheHooksAnswer) {
     engine::LuaStack stack({});
     ASSERT_EQ(stack.executeString(std::string("calls = {} "
-                                  "function hook(name, path) "
-                                  "  calls[#calls + 1] = name .. ' ' .. path "
-                                  "  if name == 'lua.broken' then error('cannot take it') end "
-                                  "  return name ~= 'lua.skipped' "
-                                  "end"),
+                                              "function hook(name, path) "
+                                              "  calls[#calls + 1] = name .. ' ' .. path "
+                                              "  if name == 'lua.broken' then error('cannot take it') end "
+                                              "  return name ~= 'lua.skipped' "
+                                              "end"),
                                   "=hooks"),
               0);
     const struct {

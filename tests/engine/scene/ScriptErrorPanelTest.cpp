@@ -29,7 +29,8 @@ TEST(ScriptErrorPanelTest, ParsesTheMessageThePlaceAndTheTracebacksFirstLines) {
         const char* place;
         std::size_t tracebackLines;
     } cases[] = {
-        {kRuntimeError, "init.lua: listener failed on POKER_MESSAGE: /a/lua/screens/table.lua:40: attempt to index a nil value",
+        {kRuntimeError,
+         "init.lua: listener failed on POKER_MESSAGE: /a/lua/screens/table.lua:40: attempt to index a nil value",
          "/a/lua/screens/table.lua line 40", ScriptErrorPanel::kTracebackLines},
         {"error loading module 'lua.x': /a/lua/x.lua:2: '=' expected near 'x' (lua/x.lua not reloaded: the running "
          "version stays)",
@@ -37,7 +38,8 @@ TEST(ScriptErrorPanelTest, ParsesTheMessageThePlaceAndTheTracebacksFirstLines) {
          "version stays)",
          "/a/lua/x.lua line 2", 0},
         // Where the message names no place, the traceback's first line with one does.
-        {"boom\nstack traceback:\n\t[C]: in function 'error'\n\tgame.lua:7: in main chunk", "boom", "game.lua line 7", 2},
+        {"boom\nstack traceback:\n\t[C]: in function 'error'\n\tgame.lua:7: in main chunk", "boom", "game.lua line 7",
+         2},
         {"function refid '7' does not reference a Lua function", "function refid '7' does not reference a Lua function",
          "", 0},
     };
