@@ -76,6 +76,10 @@ bool ScriptWorkbench::takeBackKey() {
     return panel_ && panel_->dismiss();
 }
 
+bool ScriptWorkbench::isShowingAnError() const {
+    return panel_ && panel_->isShowing();
+}
+
 void ScriptWorkbench::update(float) {
     // Reloading first: its errors are on the panel in the same frame.
     if (debugKeyOn(kWatchKey)) {

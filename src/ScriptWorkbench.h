@@ -31,6 +31,7 @@ public:
 
     // The back key while the error panel shows dismisses it, and goes no further.
     bool takeBackKey();
+    bool isShowingAnError() const;
 
     // One frame's work, scheduled by start(); public for the tests, which step frames themselves.
     void update(float dt);

@@ -55,12 +55,14 @@ void writeFile(const fs::path& path, const std::string& text) {
 }
 
 // Waits until the log has `pattern` after `from`; answers the position after the match, or npos.
-std::size_t waitForLog(const std::string& file, const std::regex& pattern, std::size_t from, std::string* match = nullptr) {
+std::size_t waitForLog(const std::string& file, const std::regex& pattern, std::size_t from,
+                       std::string* match = nullptr) {
     const auto deadline = std::chrono::steady_clock::now() + kStepLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string log = readFile(file);
         std::smatch found;
-        if (from <= log.size() && std::regex_search(log.cbegin() + static_cast<std::ptrdiff_t>(from), log.cend(), found, pattern)) {
+        if (from <= log.size() &&
+            std::regex_search(log.cbegin() + static_cast<std::ptrdiff_t>(from), log.cend(), found, pattern)) {
             if (match) *match = found.size() > 1 ? found[1].str() : found[0].str();
             return from + static_cast<std::size_t>(found.position(0) + found.length(0));
         }
@@ -107,8 +109,8 @@ engine::Image load(const std::string& file) {
 
 int connectionsOpened(const std::string& serverLog) {
     const std::regex opened("game: connection [0-9]+ opened");
-    return static_cast<int>(std::distance(std::sregex_iterator(serverLog.begin(), serverLog.end(), opened),
-                                          std::sregex_iterator()));
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(serverLog.begin(), serverLog.end(), opened), std::sregex_iterator()));
 }
 
 TEST(ScriptReloadE2eTest, AChangedScreenModuleShowsAtOnceAndABrokenOneShowsItsErrorOverTheGame) {
@@ -186,7 +188,8 @@ TEST(ScriptReloadE2eTest, AChangedScreenModuleShowsAtOnceAndABrokenOneShowsItsEr
               std::string::npos)
         << error;
     EXPECT_NE(error.find("(lua/lobby_flow.lua not reloaded: the running version stays)"), std::string::npos) << error;
-    EXPECT_EQ(connectionsOpened(servers.log()), connectionsBefore) << "the table kept its connection: " << servers.log();
+    EXPECT_EQ(connectionsOpened(servers.log()), connectionsBefore)
+        << "the table kept its connection: " << servers.log();
 
     host.join();
     EXPECT_EQ(run.status, 0) << run.output;

@@ -6,6 +6,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
+#include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
 
@@ -80,9 +81,11 @@ TEST(ScriptErrorPanelTest, OneCauseRepeatingShowsOnceWithItsCount) {
     engine::AutoreleasePool::shared().drain();
 }
 
-// Without a view the window is 0 high: the panel's 190 points sit just below y = -10.
+// The panel hangs 10 points below the window's top edge, 190 high: in view coordinates (origin
+// at the top) from y = 10 to y = 200, whatever the window's height.
 TEST(ScriptErrorPanelTest, ATapOnThePanelDismissesItAndReachesNothingBelow) {
-    engine::RefPtr<ScriptErrorPanel> panel = ScriptErrorPanel::create(600, 190, 0);
+    const float windowHeight = engine::Director::getInstance()->getWinSize().height;
+    engine::RefPtr<ScriptErrorPanel> panel = ScriptErrorPanel::create(600, 190, windowHeight);
     engine::TouchDispatcher* touches = engine::TouchDispatcher::getInstance();
     ASSERT_NE(touches->findHandler(panel.get()), nullptr);
     EXPECT_EQ(touches->findHandler(panel.get())->getPriority(), ScriptErrorPanel::kTouchPriority);
