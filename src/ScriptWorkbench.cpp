@@ -18,7 +18,7 @@ namespace {
 
 const char kErrorMark[] = "[LUA ERROR] ";
 const char kScriptsDirectory[] = "lua";
-constexpr float kPanelHeight = 190.0f;
+constexpr float kPanelHeight = 250.0f;  // ten lines of text
 constexpr float kPanelSideMargin = 14.0f;
 // Above anything the scripts put on the notification node.
 constexpr int kPanelZ = 100000;
