@@ -10,6 +10,7 @@
 #include "LuaBridge.h"
 #include "LuaBridgeServices.h"
 #include "PokerSettings.h"
+#include "ScriptWorkbench.h"
 #include "SplashScene.h"
 #include "android_platform/CrashHandler.h"
 #include "android_platform/FacebookCalls.h"
@@ -219,6 +220,7 @@ void AppDelegate::registerObservers() {
 void AppDelegate::handleSplashLoaded(MFNotification*) {
     initializeLua();
     LuaBridge::sharedManager()->startLua();
+    ScriptWorkbench::shared()->start();
     nativeDidFinishLaunching();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "LuaBridgeServices.h"
+#include "ScriptWorkbench.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/String.h"
 #include "engine/lua/LuaEngine.h"
@@ -298,6 +299,8 @@ void LuaBridge::handleSceneNavigation(MFNotification* notification) {
 }
 
 void LuaBridge::handleKeycodeBackPressed(MFNotification*) {
+    // A key that dismissed the script error panel was meant for the panel, not the game.
+    if (ScriptWorkbench::shared()->takeBackKey()) return;
     sendCommandOf(notification_selector(LuaBridge::handleKeycodeBackPressed), nullptr);
 }
 

@@ -30,13 +30,44 @@ App.constants = App.constants or {
 
 -- fn(command, data) is called for every command, in the order the listeners were added;
 -- data is the decoded payload, or nil when the command had none.
+-- The module whose top level is running: its listeners go with it when it is loaded again.
+local loadingOwner = nil
+local listenerOwners = setmetatable({}, { __mode = "k" })
+
 function App.addListener(fn)
     if type(fn) ~= "function" then
         log.error("App.addListener expects a function, got " .. type(fn))
         return false
     end
     App.listeners[#App.listeners + 1] = fn
+    listenerOwners[fn] = loadingOwner
     return true
+end
+
+local function removeListenersOf(owner)
+    for i = #App.listeners, 1, -1 do
+        if listenerOwners[App.listeners[i]] == owner then table.remove(App.listeners, i) end
+    end
+end
+
+local function handListenersOver(from, to)
+    for _, fn in ipairs(App.listeners) do
+        if listenerOwners[fn] == from then listenerOwners[fn] = to end
+    end
+end
+
+-- A module loaded by another one's require owns its own listeners, not the requiring module.
+-- Lua's own require is kept once, so a second start of this file does not wrap it twice.
+package.plainRequire = package.plainRequire or require
+local plainRequire = package.plainRequire
+function require(moduleName)
+    local loaded = package.loaded[moduleName]
+    if loaded then return loaded end
+    local outer = loadingOwner
+    loadingOwner = moduleName
+    local result = plainRequire(moduleName)
+    loadingOwner = outer
+    return result
 end
 
 function App.removeListener(fn)
@@ -56,7 +87,7 @@ local function notifyListeners(command, data)
     for _, fn in ipairs(listeners) do
         local ok, err = protected(fn, command, data)
         if not ok then
-            log.error("init.lua: listener failed on " .. command .. ": " .. tostring(err))
+            log.error("[LUA ERROR] init.lua: listener failed on " .. command .. ": " .. tostring(err))
         end
     end
 end
@@ -136,7 +167,7 @@ end
 -- The native core's one way into the scripts: a command that fails is logged with its stack.
 function App.handleCommand(text)
     local ok, err = protected(handleCommand, text)
-    if not ok then log.error("init.lua: command failed: " .. tostring(err)) end
+    if not ok then log.error("[LUA ERROR] init.lua: command failed: " .. tostring(err)) end
 end
 
 function getConstantValue(key)
@@ -148,30 +179,100 @@ end
 LuaBridge:registerBridgeMessageHandler(App.handleCommand)
 log.info("lua/init.lua: command handler registered")
 
+-- The module's chunk through the module searchers; nil and why when it is missing or does
+-- not compile (the text then names the file and line).
+local function findChunk(moduleName)
+    for _, loader in ipairs(package.loaders) do
+        local found, chunk = pcall(loader, moduleName)
+        if not found then return nil, tostring(chunk), true end
+        if type(chunk) == "function" then return chunk end
+    end
+    return nil, moduleName .. " is not present", false
+end
+
+-- Runs a module's chunk with its listeners owned by `owner`.
+local function runChunk(chunk, moduleName, owner)
+    local outer = loadingOwner
+    loadingOwner = owner
+    local ok, result = protected(chunk, moduleName)
+    loadingOwner = outer
+    return ok, result
+end
+
 -- Loads one optional script file through the engine's file lookup and the module searchers.
 -- A missing file is noted and skipped; one that fails to compile or run is logged, and the
 -- rest of the start-up goes on.
 local function loadOptional(moduleName)
     if package.loaded[moduleName] then return true end
-    for _, loader in ipairs(package.loaders) do
-        local found, chunk = pcall(loader, moduleName)
-        if not found then
-            log.error("init.lua: " .. moduleName .. " does not compile: " .. tostring(chunk))
-            return false
+    local chunk, why, broken = findChunk(moduleName)
+    if not chunk then
+        if broken then
+            log.error("[LUA ERROR] init.lua: " .. moduleName .. " does not compile: " .. why)
+        else
+            log.debug("init.lua: " .. why)
         end
-        if type(chunk) == "function" then
-            local ok, result = protected(chunk, moduleName)
-            if not ok then
-                log.error("init.lua: " .. moduleName .. " failed: " .. tostring(result))
-                return false
-            end
-            package.loaded[moduleName] = result == nil and true or result
-            log.info("init.lua: loaded " .. moduleName)
-            return true
-        end
+        return false
     end
-    log.debug("init.lua: " .. moduleName .. " is not present")
-    return false
+    local ok, result = runChunk(chunk, moduleName, moduleName)
+    if not ok then
+        log.error("[LUA ERROR] init.lua: " .. moduleName .. " failed: " .. tostring(result))
+        return false
+    end
+    package.loaded[moduleName] = result == nil and true or result
+    log.info("init.lua: loaded " .. moduleName)
+    return true
+end
+
+-- Reloading a changed module while the app runs (the native core calls this when the debug
+-- key "watch" is on). The protocol, for a module that returns a table:
+--   * its file runs again as a whole; the listeners it adds replace those of its old version;
+--   * if the new table has `reload(old)`, that is called with the running version's table
+--     before the new one takes over: it takes what it keeps (its state) from `old`, and lets go
+--     of, or builds again, what the old one drew;
+--   * the old table then forwards to the new one, so a module that holds it from require sees
+--     the new version.
+-- A file that does not compile, fails to run, or whose reload fails changes nothing: the old
+-- version, with its listeners, stays, and the error is raised for the native side to report.
+local function forwardTo(old, new)
+    if type(old) ~= "table" or type(new) ~= "table" or old == new or getmetatable(old) ~= nil then return end
+    for key in pairs(old) do old[key] = nil end
+    setmetatable(old, { __index = new, __newindex = new })
+end
+
+-- The error's first line (where it was raised) with a note of what was kept, then its traceback.
+local function notReloaded(err, path)
+    local first, rest = tostring(err):match("^([^\n]*)(.*)$")
+    return first .. " (" .. path .. " not reloaded: the running version stays)" .. rest
+end
+
+function reloadScriptModule(moduleName, path)
+    if moduleName == "lua.init" then
+        log.info("init.lua: lua/init.lua changed; it runs once, at start: restart the app to load it")
+        return false
+    end
+    local old = package.loaded[moduleName]
+    if old == nil then
+        log.info("init.lua: " .. path .. " changed; no module loaded it, so nothing is reloaded")
+        return false
+    end
+    local chunk, why = findChunk(moduleName)
+    if not chunk then error(notReloaded(why, path), 0) end
+    local newOwner = {}
+    local ok, new = runChunk(chunk, moduleName, newOwner)
+    if ok and type(new) == "table" and type(new.reload) == "function" then
+        local reloaded, err = protected(new.reload, old)
+        if not reloaded then ok, new = false, err end
+    end
+    if not ok then
+        removeListenersOf(newOwner)
+        error(notReloaded(new, path), 0)
+    end
+    removeListenersOf(moduleName)
+    handListenersOver(newOwner, moduleName)
+    if new == nil then new = true end
+    forwardTo(old, new)
+    package.loaded[moduleName] = new
+    return true
 end
 
 App.loadOptional = loadOptional

@@ -92,8 +92,22 @@ App.addListener(function(command, data)
     end
 end)
 
+-- Loaded again while the app runs (lua/init.lua): the new version keeps the flow's state and
+-- puts its own button where the old one was.
+local function reload(old)
+    local before = old.flow
+    if type(before) ~= "table" then return end
+    Flow.tables, Flow.stake, Flow.request = before.tables, before.stake, before.request
+    if before.button ~= nil then
+        before.button:removeFromParentAndCleanup(true)
+        addLobbyButton()
+    end
+end
+
 return {
     showLobby = showLobby,
     isLobbyShown = Lobby.isShown,
     closeLobby = Lobby.hide,
+    flow = Flow,
+    reload = reload,
 }

@@ -10,6 +10,7 @@
 #include "engine/base/ExceptionGuard.h"
 #include "AppDelegate.h"
 #include "DeploymentSettings.h"
+#include "ScriptWorkbench.h"
 #include "android_platform/AndroidLog.h"
 #include "android_platform/DesktopSurface.h"
 #include "android_platform/JavaCall.h"
@@ -195,7 +196,9 @@ JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeTouche
 JNIEXPORT void JNICALL Java_com_moorfield_tamarack_TamarackRenderer_nativeKeyDown(JNIEnv*, jclass, jint keyCode) {
     engine::guardBoundary(__func__, [&] {
         auto* keypad = engine::KeypadDispatcher::getInstance();
-        if (keyCode == kKeyCodeBack) keypad->dispatchKeypadMessage(engine::KeypadDispatcher::Key::Back);
+        // While the script error panel shows, the back key is the panel's (the bridge dismisses it).
+        const bool forThePanel = ScriptWorkbench::shared()->isShowingAnError();
+        if (keyCode == kKeyCodeBack && !forThePanel) keypad->dispatchKeypadMessage(engine::KeypadDispatcher::Key::Back);
         if (keyCode == kKeyCodeMenu) keypad->dispatchKeypadMessage(engine::KeypadDispatcher::Key::Menu);
     });
 }

@@ -364,6 +364,8 @@ void MFAnnouncementManager::onNextBannerDue(float) {
 
 void MFAnnouncementManager::visit() {
     if (announcementTemplate_) announcementTemplate_->visit();
+    // What else sits on the notification node (the script error panel) is drawn over the banner.
+    for (const engine::RefPtr<engine::Node>& child : children()) child->visit();
 }
 
 bool MFAnnouncementManager::touchIsOnBanner(engine::Touch* touch) const {

@@ -15,13 +15,15 @@ constexpr std::size_t kFormatLimit = 2047;
 constexpr std::size_t kLineLimit = 8191;
 
 std::atomic<const MFLogOutput*> gLogOutput{nullptr};
+std::atomic<MFLogTap> gLogTap{nullptr};
 
 void writeLine(int level, const char* text) {
     if (const MFLogOutput* output = gLogOutput.load(std::memory_order_acquire)) {
         output->write(level, text);
-        return;
+    } else {
+        std::fprintf(stderr, "%s\n", text);
     }
-    std::fprintf(stderr, "%s\n", text);
+    if (MFLogTap tap = gLogTap.load(std::memory_order_acquire)) tap(level, text);
 }
 
 const char* fileNameOf(const char* path) {
@@ -106,4 +108,8 @@ void MFInstallEngineLogSink() {
                                                                      : kLogInfo;
         MFLog(level, "", 0, "%s", text.c_str());
     });
+}
+
+void MFSetLogTap(MFLogTap tap) {
+    gLogTap.store(tap, std::memory_order_release);
 }

@@ -28,3 +28,8 @@ struct MFLogOutput {
     void (*setLevel)(int level);
 };
 void MFSetLogOutput(const MFLogOutput* output);
+
+// A second, optional reader of every finished line (level and text), called after the output on
+// the logging thread; null removes it. For the developer's tools that watch the log.
+using MFLogTap = void (*)(int level, const char* text);
+void MFSetLogTap(MFLogTap tap);

@@ -81,6 +81,7 @@ TEST_F(DemoGlobalsTest, StartUpAddsOnlyAppAndTheConstantLookup) {
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(log.find("init.lua: loaded lua.screens.table"), std::string::npos) << log;
     ASSERT_EQ(log.find("E/tamarack: init.lua"), std::string::npos) << log;
+    ASSERT_EQ(log.find("[LUA ERROR]"), std::string::npos) << log;
 
     std::set<std::string> added;
     for (const std::string& name : globalNames()) {
@@ -88,6 +89,8 @@ TEST_F(DemoGlobalsTest, StartUpAddsOnlyAppAndTheConstantLookup) {
     }
     added.erase("App");
     added.erase("getConstantValue");
+    // The native core calls it when a watched file changes.
+    added.erase("reloadScriptModule");
     std::string names;
     for (const std::string& name : added) names += name + " ";
     EXPECT_TRUE(added.empty()) << "globals the demo set: " << names;

@@ -17,7 +17,11 @@ inline void unloadDemoScripts() {
     lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
     engine::LuaStackGuard guard(L);
     LuaBridge::registerBridgeMessageHandler(0);
-    ASSERT_EQ(luaL_dostring(L, "App, getConstantValue = nil, nil"), 0);
+    ASSERT_EQ(
+        luaL_dostring(L,
+                      "App, getConstantValue, reloadScriptModule = nil, nil, nil "
+                      "if package.plainRequire then require, package.plainRequire = package.plainRequire, nil end"),
+        0);
     // Every module of the demo, whichever init.lua loaded: one left loaded would not run again,
     // and its listeners would be missing from the next start.
     ASSERT_EQ(luaL_dostring(L,

@@ -563,6 +563,19 @@ function Screen.onServerMessage(name, message)
     if Screen.root then redraw() end
 end
 
+-- Loaded again while the app runs (lua/init.lua): the new version keeps the running one's
+-- model and log, and draws the table afresh in place of the old drawing.
+function Screen.reload(old)
+    Screen.model, Screen.seen, Screen.awaitingJoin = old.model, old.seen, old.awaitingJoin
+    if old.root == nil then return end
+    local wasShown = old.shown
+    old.root:removeFromParentAndCleanup(true)
+    build(FirstScreen.scene)
+    Screen.shown = wasShown
+    Screen.root:setVisible(wasShown == true)
+    redraw()
+end
+
 local HIDING_COMMANDS = { table_left = true, GO_LANDING = true, LANDING_NEED_LOGIN = true }
 
 App.addListener(function(command, data)

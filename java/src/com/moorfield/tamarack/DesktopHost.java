@@ -52,6 +52,7 @@ public final class DesktopHost {
         if (options.replay != null) {
             try {
                 script = SessionReplayer.prepare(options);
+                options.refuseReloadingInAReplay();
             } catch (RecordingFormat.RecordingException | IOException e) {
                 System.err.println("DesktopHost: cannot replay " + e.getMessage());
                 System.exit(2);

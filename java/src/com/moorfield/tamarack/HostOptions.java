@@ -24,6 +24,8 @@ final class HostOptions {
             "  --events FILE           replay touches and keys stamped with frame numbers",
             "  --window                open a real window when a display exists, for a person to play in:",
             "                          the demo's debug key autoplay is off unless --debug-key autoplay=... is given",
+            "  --watch                 load a changed script under the assets' lua/ again while the app runs,",
+            "                          and draw script errors over the game (debug keys watch and script_errors)",
             "  --record FILE           record what reaches the core from outside to FILE",
             "  --replay FILE           play a recorded session back with no servers",
             "  --console               run lines typed on standard input as Lua between frames;",
@@ -32,6 +34,8 @@ final class HostOptions {
             "While running: SIGUSR1 or \"p\" on standard input pauses, SIGUSR2 or \"r\" resumes, \"q\" quits.");
 
     static final String AUTOPLAY_KEY = "autoplay";
+    static final String WATCH_KEY = "watch";
+    static final String SCRIPT_ERRORS_KEY = "script_errors";
 
     Path library;
     Path assets = Paths.get("assets");
@@ -51,6 +55,7 @@ final class HostOptions {
     Path events;
     boolean window;
     boolean console;
+    boolean watch;
     boolean help;
     Path record;
     Path replay;
@@ -72,6 +77,9 @@ final class HostOptions {
                 case "--console":
                     options.console = true;
                     break;
+                case "--watch":
+                    options.watch = true;
+                    break;
                 default:
                     if (i + 1 >= args.length) throw new IllegalArgumentException(known(option) + " needs a value");
                     options.set(option, args[++i]);
@@ -80,7 +88,27 @@ final class HostOptions {
         options.checkSessionOptions();
         options.checkConsoleOptions();
         options.leaveThePlayToAPersonInAWindow();
+        options.turnOnTheScriptAuthorsTools();
         return options;
+    }
+
+    /**
+     * A script author who watches the files, or plays in a window, sees script errors on the
+     * screen unless the keys say otherwise.
+     */
+    private void turnOnTheScriptAuthorsTools() {
+        if (replay != null) return;
+        if (watch) debugKeys.putIfAbsent(WATCH_KEY, "on");
+        if (watch || window) debugKeys.putIfAbsent(SCRIPT_ERRORS_KEY, "on");
+    }
+
+    /** A replay runs the scripts it recorded: files changed on disk are never loaded into it. */
+    void refuseReloadingInAReplay() {
+        if (replay == null) return;
+        if ("on".equals(debugKeys.get(WATCH_KEY))) {
+            System.out.println("DesktopHost: a replay runs the recorded scripts; reloading them is off");
+        }
+        debugKeys.put(WATCH_KEY, "off");
     }
 
     /**
@@ -95,6 +123,7 @@ final class HostOptions {
     private void checkSessionOptions() {
         if (replay == null) return;
         if (record != null) throw new IllegalArgumentException("--record and --replay cannot be combined");
+        if (watch) throw new IllegalArgumentException("--replay plays the recorded scripts; --watch cannot be added");
         if (events != null) throw new IllegalArgumentException("--replay plays the recorded events; --events cannot be added");
         if (webService != null) throw new IllegalArgumentException("--replay needs no web service");
         if (!debugKeys.isEmpty()) throw new IllegalArgumentException("--replay sets the recorded debug keys; --debug-key cannot be added");

@@ -48,6 +48,30 @@ public final class DesktopHostTest {
         }
     }
 
+    public static void testWatchTurnsOnTheScriptAuthorsToolsButNeverInAReplay() {
+        HostOptions plain = HostOptions.parse(new String[0]);
+        Check.equal(null, plain.debugKeys.get("watch"), "a normal run does not reload");
+        Check.equal(null, plain.debugKeys.get("script_errors"), "a normal run shows no error panel");
+        HostOptions watching = HostOptions.parse(new String[] {"--watch"});
+        Check.equal("on", watching.debugKeys.get("watch"), "--watch reloads");
+        Check.equal("on", watching.debugKeys.get("script_errors"), "--watch shows script errors");
+        HostOptions window = HostOptions.parse(new String[] {"--window", "--debug-key", "script_errors=off"});
+        Check.equal("off", window.debugKeys.get("script_errors"), "the caller's key stands");
+        Check.equal("on", HostOptions.parse(new String[] {"--window"}).debugKeys.get("script_errors"),
+            "a window shows script errors");
+
+        try {
+            HostOptions.parse(new String[] {"--replay", "session.rec", "--watch"});
+            throw new AssertionError("--watch accepted with --replay");
+        } catch (IllegalArgumentException expected) {
+            Check.isTrue(expected.getMessage().contains("--watch"), "the message names --watch");
+        }
+        HostOptions replay = HostOptions.parse(new String[] {"--replay", "session.rec"});
+        replay.debugKeys.put("watch", "on");  // as a recording made with --watch gives it
+        replay.refuseReloadingInAReplay();
+        Check.equal("off", replay.debugKeys.get("watch"), "a replay runs the recorded scripts");
+    }
+
     public static void testEventScriptOrdersByFrameAndNamesBadLines() {
         EventScript script = EventScript.parse(String.join("\n",
                 "# taps", "3 touch_began 0 10 20.5", "3 touch_ended 0 10 20.5", "", "1 pause", "2 resume",
