@@ -11,6 +11,7 @@
 #include "engine/lua/LuaStackGuard.h"
 #include "engine/platform/FileUtils.h"
 #include "support/DemoScripts.h"
+#include "support/LuaProbe.h"
 
 namespace {
 
@@ -54,14 +55,7 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
-    static std::string evaluate(const std::string& expression) {
-        engine::LuaStackGuard guard(luaState());
-        const std::string code = "result__ = tostring(" + expression + ")";
-        EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
-        lua_getglobal(luaState(), "result__");
-        const char* text = lua_tostring(luaState(), -1);
-        return text ? text : "<nil>";
-    }
+    static std::string evaluate(const std::string& expression) { return luaprobe::valueOf(expression); }
 
     std::string root;
     int height = 0;

@@ -16,6 +16,7 @@
 #include "engine/lua/ScriptReloader.h"
 #include "engine/platform/FileUtils.h"
 #include "support/DemoScripts.h"
+#include "support/LuaProbe.h"
 
 namespace {
 
@@ -75,14 +76,7 @@ protected:
         testing::internal::GetCapturedStderr();
     }
 
-    static std::string evaluate(const std::string& expression) {
-        engine::LuaStackGuard guard(luaState());
-        const std::string code = "result__ = tostring(" + expression + ")";
-        EXPECT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
-        lua_getglobal(luaState(), "result__");
-        const char* text = lua_tostring(luaState(), -1);
-        return text ? text : "<nil>";
-    }
+    static std::string evaluate(const std::string& expression) { return luaprobe::valueOf(expression); }
 
     // A version of the module: its listener notes `name` and the count it keeps.
     static std::string version(const std::string& name, bool handsStateOver) {
