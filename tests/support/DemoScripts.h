@@ -43,6 +43,6 @@ inline void copyDemoAssets(const std::filesystem::path& root, std::initializer_l
         std::filesystem::create_directories((root / file).parent_path());
         std::filesystem::copy_file(assets / file, root / file, std::filesystem::copy_options::overwrite_existing);
     };
-    for (const char* file : {"lua/log.lua", "lua/bits.lua", "generated/protocol.lua"}) copy(file);
+    for (const char* file : {"lua/log.lua", "lua/bits.lua", "lua/stage.lua", "generated/protocol.lua"}) copy(file);
     for (const char* file : files) copy(file);
 }

@@ -9,7 +9,7 @@ local BetSlider = require("lua.widgets.bet_slider")
 local nineSliceButton = require("lua.widgets.nine_slice_button")
 local Cover = require("lua.screen_cover")
 local TurnActions = require("lua.turn_actions")
-local FirstScreen = require("lua.first_screen")
+local stage = require("lua.stage")
 local Model = require("lua.table_model")
 local Bits = require("lua.bits")
 local protocol = require("generated.protocol")
@@ -112,13 +112,8 @@ local function refreshAggressiveLabel()
     if button.action then button.label:setString(aggressiveLabel(button.action, Bar.slider)) end
 end
 
-local function scene()
-    if FirstScreen.scene then return FirstScreen.scene end
-    return Director:getInstance():getRunningScene()
-end
-
 local function build()
-    local parent = scene()
+    local parent = stage()
     if parent == nil then return false end
     local root = Node:create()
     local menu = Menu:create()

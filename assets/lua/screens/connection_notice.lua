@@ -3,7 +3,7 @@
 -- replaces the text and the button's action.
 
 local nineSliceButton = require("lua.widgets.nine_slice_button")
-local FirstScreen = require("lua.first_screen")
+local stage = require("lua.stage")
 
 local FONT = "Arial"
 local PANEL_SIZE = Size(560, 190)
@@ -25,13 +25,8 @@ local function label(text, size, y)
     return made
 end
 
-local function scene()
-    if FirstScreen.scene then return FirstScreen.scene end
-    return Director:getInstance():getRunningScene()
-end
-
 local function build()
-    local parent = scene()
+    local parent = stage()
     if parent == nil then return false end
     local win = Director:getInstance():getWinSize()
     local root = LayerColor:create(PANEL_COLOUR, PANEL_SIZE.width, PANEL_SIZE.height)
