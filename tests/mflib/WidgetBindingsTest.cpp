@@ -56,6 +56,23 @@ protected:
     }
 
     int height_ = 0;
+
+    // A drag over the menu layer's item at 240,160: the script hears `events` either way, and the
+    // item is activated unless the script's answer to "moved" cancels it.
+    void expectDragOverTheItem(const char* events) {
+        const struct {
+            bool cancelOnMove;
+            const char* activated;
+        } cases[] = {{false, "1"}, {true, "0"}};
+        for (const auto& c : cases) {
+            run(std::string("events = {}; activated = 0; cancelOnMove = ") + (c.cancelOnMove ? "true" : "false"));
+            press(240, 160);
+            moveTo(245, 161);
+            lift(246, 162);
+            EXPECT_EQ(text("table.concat(events, ',')"), events);
+            EXPECT_EQ(text("activated"), c.activated) << "cancel on move: " << c.cancelOnMove;
+        }
+    }
 };
 
 TEST_F(WidgetBindingsTest, AddPageTriesTheOneArgumentFormFirst) {
@@ -195,18 +212,7 @@ TEST_F(WidgetBindingsTest, AMenuLayerForwardsRawTouchesToItsScript) {
                   " m:addChild(item); m:setTouchPriority(-150); scene:addChild(m)"),
               "ok");
     EXPECT_EQ(text("m:getTouchPriority()"), "-150");
-    const struct {
-        bool cancelOnMove;
-        const char* activated;
-    } cases[] = {{false, "1"}, {true, "0"}};
-    for (const auto& c : cases) {
-        run(std::string("events = {}; activated = 0; cancelOnMove = ") + (c.cancelOnMove ? "true" : "false"));
-        press(240, 160);
-        moveTo(245, 161);
-        lift(246, 162);
-        EXPECT_EQ(text("table.concat(events, ',')"), "began 240 160,moved 245 161,ended 246 162");
-        EXPECT_EQ(text("activated"), c.activated) << "cancel on move: " << c.cancelOnMove;
-    }
+    expectDragOverTheItem("began 240 160,moved 245 161,ended 246 162");
     run("events = {}");
     press(20, 20);  // on no item: the script still hears it to the end
     cancel(20, 20);
@@ -231,18 +237,7 @@ TEST_F(WidgetBindingsTest, AMultiTouchMenuLayerHearsTheTouchAsATableOfPositionAn
                   "+ 1 end)"
                   " m:addChild(item); scene:addChild(m)"),
               "ok");
-    const struct {
-        bool cancelOnMove;
-        const char* activated;
-    } cases[] = {{false, "1"}, {true, "0"}};
-    for (const auto& c : cases) {
-        run(std::string("events = {}; activated = 0; cancelOnMove = ") + (c.cancelOnMove ? "true" : "false"));
-        press(240, 160);
-        moveTo(245, 161);
-        lift(246, 162);
-        EXPECT_EQ(text("table.concat(events, ',')"), "began 240 160 0,moved 245 161 0,ended 246 162 0");
-        EXPECT_EQ(text("activated"), c.activated) << "cancel on move: " << c.cancelOnMove;
-    }
+    expectDragOverTheItem("began 240 160 0,moved 245 161 0,ended 246 162 0");
 }
 
 }  // namespace
