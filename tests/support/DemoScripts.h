@@ -35,14 +35,16 @@ inline void unloadDemoScripts() {
 }
 
 // Copies these files of the demo's assets (paths under assets/, "lua/init.lua") into a resource
-// root of a test's own, together with the modules every demo script may load: the log and bit
-// helpers and the protocol module generated at build time.
+// root of a test's own, together with the modules every demo script may load: the log, bit,
+// amount and screen-zone helpers and the protocol module generated at build time.
 inline void copyDemoAssets(const std::filesystem::path& root, std::initializer_list<const char*> files) {
     const std::filesystem::path assets = std::filesystem::path(TAMARACK_SOURCE_DIR) / "assets";
     const auto copy = [&](const char* file) {
         std::filesystem::create_directories((root / file).parent_path());
         std::filesystem::copy_file(assets / file, root / file, std::filesystem::copy_options::overwrite_existing);
     };
-    for (const char* file : {"lua/log.lua", "lua/bits.lua", "lua/stage.lua", "generated/protocol.lua"}) copy(file);
+    for (const char* file : {"lua/log.lua", "lua/bits.lua", "lua/stage.lua", "lua/amounts.lua", "lua/table_zones.lua",
+                             "generated/protocol.lua"})
+        copy(file);
     for (const char* file : files) copy(file);
 }

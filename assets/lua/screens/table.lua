@@ -109,11 +109,7 @@ local function setText(shown, text)
     if shown:getString() ~= text then shown:setString(text) end
 end
 
-local function withCommas(amount)
-    local digits = string.format("%.0f", amount)
-    local grouped = digits:reverse():gsub("(%d%d%d)", "%1,"):reverse()
-    return (grouped:gsub("^,", ""))
-end
+local withCommas = require("lua.amounts").text
 
 local function cardName(card)
     return "card_" .. card.rank .. "_" .. card.suit .. ".png"
