@@ -71,7 +71,7 @@ local function addLine(line)
     ChatLog.add(Chat.log, line)
     local panel = Chat.panel
     if panel == nil then return end
-    panel:setLines(Chat.log, true)
+    panel:setLines(Chat.log, line)
     if panel:isDrawn(line) then log.info("chat shown: " .. ChatLog.textOf(line)) end
 end
 

@@ -226,13 +226,12 @@ function ChatPanel:setFilter(name)
     if self.source then self:setLines(self.source) end
 end
 
--- The log's lines through the panel's filter; a reader scrolled back keeps their place as new
--- lines come.
+-- The log's lines through the panel's filter; a reader scrolled back keeps their place as a
+-- new line (`added`) comes.
 function ChatPanel:setLines(chatLog, added)
     self.source = chatLog
-    local before = #self.lines
     self.lines = ChatLog.linesFor(chatLog, self.filter)
-    if added and self.offset > 0 then self.offset = self.offset + math.max(0, #self.lines - before) end
+    if added and self.offset > 0 and self.lines[#self.lines] == added then self.offset = self.offset + 1 end
     self:clampOffset()
     self:redraw()
 end
