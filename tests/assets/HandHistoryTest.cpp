@@ -62,8 +62,10 @@ protected:
     // Loads the module afresh, as a new run does; answers what it logged.
     static std::string start() {
         testing::internal::CaptureStderr();
-        runLua("package.loaded['lua.hand_history'] = nil history__ = require('lua.hand_history') "
-               "history__.setLocalPlayer(" + std::to_string(kMe) + ")");
+        runLua(
+            "package.loaded['lua.hand_history'] = nil history__ = require('lua.hand_history') "
+            "history__.setLocalPlayer(" +
+            std::to_string(kMe) + ")");
         return testing::internal::GetCapturedStderr();
     }
 
@@ -77,17 +79,20 @@ protected:
     static std::string state(int hand, int myStack, int myBet, const std::string& extra = "") {
         return "{\"table_id\":7,\"hand_id\":" + std::to_string(hand) + ",\"players\":[{\"id\":" + std::to_string(kMe) +
                ",\"seat\":2,\"name\":\"Me\",\"stack\":" + std::to_string(myStack) +
-               ",\"bet\":" + std::to_string(myBet) + ",\"has_cards\":true},{\"id\":32,\"seat\":5,\"name\":\"Bo\","
-               "\"stack\":500,\"bet\":0,\"has_cards\":true}]" + extra + "}";
+               ",\"bet\":" + std::to_string(myBet) +
+               ",\"has_cards\":true},{\"id\":32,\"seat\":5,\"name\":\"Bo\","
+               "\"stack\":500,\"bet\":0,\"has_cards\":true}]" +
+               extra + "}";
     }
 
     // One hand the player is dealt into, from 200 chips to `finalStack`; answers the log.
     static std::string playHand(int hand, int finalStack) {
-        std::string log = message("pb_sc_dealer_chat", "{\"table_id\":7,\"text\":\"Hand #" + std::to_string(hand) +
-                                                           " begins\"}");
+        std::string log = message("pb_sc_dealer_chat",
+                                  "{\"table_id\":7,\"text\":\"Hand #" + std::to_string(hand) + " begins\"}");
         log += message("pb_table_state", state(hand, 190, 10));
-        log += message("pb_pocket_cards", "{\"table_id\":7,\"hand_id\":" + std::to_string(hand) +
-                                              ",\"hand\":{\"cards\":[{\"rank\":14,\"suit\":3},{\"rank\":13,\"suit\":1}]}}");
+        log += message("pb_pocket_cards",
+                       "{\"table_id\":7,\"hand_id\":" + std::to_string(hand) +
+                           ",\"hand\":{\"cards\":[{\"rank\":14,\"suit\":3},{\"rank\":13,\"suit\":1}]}}");
         log += message("pb_sc_dealer_chat", R"({"table_id":7,"text":"Me calls 10"})");
         log += message("pb_table_state",
                        state(hand, 180, 0,

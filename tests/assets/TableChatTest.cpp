@@ -53,8 +53,9 @@ protected:
             "cjson.decode(json) }) end "
             "function drawn__() local out = {} for i, entry in ipairs(chat__.panel.shown) do "
             "  out[i] = entry.label:getString() end return table.concat(out, '|') end");
-        message("pb_table_state",
-                R"({"table_id":7,"hand_id":1,"players":[{"id":31,"seat":0,"name":"Ann"},{"id":32,"seat":3,"name":"Bo"}]})");
+        message(
+            "pb_table_state",
+            R"({"table_id":7,"hand_id":1,"players":[{"id":31,"seat":0,"name":"Ann"},{"id":32,"seat":3,"name":"Bo"}]})");
     }
 
     void TearDown() override {
@@ -139,8 +140,7 @@ TEST_F(TableChatTest, LinesGoUnderTheirSpeakersAndTheDealersAreSetApart) {
         {"the name the server gave", R"({"table_id":7,"player_id":31,"player_name":"Cy","text":"hi"})", "Cy: hi"},
         {"the seated player's name for the id", R"({"table_id":7,"player_id":32,"seat":3,"text":"gl"})", "Bo: gl"},
         {"the seat, counted from 1", R"({"table_id":7,"seat":5,"text":"yo"})", "Seat 6: yo"},
-        {"line feeds and tabs read as spaces", R"({"table_id":7,"player_name":"Cy","text":"a\nb\tc"})",
-         "Cy: a b c"},
+        {"line feeds and tabs read as spaces", R"({"table_id":7,"player_name":"Cy","text":"a\nb\tc"})", "Cy: a b c"},
         {"a name that is not text", R"({"table_id":7,"player_name":5,"seat":0,"text":"x"})", "Seat 1: x"},
     };
     ASSERT_TRUE(contains(tapChat(), "table_chat: chat opened"));

@@ -194,20 +194,23 @@ function ChatPanel:refreshHint()
 end
 
 function ChatPanel:openField()
-    if not self:isShown() then return end
+    if not self:isShown() or self:isFieldOpen() then return end
     self.field:setIsActive(true)
     self:refreshHint()
+    log.info("field opened")
 end
 
 function ChatPanel:closeField()
     if not self:isFieldOpen() then return end
     self.field:setIsActive(false)
     self:refreshHint()
+    log.info("field closed")
 end
 
 -- Return (with the text) or cancel (with "") closed the field.
 function ChatPanel:onFieldClosed(text)
     self:refreshHint()
+    log.info("field closed")
     if text ~= "" then self.onSend(text) end
 end
 
