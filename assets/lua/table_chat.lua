@@ -34,10 +34,10 @@ local function togglePanel()
         log.info("chat closed")
         return
     end
+    log.info("chat opened")
     panel:setLines(Chat.log)
     panel:show()
     panel:openField()
-    log.info("chat opened")
 end
 
 local function addButton(layer, win)

@@ -28,12 +28,12 @@ constexpr int kFirstFrame = 240;
 constexpr int kPatternFrames = 60;
 
 // Frame pixels of the default 1136 x 640 window, origin top left.
-constexpr int kGuestX = 568, kGuestY = 300;    // the landing's "Play as guest"
-constexpr int kChatX = 1050, kChatY = 590;     // the Chat button
-constexpr int kFieldX = 900, kFieldY = 475;    // the chat panel's field, along its bottom
-constexpr int kPassiveX = 670, kPassiveY = 600; // the action bar's check or call
-constexpr int kHistoryX = 249, kHistoryY = 539; // the History button
-constexpr int kFirstRowX = 284, kFirstRowY = 110; // the newest hand of the history's list
+constexpr int kGuestX = 568, kGuestY = 300;        // the landing's "Play as guest"
+constexpr int kChatX = 1050, kChatY = 590;         // the Chat button
+constexpr int kFieldX = 900, kFieldY = 475;        // the chat panel's field, along its bottom
+constexpr int kPassiveX = 670, kPassiveY = 600;    // the action bar's check or call
+constexpr int kHistoryX = 249, kHistoryY = 539;    // the History button
+constexpr int kFirstRowX = 284, kFirstRowY = 110;  // the newest hand of the history's list
 
 void tap(std::ostringstream& events, int frame, int x, int y) {
     events << frame << " touch_began 1 " << x << " " << y << "\n";
@@ -89,8 +89,7 @@ std::string lastMatch(const std::string& text, const std::regex& pattern) {
 }
 
 TEST(TableChatE2eTest, ThePlayerCallsWithTheChatOpenSeesTheirLineAndFindsTheirHandsNextRun) {
-    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2",
-                           "--action-timeout-ms", "4000"});
+    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2", "--action-timeout-ms", "4000"});
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
     const std::string dir = localserver::testing::tempDir();
     const std::string service = "http://127.0.0.1:" + std::to_string(servers.httpPort());
@@ -111,17 +110,18 @@ TEST(TableChatE2eTest, ThePlayerCallsWithTheChatOpenSeesTheirLineAndFindsTheirHa
                                                             << first.output;
     EXPECT_TRUE(std::regex_search(servers.log(), std::regex("player " + me + " acted: action (?:1|4) amount")))
         << servers.log();
-    EXPECT_TRUE(std::regex_search(first.output,
-                                  std::regex("table_chat: chat shown: [^:\\n]+: calling with the chat open")))
+    EXPECT_TRUE(
+        std::regex_search(first.output, std::regex("table_chat: chat shown: [^:\\n]+: calling with the chat open")))
         << first.output;
-    const std::string kept = lastMatch(first.output, std::regex("hand_history: hand \\d+ saved \\((\\d+) hands kept\\)"));
+    const std::string kept = lastMatch(first.output,
+                                       std::regex("hand_history: hand \\d+ saved \\((\\d+) hands kept\\)"));
     ASSERT_FALSE(kept.empty()) << first.output;
 
     const HostRun second = play("second", openTheHistory(), kSecondRunFrames);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_NE(second.output.find("hand_history: " + kept + " hands read"), std::string::npos) << second.output;
-    EXPECT_TRUE(std::regex_search(second.output,
-                                  std::regex("hand_history_screen: list shown with (?:[1-9]|1\\d|20) hands")))
+    EXPECT_TRUE(
+        std::regex_search(second.output, std::regex("hand_history_screen: list shown with (?:[1-9]|1\\d|20) hands")))
         << second.output;
     EXPECT_TRUE(std::regex_search(second.output, std::regex("hand_history_screen: hand \\d+ shown"))) << second.output;
     EXPECT_NE(second.output.find("back key: closed the hand history"), std::string::npos) << second.output;
