@@ -290,5 +290,7 @@ loadOptional("lua.connection_banner")
 loadOptional("lua.back_key")
 loadOptional("lua.pause_resume")
 loadOptional("lua.table_reconnect")
+loadOptional("lua.hand_history")
+loadOptional("lua.screens.hand_history")
 
 log.info("lua/init.lua has run")

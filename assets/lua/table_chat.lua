@@ -1,135 +1,154 @@
--- The chat at the table: a "Chat" button in the corner of the table screen opens a text field
--- over the keyboard; return sends the line to the table through the script API, and the lines
--- the table sends back (the player's own among them) are logged as they arrive.
+-- The chat at the table: a "Chat" button in the bottom-right corner of the table screen opens
+-- the chat panel (lua/screens/chat_panel.lua) with the table's last lines, the players' and
+-- the dealer's, and its edit field; return sends the line to the table through the script
+-- API. The field closes when the player's turn begins, so the turn's buttons are never under it.
 
 local Cover = require("lua.screen_cover")
+local ChatLog = require("lua.chat_log")
+local ChatPanel = require("lua.screens.chat_panel")
+local stage = require("lua.stage")
+local nineSliceButton = require("lua.widgets.nine_slice_button")
 
-local FONT = "Arial"
-local FONT_SIZE = 28
-local MAX_CHAT_LENGTH = 80
-local FIELD_WIDTH = 760
-local FIELD_HEIGHT = 60
-local TEXT_HEIGHT = 40
-local BUTTON_SCALE = 0.6
+local BUTTON_SIZE = Size(120, 56)
+local BUTTON_LABEL_SIZE = 24
 -- The button's centre from the right edge: the far right of the bottom band, clear of the action bar.
 local BUTTON_RIGHT_MARGIN = 86
 local BUTTON_BOTTOM_MARGIN = 50
-local CURSOR_WIDTH = 3
-local CURSOR_HEIGHT = 30
 local CHAT_LAYER_Z = 20
-local TEXT_COLOUR = { 250, 240, 220 }
 
-local Chat = { field = nil, scene = nil, linesSent = 0 }
+local Chat = { layer = nil, panel = nil, linesSent = 0, log = ChatLog.new(), namesById = {} }
 
 local log = require("lua.log").named("table_chat")
 
 local function sendLine(text)
-    if text == "" then
-        log.info("chat closed without a line")
-        return
-    end
     Chat.linesSent = Chat.linesSent + 1
     log.info("sending chat line: " .. text)
     LuaBridge:sendChat(text)
 end
 
-local function labelledButton(text, onTap)
-    local normal = Sprite:create("images/button.png")
-    local pressed = Sprite:create("images/button.png")
-    if normal == nil or pressed == nil then return nil end
-    pressed:setColor(Color3B(180, 150, 100))
-    local item = MenuItemSprite:create(normal, pressed)
-    local size = item:getContentSize()
-    local label = LabelTTF:create(text, FONT, 34)
-    label:setAnchorPoint(Point(0.5, 0.5))
-    label:setPosition(size.width / 2, size.height / 2)
-    label:setColor(Color3B(60, 36, 8))
-    item:addChild(label, 1)
-    item:registerScriptTapHandler(onTap)
-    return item
-end
-
--- The white square, stretched to the size asked for.
-local function whiteBar(width, height, colour)
-    local bar = Sprite:create("images/white.png")
-    if bar == nil then return nil end
-    local size = bar:getContentSize()
-    bar:setScaleX(width / size.width)
-    bar:setScaleY(height / size.height)
-    bar:setColor(colour)
-    return bar
-end
-
-local function buildField(win)
-    local background = whiteBar(FIELD_WIDTH, FIELD_HEIGHT, Color3B(30, 22, 14))
-    local cursor = whiteBar(CURSOR_WIDTH, CURSOR_HEIGHT, Color3B(250, 240, 220))
-    local cancel = labelledButton("X", function() end)
-    if background == nil or cursor == nil or cancel == nil then
-        log.error("images are missing; the chat is left out")
-        return nil
+local function togglePanel()
+    local panel = Chat.panel
+    if panel == nil then return end
+    if panel:isShown() then
+        panel:hide()
+        log.info("chat closed")
+        return
     end
-    cancel:setScale(0.4)
-    local left = (win.width - FIELD_WIDTH) / 2
-    local textRect = Rect(left + 20, (FIELD_HEIGHT - TEXT_HEIGHT) / 2, FIELD_WIDTH - 120, TEXT_HEIGHT)
-    local field = MFEditField:createWithBackground(background, Point(win.width / 2, 0), cancel,
-        Point(left + FIELD_WIDTH - 40, FIELD_HEIGHT / 2), nil, Point(0, 0), cursor, textRect, FONT, FONT_SIZE,
-        sendLine)
-    field:setPlaceholderText("Say something to the table")
-    field:setMaxLength(MAX_CHAT_LENGTH)
-    field:setFontColor(TEXT_COLOUR[1], TEXT_COLOUR[2], TEXT_COLOUR[3])
-    return field
+    log.info("chat opened")
+    panel:setLines(Chat.log)
+    panel:show()
+    panel:openField()
 end
 
-local function openField()
-    if Chat.field then
-        log.info("chat opened")
-        Chat.field:setIsActive(true)
-    end
-end
-
--- Puts the button and the field on the scene that runs now, once per scene.
-local function showOnRunningScene()
-    local director = Director:getInstance()
-    local scene = director:getRunningScene()
-    if scene == nil or scene == Chat.scene then return end
-    local win = director:getWinSize()
-    local field = buildField(win)
-    local button = labelledButton("Chat", openField)
-    if field == nil or button == nil then return end
-    button:setScale(BUTTON_SCALE)
+local function addButton(layer, win)
+    local item = nineSliceButton(BUTTON_SIZE, "Chat", BUTTON_LABEL_SIZE, togglePanel)
+    if item == nil then return false end
     local menu = Menu:create()
-    menu:addChild(button)
+    menu:addChild(item)
     menu:setPosition(win.width - BUTTON_RIGHT_MARGIN, BUTTON_BOTTOM_MARGIN)
-    local layer = Layer:create()
     layer:addChild(menu)
-    layer:addChild(field, 1)
+    return true
+end
+
+-- Puts the button and the panel on the screens' scene, once.
+local function showButton()
+    local scene = stage()
+    if scene == nil or (Chat.layer ~= nil and Chat.layer:isRunning()) then return end
+    local layer = Layer:create()
+    local panel = ChatPanel.create(layer, 1, { onSend = sendLine })
+    if panel == nil or not addButton(layer, Director:getInstance():getWinSize()) then
+        log.error("images are missing; the chat is left out")
+        return
+    end
     layer:setVisible(not Cover.isCovered())
     scene:addChild(layer, CHAT_LAYER_Z)
-    Chat.field = field
-    Chat.scene = scene
-    Chat.layer = layer
+    Chat.layer, Chat.panel = layer, panel
     log.info("chat button shown")
 end
 
-local function onPokerMessage(data)
-    if type(data) ~= "table" then return end
-    if data.name == "pb_table_state" then
-        showOnRunningScene()
-    elseif data.name == "pb_sc_chat" then
-        local line = data.message or {}
-        log.info("chat from " .. tostring(line.player_name or line.player_id) .. ": " .. tostring(line.text))
+-- A line drawn on the open panel is logged as shown.
+local function addLine(line)
+    ChatLog.add(Chat.log, line)
+    local panel = Chat.panel
+    if panel == nil then return end
+    panel:setLines(Chat.log, line)
+    if panel:isDrawn(line) then log.info("chat shown: " .. ChatLog.textOf(line)) end
+end
+
+-- The seated players' names, so a chat line without a name goes under its sender's.
+local function rememberNames(state)
+    if type(state.players) ~= "table" then return end
+    local names = {}
+    for _, player in ipairs(state.players) do
+        if type(player) == "table" and type(player.id) == "number" and type(player.name) == "string" then
+            names[player.id] = player.name
+        end
+    end
+    Chat.namesById = names
+end
+
+local function onPokerMessage(name, message)
+    if type(message) ~= "table" then return end
+    if name == "pb_table_state" then
+        showButton()
+        rememberNames(message)
+        ChatLog.followTable(Chat.log, message.table_id)
+        if Chat.panel then Chat.panel:setLines(Chat.log) end
+    elseif name == "pb_sc_chat" and not ChatLog.isOtherTable(Chat.log, message) then
+        local line = ChatLog.playerLine(message, Chat.namesById)
+        if line then
+            log.info("chat from " .. line.name .. ": " .. line.text)
+            addLine(line)
+        end
+    elseif name == "pb_sc_dealer_chat" and not ChatLog.isOtherTable(Chat.log, message) then
+        local line = ChatLog.dealerLine(message)
+        if line then addLine(line) end
+    end
+end
+
+local function onCoverChanged(covered)
+    if Chat.layer == nil then return end
+    if covered and Chat.panel then Chat.panel:closeField() end
+    Chat.layer:setVisible(not covered)
+end
+
+local function onTableLeft()
+    ChatLog.clear(Chat.log)
+    if Chat.panel then
+        Chat.panel:hide()
+        Chat.panel:setLines(Chat.log)
     end
 end
 
 App.addListener(function(command, data)
     if command == "SOCKET_CONNECTED" then
-        showOnRunningScene()
-    elseif command == "POKER_MESSAGE" then
-        onPokerMessage(data)
-    elseif command == "cover_changed" and Chat.layer then
-        Chat.layer:setVisible(not data.covered)
+        showButton()
+    elseif command == "POKER_MESSAGE" and type(data) == "table" then
+        onPokerMessage(data.name, data.message)
+    elseif command == "turn_started" then
+        if Chat.panel and Chat.panel:isFieldOpen() then
+            Chat.panel:closeField()
+            log.info("chat field closed for the turn")
+        end
+    elseif command == "cover_changed" and type(data) == "table" then
+        onCoverChanged(data.covered)
+    elseif command == "table_left" then
+        onTableLeft()
     end
 end)
+
+-- Loaded again while the app runs: the new version keeps the lines and draws its own button
+-- and panel where the old ones were.
+function Chat.reload(old)
+    if type(old.log) == "table" and type(old.log.lines) == "table" then Chat.log = old.log end
+    if type(old.namesById) == "table" then Chat.namesById = old.namesById end
+    Chat.linesSent = tonumber(old.linesSent) or 0
+    if old.layer ~= nil then
+        if old.panel then old.panel:remove() end
+        old.layer:removeFromParentAndCleanup(true)
+        showButton()
+    end
+end
 
 log.info("loaded")
 return Chat
