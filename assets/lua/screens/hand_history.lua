@@ -192,6 +192,10 @@ App.addListener(function(command, data)
         Screen.button:setVisible(not data.covered)
     elseif command == "table_left" then
         Screen.close()
+    elseif command == "turn_started" and Screen.root ~= nil then
+        -- The history covers the action bar: the player's turn comes first.
+        log.info("closed for the player's turn")
+        Screen.close()
     end
 end)
 
