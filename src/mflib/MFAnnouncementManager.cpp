@@ -1,5 +1,7 @@
 #include "mflib/MFAnnouncementManager.h"
 
+#include <vector>
+
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/ScaleBy.h"
@@ -223,6 +225,17 @@ unsigned int MFAnnouncementManager::countAnnouncementsWithTag(int tag) const {
         if (static_cast<MFAnnouncementData*>(object)->getTag() == tag) ++count;
     }
     return count;
+}
+
+unsigned int MFAnnouncementManager::removeWaitingAnnouncementsWithTag(int tag) {
+    std::vector<engine::Ref*> waiting;
+    for (engine::Ref* object : *announcements_) {
+        if (object != currentNotification_.get() && static_cast<MFAnnouncementData*>(object)->getTag() == tag) {
+            waiting.push_back(object);
+        }
+    }
+    for (engine::Ref* object : waiting) announcements_->removeObject(object);
+    return static_cast<unsigned int>(waiting.size());
 }
 
 void MFAnnouncementManager::cancelHideTimer() {

@@ -376,6 +376,25 @@ TEST_F(MFAnnouncementManagerTest, ScriptsCountTheQueuedBannersOfATagAndReadTheOn
     runLua("counts = nil current = nil none = nil");
 }
 
+TEST_F(MFAnnouncementManagerTest, ScriptsTakeWaitingBannersOfATagOutButNeverTheOneOnScreen) {
+    exposeManager();
+    runLua(
+        "manager:addWithTitleAndImage('A', 'm', '', 4, false, true, 1) "
+        "manager:addWithTitleAndImage('B', 'm', '', 7, false, true, 1) "
+        "manager:addWithTitleAndImage('C', 'm', '', 4, false, true, 1) "
+        "manager:addWithTitleAndImage('D', 'm', '', 4, false, true, 1) "
+        "removed = manager:removeWaitingAnnouncementsWithTag(4) .. ',' .. "
+        "  manager:removeWaitingAnnouncementsWithTag(5) .. ',' .. manager:countAnnouncementsWithTag(4)");
+    EXPECT_EQ(global("removed"), "2,0,1") << "the shown one of the tag stays";
+    EXPECT_EQ(manager->getCurrentNotification()->getTitle(), "A");
+    step(1.1f);
+    EXPECT_EQ(manager->getCurrentNotification()->getTitle(), "B") << "the next one is the other tag's";
+    step(1.1f);
+    EXPECT_EQ(manager->getAnnouncements()->count(), 0u);
+    EXPECT_EQ(banner->titles, (std::vector<std::string>{"A", "B"}));
+    runLua("removed = nil");
+}
+
 TEST_F(MFAnnouncementManagerTest, WithoutATemplateBannersAreLoggedAndIgnored) {
     engine::RefPtr<TestManager> bare = engine::RefPtr<TestManager>::adopt(new TestManager(nullptr));
     testing::internal::CaptureStderr();
