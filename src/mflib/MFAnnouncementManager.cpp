@@ -33,7 +33,6 @@ MFAnnouncementManager* MFAnnouncementManager::systemWithTemplate(MFAnnouncementN
         instance_ = manager;  // the process keeps it
     } else if (announcementTemplate && !instance_->getTemplate()) {
         instance_->setTemplate(announcementTemplate);
-        instance_->updateAnimations();
     }
     engine::Director::getInstance()->setNotificationNode(instance_);
     return instance_;
@@ -71,6 +70,9 @@ void MFAnnouncementManager::setTemplate(MFAnnouncementNode* announcementTemplate
         announcementTemplate_->ignoreAnchorPointForPosition(false);
     }
     setState(MFAnnouncementStateIdle);
+    // A slide moves by the template's height: built for another template it would stop the
+    // banner short of its band, or past it.
+    updateAnimations();
 }
 
 void MFAnnouncementManager::setState(int state) {

@@ -199,6 +199,20 @@ TEST_F(MFAnnouncementManagerTest, AnimationsStartAndEndWhereThePositionAndTypeSa
     }
 }
 
+TEST_F(MFAnnouncementManagerTest, ABannerOfANewTemplateSlidesExactlyIntoItsBand) {
+    auto* taller = RecordingBanner::create();
+    taller->setContentSize(engine::Size(kWidth, 120.0f));
+    manager->setTemplate(taller);
+    add("A", true, true, 1.0f);
+    step(0.35f);
+    EXPECT_EQ(manager->getState(), MFAnnouncementStateShowing);
+    EXPECT_FLOAT_EQ(taller->boundingBox().getMinY(), kHeight - 120.0f);
+    EXPECT_FLOAT_EQ(taller->boundingBox().getMaxY(), kHeight);
+    manager->hideNotificationScheduler(0);
+    step(0.4f);
+    EXPECT_FLOAT_EQ(taller->boundingBox().getMinY(), kHeight) << "and slides out of sight again";
+}
+
 TEST_F(MFAnnouncementManagerTest, AStillBannerAfterAScaledOneShowsAtFullSize) {
     manager->setAnimationType(MFAnnouncementAnimScale, 0.3f);
     add("scaled", true, true, 1.0f);
