@@ -45,9 +45,20 @@ local function tablesOfStake(stake)
     return chosen
 end
 
+-- The counts of the player's tables in the log: the one sat at, and the one left last.
+local function logOwnTables(tables, seatedId)
+    for _, entry in ipairs(tables) do
+        if entry.id == seatedId or entry.id == Flow.leftTableId then
+            log.info("table " .. entry.id .. " has " .. entry.seated .. "/" .. entry.seats .. " seated")
+        end
+    end
+end
+
 local function showTables(tables)
     Flow.tables = tables
-    Lobby.showTables(tables, LobbyTables.stakesOf(tables), seatedTableId())
+    local seatedId = seatedTableId()
+    logOwnTables(tables, seatedId)
+    Lobby.showTables(tables, LobbyTables.stakesOf(tables), seatedId)
 end
 
 -- The strip narrows the pages to one stake, marked in the strip; the same stake again shows
@@ -146,7 +157,8 @@ local function announceTurn()
 end
 
 -- After leaving, the player chooses the next table; nothing leads back to the one left.
-local function onTableLeft()
+local function onTableLeft(data)
+    Flow.leftTableId = type(data) == "table" and tonumber(data.table_id) or nil
     refreshButtons()
     if Lobby.isShown() then
         Lobby.setCloseShown(false)
@@ -168,7 +180,7 @@ App.addListener(function(command, data)
         -- Hidden under the lobby too, so a tap there goes to the lobby's own buttons.
         refreshButtons()
     elseif command == "table_left" then
-        onTableLeft()
+        onTableLeft(data)
     elseif command == "turn_started" then
         announceTurn()
     elseif command == "turn_ended" then
@@ -189,7 +201,7 @@ local function reload(old)
     local before = old.flow
     if type(before) ~= "table" then return end
     Flow.tables, Flow.stake, Flow.request = before.tables, before.stake, before.request
-    Flow.tableNames = before.tableNames or {}
+    Flow.tableNames, Flow.leftTableId = before.tableNames or {}, before.leftTableId
     if before.button ~= nil then
         before.button:removeFromParentAndCleanup(true)
         if before.leaveButton then before.leaveButton:removeFromParentAndCleanup(true) end

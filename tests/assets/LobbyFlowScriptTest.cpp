@@ -35,11 +35,10 @@ using luaprobe::valueOf;
 constexpr float kWidth = 1136.0f;
 constexpr float kHeight = 640.0f;
 
-const char* const kTables =
-    R"({"result":"success","tables":[)"
-    R"({"table_id":12,"name":"Table 12","small":1,"big":2,"seated":2,"max_players":9},)"
-    R"({"table_id":13,"name":"Table 13","small":5,"big":10,"seated":3,"max_players":9},)"
-    R"({"table_id":14,"name":"Table 14","small":5,"big":10,"seated":0,"max_players":9}]})";
+const char* const kTables = R"({"result":"success","tables":[)"
+                            R"({"table_id":12,"name":"Table 12","small":1,"big":2,"seated":2,"max_players":9},)"
+                            R"({"table_id":13,"name":"Table 13","small":5,"big":10,"seated":3,"max_players":9},)"
+                            R"({"table_id":14,"name":"Table 14","small":5,"big":10,"seated":0,"max_players":9}]})";
 
 // The native calls the flow makes, caught and counted in the script state; the stand-up is
 // message 901, a seat request is answered at once, a lobby request with kTables.
@@ -72,12 +71,12 @@ protected:
 
     void SetUp() override {
         root = std::filesystem::temp_directory_path() / ("lobbyflow" + std::to_string(::getpid()));
-        copyDemoAssets(root, {"lua/init.lua", "lua/session_flow.lua", "lua/turn_actions.lua", "lua/retry_schedule.lua",
-                              "lua/screens/connection_notice.lua", "lua/table_model.lua", "lua/lobby_flow.lua",
-                              "lua/screens/lobby.lua", "lua/lobby_tables.lua", "lua/screen_cover.lua",
-                              "lua/banners.lua", "lua/back_key.lua", "lua/screens/landing.lua",
-                              "lua/widgets/nine_slice_button.lua", "images/button.png", "images/white.png",
-                              "images/chip.png"});
+        copyDemoAssets(root,
+                       {"lua/init.lua", "lua/session_flow.lua", "lua/turn_actions.lua", "lua/retry_schedule.lua",
+                        "lua/screens/connection_notice.lua", "lua/table_model.lua", "lua/lobby_flow.lua",
+                        "lua/screens/lobby.lua", "lua/lobby_tables.lua", "lua/screen_cover.lua", "lua/banners.lua",
+                        "lua/back_key.lua", "lua/screens/landing.lua", "lua/widgets/nine_slice_button.lua",
+                        "images/button.png", "images/white.png", "images/chip.png"});
         savedRoot = engine::FileUtils::getInstance()->getResourceRoot();
         engine::FileUtils::getInstance()->setResourceRoot(root.string());
         savedSettings = engine::UserDefaults::getInstance()->getFilePath();
@@ -97,8 +96,9 @@ protected:
         ASSERT_NE(log.find("init.lua: loaded lua.back_key"), std::string::npos) << log;
         runLua(kFakeBridge);
         runLua(std::string("tablesAnswer__ = [==[") + kTables + "]==]");
-        runLua("Session__ = require('lua.session_flow') LobbyFlow__ = require('lua.lobby_flow') "
-               "Lobby__ = require('lua.screens.lobby')");
+        runLua(
+            "Session__ = require('lua.session_flow') LobbyFlow__ = require('lua.lobby_flow') "
+            "Lobby__ = require('lua.screens.lobby')");
         command("AUTHENTICATION_COMPLETE", R"({"result":"success","profile":{"uid":7,"auth_token":"t"}})");
         command("GO_LOBBY");
         luaHeight = lua_gettop(luaState());
@@ -106,8 +106,9 @@ protected:
 
     void TearDown() override {
         EXPECT_EQ(lua_gettop(luaState()), luaHeight) << "the Lua stack height changed";
-        runLua("for name, f in pairs(saved__) do LuaBridge[name] = f end "
-               "calls__, saved__, tableId__, tablesAnswer__, Session__, LobbyFlow__, Lobby__ = nil");
+        runLua(
+            "for name, f in pairs(saved__) do LuaBridge[name] = f end "
+            "calls__, saved__, tableId__, tablesAnswer__, Session__, LobbyFlow__, Lobby__ = nil");
         runLua("require('lua.screens.lobby').hide()");
         unloadDemoScripts();
         MFAnnouncementManager* manager = banners();
