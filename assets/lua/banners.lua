@@ -34,7 +34,11 @@ function Banners.isQueued(kind)
     return manager():countAnnouncementsWithTag(TAGS[kind]) > 0
 end
 
--- The kind of the banner on screen, or nil.
+function Banners.isAnyShown()
+    return manager():getCurrentNotification() ~= nil
+end
+
+-- The kind of the banner on screen, or nil (also for a banner of another module).
 function Banners.shownKind()
     local current = manager():getCurrentNotification()
     if current == nil then return nil end

@@ -189,12 +189,25 @@ local function announceWinners(state, players)
     end
 end
 
--- Shown in front of everything at once; during the player's own turn it is not shown at all.
+local function isTableKind(kind)
+    for _, tableKind in ipairs(TABLE_KINDS) do
+        if kind == tableKind then return true end
+    end
+    return false
+end
+
+-- Shown at once in front of the table's other news. Not shown at all during the player's own
+-- turn, nor over a banner of another kind (the connection's state, the welcome): late, it
+-- would be wrong.
 local function announceOwnAllIn(players)
     local me = players[localPlayerId() or -1]
     if me == nil or me.state ~= ALL_IN or Events.allInHand == Events.hand then return end
     Events.allInHand = Events.hand
     if Events.onTurn then return end
+    if Banners.isAnyShown() and not isTableKind(Banners.shownKind()) then
+        log.info("all-in not announced: another banner is up")
+        return
+    end
     Banners.showAtOnce("moment", "You are all-in!", "", BANNER_SECONDS)
 end
 

@@ -108,11 +108,16 @@ protected:
         return found;
     }
 
+    // Runs script code, keeping what it logged.
+    void run(const std::string& code) {
+        testing::internal::CaptureStderr();
+        luaprobe::runLua(code);
+        log_ += testing::internal::GetCapturedStderr();
+    }
+
     // Hands a script event to the demo's listeners, as another module would post it.
     void post(const std::string& event, const std::string& data = "{}") {
-        testing::internal::CaptureStderr();
-        luaprobe::runLua("App.post('" + event + "', " + data + ")");
-        log_ += testing::internal::GetCapturedStderr();
+        run("App.post('" + event + "', " + data + ")");
     }
 
     // Lets the banners' animations and timers run.
@@ -261,6 +266,14 @@ TEST_F(TableEventsScriptTest, ThePlayersTurnIsNeverCoveredAndAnAllInShowsAtOnceO
     ASSERT_EQ(shownTitle(), "Dogwood joined the table");
     send(tableState(player(7, "Me", 3, 2) + "," + player(101, "Birch", 1) + "," + player(103, "Dogwood", 4), "[]", 7));
     EXPECT_EQ(shownTitle(), "You are all-in!");
+
+    // Never over the connection's own news.
+    manager()->getAnnouncements()->removeAllObjects();
+    manager()->hideNotificationScheduler(0);
+    run("require('lua.banners').show('slow', 'Slow connection...', '', 0)");
+    send(tableState(player(7, "Me", 3, 2) + "," + player(101, "Birch", 1), "[]", 8));
+    EXPECT_EQ(shownTitle(), "Slow connection...");
+    EXPECT_TRUE(titles(kMoment).empty());
     EXPECT_EQ(logged("listener failed"), 0u) << log_;
 }
 
