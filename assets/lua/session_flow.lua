@@ -194,36 +194,113 @@ function Flow.isAtTable()
     return Flow.seated and LuaBridge:getTableID() ~= ""
 end
 
--- Leaves the table the player sits at: the game connection closes, note(tableId) says why, and
--- the table's screens hear "table_left".
-function Flow.leaveTable(note)
-    local tableId = LuaBridge:getTableID()
+-- How long a stand-up waits for the server's answer before the connection closes anyway.
+local STAND_UP_ANSWER_SECONDS = 2
+local STANDUP = protocol.action_type.STANDUP
+
+-- The ids of the newest table state, which a stand-up names; the leave under way, if any:
+-- { tableId, messageId, timer, notes, afterwards }.
+local lastHandIds, leaving = nil, nil
+
+local function rememberHandIds(state)
+    if type(state.round_id) ~= "number" or type(state.hand_id) ~= "number" or state.hand_id <= 0 then return end
+    lastHandIds = { round = state.round_id, hand = idText(state.hand_id) }
+end
+
+-- The connection closes, the callers hear of it, then the table's screens ("table_left"), then
+-- whatever waited for the table to be left.
+local function finishLeaving()
+    local done = leaving
+    if done == nil then return end
+    leaving = nil
+    if done.timer then ScriptScheduler:unscheduleScriptEntry(done.timer) end
     LuaBridge:explicitDisconnectSocket()
-    note(tableId)
-    App.post("table_left", { table_id = tableId })
+    for _, note in ipairs(done.notes) do note(done.tableId) end
+    App.post("table_left", { table_id = done.tableId })
+    for _, andThen in ipairs(done.afterwards) do andThen() end
+end
+
+-- Gives the seat up; answers the stand-up's message id, 0 when none could be sent.
+local function standUp()
+    if lastHandIds == nil then return 0 end
+    local box = LuaBridge:sendAction(lastHandIds.round, lastHandIds.hand, STANDUP, 0, "")
+    return box and box:value() or 0
+end
+
+local function onStandUpAnswer(response)
+    if leaving == nil or response.message_id ~= leaving.messageId then return end
+    log.info("stand-up answered: code=" .. tostring(response.response_code))
+    finishLeaving()
+end
+
+function Flow.isLeaving()
+    return leaving ~= nil
+end
+
+-- Leaves the table the player sits at: the seat is given up (a stand-up, answered or not within
+-- 2 s), the game connection closes, note(tableId) says why, the table's screens hear
+-- "table_left", and afterwards() follows. Asked again while leaving, it waits for the same leave.
+function Flow.leaveTable(note, afterwards)
+    if leaving == nil then
+        leaving = { tableId = LuaBridge:getTableID(), notes = {}, afterwards = {} }
+    end
+    local current = leaving
+    current.notes[#current.notes + 1] = note
+    if afterwards then current.afterwards[#current.afterwards + 1] = afterwards end
+    if current.messageId ~= nil then return end
+    current.messageId = standUp()
+    if current.messageId == 0 then
+        log.info("leaving table " .. current.tableId .. " with no hand seen: no stand-up to send")
+        finishLeaving()
+        return
+    end
+    log.info("standing up from table " .. current.tableId .. " (message_id=" .. current.messageId .. ")")
+    current.timer = ScriptScheduler:scheduleScriptFunc(function()
+        log.info("the stand-up was not answered within " .. STAND_UP_ANSWER_SECONDS .. " s: leaving anyway")
+        finishLeaving()
+    end, STAND_UP_ANSWER_SECONDS, false)
 end
 
 -- The game connection joins one table only: a seat at another needs a connection of its own,
--- so the table the player sits at is left first.
-local function leaveTableForAnother(tableId)
-    if not Flow.isAtTable() then return end
+-- so the table the player sits at is left first; then() follows once it is.
+local function leaveTableForAnother(tableId, andThen)
+    if not Flow.isAtTable() and leaving == nil then
+        andThen()
+        return
+    end
     Flow.leaveTable(function(current)
         log.info("left table " .. current .. " for table " .. tostring(tableId))
-    end)
+    end, andThen)
 end
 
 -- A table the player picked in the lobby; the flow follows its answer like play-now's, then
--- tells the caller (onSeated) when the seat was given.
+-- tells the caller (onSeated) when the seat was given. The table the player sits at already
+-- needs no new seat.
 function Flow.requestSeatAtTable(tableId, onSeated)
     stopSeatRetries()
-    leaveTableForAnother(tableId)
-    Flow.seatRequested = true
-    log.info("requesting a seat at table " .. tostring(tableId))
-    LuaBridge:requestSeatAtTable(tableId, function(text)
-        onSeatAnswer(text)
-        if Flow.seated and onSeated then onSeated() end
+    if Flow.isAtTable() and leaving == nil and tostring(tableId) == LuaBridge:getTableID() then
+        log.info("already seated at table " .. tostring(tableId))
+        if onSeated then onSeated() end
+        return
+    end
+    leaveTableForAnother(tableId, function()
+        Flow.seatRequested = true
+        log.info("requesting a seat at table " .. tostring(tableId))
+        LuaBridge:requestSeatAtTable(tableId, function(text)
+            onSeatAnswer(text)
+            if Flow.seated and onSeated then onSeated() end
+        end)
     end)
 end
+
+App.addListener(function(command, data)
+    if command ~= "POKER_MESSAGE" or type(data) ~= "table" or type(data.message) ~= "table" then return end
+    if data.name == "pb_table_state" then
+        rememberHandIds(data.message)
+    elseif data.name == "pb_sc_response" then
+        onStandUpAnswer(data.message)
+    end
+end)
 
 local function chooseAction(allowed)
     -- Every fourth turn raises by the minimum when it may, so the bet tracker is exercised.
@@ -328,11 +405,13 @@ local commands = {
             signInFailed(SIGN_IN_NAMES[currentSignInKind] .. " sign-in did not go through")
         end
     end,
-    -- The player left the table (the back key): the next seat is asked for afresh.
+    -- The player left the table: the next seat is asked for afresh, and a stand-up names the
+    -- hands of the next table only.
     table_left = function()
         Flow.seatRequested = false
         Flow.seated = false
         lastState = nil
+        lastHandIds = nil
     end,
     action_refused = onActionRefused,
     action_acknowledged = function()

@@ -438,6 +438,10 @@ function MFAnnouncementManager:getShowingTime() end
 ---@param dt? number
 function MFAnnouncementManager:hideNotificationScheduler(dt) end
 
+---@param tag integer
+---@return integer
+function MFAnnouncementManager:removeWaitingAnnouncementsWithTag(tag) end
+
 ---@param handler function
 function MFAnnouncementManager:setLuaDelegate(handler) end
 

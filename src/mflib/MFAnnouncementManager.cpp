@@ -1,5 +1,7 @@
 #include "mflib/MFAnnouncementManager.h"
 
+#include <vector>
+
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/ScaleBy.h"
@@ -31,7 +33,6 @@ MFAnnouncementManager* MFAnnouncementManager::systemWithTemplate(MFAnnouncementN
         instance_ = manager;  // the process keeps it
     } else if (announcementTemplate && !instance_->getTemplate()) {
         instance_->setTemplate(announcementTemplate);
-        instance_->updateAnimations();
     }
     engine::Director::getInstance()->setNotificationNode(instance_);
     return instance_;
@@ -69,6 +70,9 @@ void MFAnnouncementManager::setTemplate(MFAnnouncementNode* announcementTemplate
         announcementTemplate_->ignoreAnchorPointForPosition(false);
     }
     setState(MFAnnouncementStateIdle);
+    // A slide moves by the template's height: built for another template it would stop the
+    // banner short of its band, or past it.
+    updateAnimations();
 }
 
 void MFAnnouncementManager::setState(int state) {
@@ -223,6 +227,17 @@ unsigned int MFAnnouncementManager::countAnnouncementsWithTag(int tag) const {
         if (static_cast<MFAnnouncementData*>(object)->getTag() == tag) ++count;
     }
     return count;
+}
+
+unsigned int MFAnnouncementManager::removeWaitingAnnouncementsWithTag(int tag) {
+    std::vector<engine::Ref*> waiting;
+    for (engine::Ref* object : *announcements_) {
+        if (object != currentNotification_.get() && static_cast<MFAnnouncementData*>(object)->getTag() == tag) {
+            waiting.push_back(object);
+        }
+    }
+    for (engine::Ref* object : waiting) announcements_->removeObject(object);
+    return static_cast<unsigned int>(waiting.size());
 }
 
 void MFAnnouncementManager::cancelHideTimer() {

@@ -95,6 +95,9 @@ public:
     // How many banners with this tag are queued, the one on screen among them: lets a
     // script keep one banner of a kind at a time.
     unsigned int countAnnouncementsWithTag(int tag) const;
+    // Takes the waiting banners with this tag out of the queue (the one on screen stays; it goes
+    // with hideNotificationScheduler), so news that went stale is never shown; answers how many.
+    unsigned int removeWaitingAnnouncementsWithTag(int tag);
 
     // The manager as the engine's touch delegate, for scripts that compare handlers.
     engine::TargetedTouchDelegate* getTouchDelegate() { return this; }

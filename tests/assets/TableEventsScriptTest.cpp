@@ -1,5 +1,7 @@
 // The demo's table-event banners, fed the table's messages as the native side sends them to
-// the scripts: what is announced, once, and never more than one queued banner of a kind.
+// the scripts: what is announced, once, never more than one queued banner of a kind, nothing
+// about a hand once the next has begun, and nothing over the player's own turn; and the
+// welcome banner after a sign-in.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "mflib/MFAnnouncementManager.h"
 #include "support/DemoScripts.h"
 #include "support/LuaProbe.h"
+#include "support/ScopedScreenSize.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ protected:
         char pattern[] = "/tmp/tableeventsXXXXXX";
         root_ = ::mkdtemp(pattern);
         std::filesystem::create_directories(root_ + "/lua");
-        copyDemoAssets(root_, {"lua/init.lua", "lua/banners.lua", "lua/table_events.lua"});
+        copyDemoAssets(root_, {"lua/init.lua", "lua/banners.lua", "lua/table_events.lua", "lua/sign_in_banner.lua"});
         engine::FileUtils::getInstance()->setResourceRoot(root_);
         previousStoreFile_ = store()->getFilePath();
         store()->setFilePath(root_ + "/settings.xml");
@@ -105,12 +108,36 @@ protected:
         return found;
     }
 
+    // Runs script code, keeping what it logged.
+    void run(const std::string& code) {
+        testing::internal::CaptureStderr();
+        luaprobe::runLua(code);
+        log_ += testing::internal::GetCapturedStderr();
+    }
+
+    // Hands a script event to the demo's listeners, as another module would post it.
+    void post(const std::string& event, const std::string& data = "{}") {
+        run("App.post('" + event + "', " + data + ")");
+    }
+
+    // Lets the banners' animations and timers run.
+    static void step(float seconds) {
+        for (float t = 0.0f; t < seconds; t += 0.05f) engine::Director::getInstance()->mainLoop(0.05f);
+    }
+
+    static std::string shownTitle() {
+        MFAnnouncementData* current = manager()->getCurrentNotification();
+        return current ? current->getTitle() : "<none>";
+    }
+
     std::size_t logged(const std::string& part) const {
         std::size_t n = 0;
         for (std::size_t at = log_.find(part); at != std::string::npos; at = log_.find(part, at + 1)) ++n;
         return n;
     }
 
+    // First, so the banner's design is made at the window's size and the size is put back last.
+    ScopedScreenSize screen_{1136.0f, 640.0f};
     std::string root_;
     std::string previousStoreFile_;
     engine::RefPtr<MFAnnouncementNode> previousTemplate_;
@@ -153,9 +180,140 @@ TEST_F(TableEventsScriptTest, AHandsWinnerIsAnnouncedOnceAndThePlayersOwnWinAndA
     manager()->hideNotificationScheduler(0);
     send(dealerChat("Me wins 120"));
     send(tableState(players, R"([{"winners":[{"seat":3,"amount":120,"dealer_chat":"Me wins 120"}]}])", 6));
-    EXPECT_EQ(titles(kMoment).size(), 1u);
-    EXPECT_NE(titles(kMoment).at(0).find("You win"), std::string::npos) << titles(kMoment).at(0);
+    EXPECT_EQ(titles(kMoment), std::vector<std::string>{"You win 120"});
     EXPECT_TRUE(titles(kWinner).empty()) << "the player's own win is told once, as theirs";
+}
+
+TEST_F(TableEventsScriptTest, ThePlayersOwnWinNamesEveryPotAddedUpAndTheHand) {
+    struct Case {
+        std::string winners;
+        std::string title;
+    };
+    const Case cases[] = {
+        {R"([{"winners":[{"seat":3,"amount":483,"winning_hand_type":"three of a kind",)"
+         R"("dealer_chat":"Me wins 483 with three of a kind"}]},)"
+         R"({"winners":[{"seat":3,"amount":12,"winning_hand_type":"three of a kind"}]}])",
+         "You win 495 with three of a kind"},
+        {R"([{"winners":[{"seat":1,"amount":40},{"seat":3,"amount":12000}]},{"winners":[{"seat":3,"amount":500}]}])",
+         "You win 12,500"},
+        {R"([{"winners":[{"seat":3,"amount":"lots","winning_hand_type":7}]},{"winners":[{"seat":3,"amount":30}]}])",
+         "You win 30"},
+    };
+    int hand = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.winners);
+        manager()->getAnnouncements()->removeAllObjects();
+        manager()->hideNotificationScheduler(0);
+        send(tableState(player(7, "Me", 3) + "," + player(101, "Birch", 1), c.winners, ++hand));
+        EXPECT_EQ(titles(kMoment), std::vector<std::string>{c.title});
+    }
+}
+
+TEST_F(TableEventsScriptTest, NewsOfAHandIsDroppedWhenTheNextHandBegins) {
+    const std::string players = player(7, "Me", 3) + "," + player(101, "Birch", 1);
+    send(tableState(players));
+    // On screen: somebody joining; waiting behind it: hand 5's winner.
+    send(tableState(players + "," + player(102, "Cedar", 2)));
+    send(dealerChat("Birch wins 60 with a pair"));
+    ASSERT_EQ(titles(kWinner), std::vector<std::string>{"Birch wins 60 with a pair"});
+    send(tableState(players + "," + player(102, "Cedar", 2), "[]", 6));
+    EXPECT_TRUE(titles(kWinner).empty()) << "hand 5's winner is old news in hand 6\n" << log_;
+    EXPECT_EQ(titles(kJoined).size(), 1u) << "news of the table stays";
+
+    // The table screen may say first that a hand began; the winner on screen goes too.
+    manager()->getAnnouncements()->removeAllObjects();
+    manager()->hideNotificationScheduler(0);
+    send(dealerChat("Cedar wins 80"));
+    EXPECT_EQ(shownTitle(), "Cedar wins 80");
+    post("hand_started", "{hand_id = 7}");
+    step(0.5f);
+    EXPECT_EQ(shownTitle(), "<none>");
+    EXPECT_TRUE(titles(kWinner).empty());
+    send(tableState(players + "," + player(102, "Cedar", 2), "[]", 7));
+    EXPECT_TRUE(titles(kWinner).empty()) << "the same hand again drops nothing new";
+    EXPECT_EQ(logged("listener failed"), 0u) << log_;
+}
+
+TEST_F(TableEventsScriptTest, ThePlayersTurnIsNeverCoveredAndAnAllInShowsAtOnceOrNever) {
+    const std::string players = player(7, "Me", 3) + "," + player(101, "Birch", 1);
+    send(tableState(players));
+    send(dealerChat("Birch wins 60"));
+    ASSERT_EQ(shownTitle(), "Birch wins 60");
+
+    post("turn_started", "{state = {}}");
+    step(0.5f);
+    EXPECT_EQ(shownTitle(), "<none>") << "the turn hides the table's banners";
+    EXPECT_EQ(manager()->getAnnouncements()->count(), 0u);
+    // During the turn: somebody joins (held), the player is all-in (never shown).
+    send(tableState(players + "," + player(102, "Cedar", 2)));
+    send(tableState(player(7, "Me", 3, 2) + "," + player(101, "Birch", 1) + "," + player(102, "Cedar", 2)));
+    EXPECT_EQ(manager()->getAnnouncements()->count(), 0u) << log_;
+    post("turn_ended");
+    EXPECT_EQ(titles(kJoined), std::vector<std::string>{"Cedar joined the table"});
+    EXPECT_TRUE(titles(kMoment).empty()) << "an all-in told late is not told";
+
+    // A winner held through a turn that outlasts its hand is dropped with the hand.
+    post("turn_started", "{state = {}}");
+    send(dealerChat("Cedar wins 90"));
+    send(tableState(players + "," + player(102, "Cedar", 2), "[]", 6));
+    post("turn_ended");
+    EXPECT_TRUE(titles(kWinner).empty()) << log_;
+
+    // Out of the turn an all-in goes in front of the banner shown.
+    manager()->getAnnouncements()->removeAllObjects();
+    manager()->hideNotificationScheduler(0);
+    send(tableState(players + "," + player(103, "Dogwood", 4), "[]", 7));
+    ASSERT_EQ(shownTitle(), "Dogwood joined the table");
+    send(tableState(player(7, "Me", 3, 2) + "," + player(101, "Birch", 1) + "," + player(103, "Dogwood", 4), "[]", 7));
+    EXPECT_EQ(shownTitle(), "You are all-in!");
+
+    // Never over the connection's own news.
+    manager()->getAnnouncements()->removeAllObjects();
+    manager()->hideNotificationScheduler(0);
+    run("require('lua.banners').show('slow', 'Slow connection...', '', 0)");
+    send(tableState(player(7, "Me", 3, 2) + "," + player(101, "Birch", 1), "[]", 8));
+    EXPECT_EQ(shownTitle(), "Slow connection...");
+    EXPECT_TRUE(titles(kMoment).empty());
+    EXPECT_EQ(logged("listener failed"), 0u) << log_;
+}
+
+TEST_F(TableEventsScriptTest, TheWelcomeNamesThePlayerAsTheServerDoes) {
+    struct Case {
+        std::string profile;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"({"uid":7,"player_username":"Guest 100001"})", "Signed in as Guest 100001"},
+        {R"({"uid":7})", "Signed in as player 7"},
+        {R"({"uid":7,"player_username":12})", "Signed in as player 7"},
+        {R"({"uid":7,"player_username":""})", "Signed in as player 7"},
+        {R"({"uid":7,"player_username":"line
+break"})",
+         "Signed in as player 7"},
+        {R"({"uid":7,"player_username":")" + std::string(41, 'n') + R"("})", "Signed in as player 7"},
+        {R"("not an object")", "Signed in as player 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        manager()->getAnnouncements()->removeAllObjects();
+        manager()->hideNotificationScheduler(0);
+        testing::internal::CaptureStderr();
+        LuaBridge::sharedManager()->callLuaHandleCommand("AUTHENTICATION_COMPLETE",
+                                                         R"({"result":"success","profile":)" + c.profile + "}");
+        log_ += testing::internal::GetCapturedStderr();
+        MFAnnouncementData* current = manager()->getCurrentNotification();
+        ASSERT_NE(current, nullptr) << log_;
+        EXPECT_EQ(current->getTitle(), "Welcome to the tables");
+        EXPECT_EQ(current->getMessage(), c.message);
+    }
+    // The banner keeps to its band along the top: full width, as tall as the band.
+    step(0.5f);
+    const engine::Rect box = manager()->getTemplate()->boundingBox();
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    EXPECT_FLOAT_EQ(box.getMinY(), win.height - MFAnnouncementDesign::kHeight);
+    EXPECT_FLOAT_EQ(box.getMaxY(), win.height);
+    EXPECT_FLOAT_EQ(box.getMinX(), 0.0f);
+    EXPECT_FLOAT_EQ(box.getMaxX(), win.width);
 }
 
 TEST_F(TableEventsScriptTest, MessagesOfTheWrongShapeAnnounceNothingAndBreakNothing) {

@@ -21,7 +21,7 @@ using localserver::testing::ServerProcess;
 
 // Event pixels of the 1136 x 640 window, origin top-left: the landing's "Play as guest" button
 // is in the middle at y 300, its "Facebook" button below it on the left.
-const char* const kBackOnTheLandingThenFacebookDeclinedThenGuest = R"(# nothing to go back from
+const char* const kBackOnTheLandingThenFacebookDeclinedThenGuest = R"(# asks whether to leave the app: "Stay"
 60 back
 80 touch_began 0 298 410
 82 touch_ended 0 298 410
@@ -97,7 +97,8 @@ TEST_F(LandingE2eTest, WithoutAutoplayTheLandingWaitsForATapAndAFailedSignInShow
 
     ASSERT_TRUE(contains(out, "landing: shown")) << out;
     EXPECT_TRUE(contains(out, "session_flow: no stored session: waiting for the player to choose a sign-in"));
-    EXPECT_TRUE(contains(out, "back key: nothing to go back from")) << out;
+    EXPECT_TRUE(contains(out, "back key: asking whether to leave the app")) << out;
+    EXPECT_TRUE(contains(out, "back key: the player stays")) << "the dialog's first button\n" << out;
     // Nobody signed in before the taps.
     const std::size_t facebookTap = at(out, "landing: Facebook tapped");
     ASSERT_NE(facebookTap, std::string::npos) << out;
@@ -158,12 +159,12 @@ TEST_F(LandingE2eTest, AConnectionTheServerClosesComesBackWithAReconnectedBanner
     EXPECT_NE(out.find("POKER_MESSAGE pb_table_state", reconnected), std::string::npos);
 }
 
-// The back key at the table, then with the lobby it opened.
+// The back key at the table, then in the lobby it opened, with no table behind it.
 const char* const kBackTwice = R"(400 back
 460 back
 )";
 
-TEST_F(LandingE2eTest, TheBackKeyLeavesTheTableOpensTheLobbyAndThenClosesIt) {
+TEST_F(LandingE2eTest, TheBackKeyLeavesTheTableOpensTheLobbyAndThenAsksBeforeLeavingTheApp) {
     ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
     ASSERT_TRUE(runHost(servers, 520, kBackTwice)) << output();
@@ -173,9 +174,10 @@ TEST_F(LandingE2eTest, TheBackKeyLeavesTheTableOpensTheLobbyAndThenClosesIt) {
     ASSERT_NE(left, std::string::npos) << out;
     EXPECT_GT(left, at(out, "session_flow: seat answer: table=1")) << "left before being seated";
     EXPECT_NE(out.find("lobby: shown with 36 tables", left), std::string::npos) << out;
-    const std::size_t closed = at(out, "back key: closed the lobby");
-    ASSERT_NE(closed, std::string::npos) << out;
-    EXPECT_NE(out.find("lobby: hidden", closed), std::string::npos);
+    const std::size_t asked = at(out, "back key: asking whether to leave the app");
+    ASSERT_NE(asked, std::string::npos) << out;
+    EXPECT_GT(asked, left);
+    EXPECT_EQ(out.find("lobby: hidden", left), std::string::npos) << "the lobby stays: there is no table to go back to";
     // No table state reaches the player after leaving, and the server saw the connection go.
     EXPECT_EQ(out.find("POKER_MESSAGE pb_table_state", left), std::string::npos) << out.substr(left);
     EXPECT_TRUE(contains(servers.log(), "closed by the peer")) << servers.log();

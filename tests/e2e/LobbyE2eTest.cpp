@@ -4,10 +4,13 @@
 // taps a table there; the seat request for that table reaches the web service, the swipe,
 // which began on a table of the first page, pressed nothing, and the lobby closes once the
 // player is seated. Opened again, it lists the tables again, its strip of stakes narrows the
-// pages to one stake, and its "Table" button closes it.
+// pages to one stake, and its "Table" button closes it. A player who leaves a table with the
+// "Leave" button gives the seat up: the lobby that opens counts one player fewer there, and
+// coming back to that table is a new seat with a new buy-in.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -54,6 +57,21 @@ const char* const kOpenAndRetry = R"(# open the lobby from the table screen
 # "Retry", once the service answers again
 480 touch_began 0 568 390
 482 touch_ended 0 568 390
+)";
+
+// Table 1 (the quick seat) from the lobby, back to it, then "Leave" beside the "Lobby" button;
+// in the lobby that opens, "Table 1", the first table of page 1.
+const char* const kLeaveAndComeBack = R"(# the lobby marks the table, then its "Table" button leads back
+380 touch_began 0 87 600
+382 touch_ended 0 87 600
+440 touch_began 0 87 600
+442 touch_ended 0 87 600
+# leave
+480 touch_began 0 249 600
+482 touch_ended 0 249 600
+# back to table 1
+620 touch_began 0 175 220
+622 touch_ended 0 175 220
 )";
 
 class LobbyE2eTest : public ::testing::Test {
@@ -132,6 +150,88 @@ TEST_F(LobbyE2eTest, AListThatFailsIsSaidWithARetryThatShowsTheTablesOnceTheServ
     ASSERT_NE(retried, std::string::npos) << "the retry button was under the message\n" << out;
     EXPECT_NE(out.find("lobby: shown with 36 tables on 3 pages", retried), std::string::npos) << out;
     EXPECT_EQ(out.find("lobby: shown with"), out.find("lobby: shown with", retried)) << "no tables before the retry";
+}
+
+// Watches the server while the host plays: whether the player's seat at table 1 was ever given
+// up after they first sat there, and the table's buy-ins and cash-outs when it last looked.
+class SeatWatch {
+public:
+    explicit SeatWatch(ServerProcess& servers) : thread_([this, &servers] { watch(servers); }) {}
+    ~SeatWatch() { stop(); }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool seatGivenUp() const { return seatGivenUp_; }
+    bool seatedAgain() const { return seatedAgain_; }
+    long cashedOut() const { return cashedOut_; }
+
+private:
+    void watch(ServerProcess& servers) {
+        bool seated = false;
+        while (!stop_) {
+            const Json::Value status = servers.status();
+            for (const Json::Value& connection : status["connections"]) {
+                if (player_ == 0 && connection["table_id"].asUInt64() == 1)
+                    player_ = connection["player_id"].asUInt64();
+            }
+            for (const Json::Value& table : status["tables"]) {
+                if (table["table_id"].asUInt64() != 1 || player_ == 0) continue;
+                bool present = false;
+                for (const Json::Value& player : table["players"])
+                    present = present || player["id"].asUInt64() == player_;
+                if (present && !seated && seatGivenUp_) seatedAgain_ = true;
+                if (!present && seated) seatGivenUp_ = true;
+                seated = present;
+                cashedOut_ = static_cast<long>(table["chips_cashed_out"].asUInt64());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> seatGivenUp_{false};
+    std::atomic<bool> seatedAgain_{false};
+    std::atomic<long> cashedOut_{0};
+    std::uint64_t player_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(LobbyE2eTest, LeavingGivesTheSeatUpTheLobbyCountsItAndComingBackIsANewBuyIn) {
+    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
+    ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
+    SeatWatch watch(servers);
+    const bool ran = runHost(servers.webServiceUrl(), servers.certFile(), 760, kLeaveAndComeBack);
+    watch.stop();
+    ASSERT_TRUE(ran) << output();
+    const std::string out = output();
+
+    // Seated, the lobby marks the table and leads back to it.
+    const size_t marked = out.find("lobby: table 1 marked: you sit here");
+    ASSERT_NE(marked, std::string::npos) << out;
+    EXPECT_NE(out.find("lobby_flow: table 1 has 3/9 seated"), std::string::npos) << out;
+    EXPECT_NE(out.find("lobby: closed by the player", marked), std::string::npos) << out;
+
+    // "Leave": the stand-up is answered before the connection closes, then the lobby opens.
+    const size_t standUp = out.find("session_flow: standing up from table 1");
+    ASSERT_NE(standUp, std::string::npos) << out;
+    const size_t left = out.find("lobby_flow: left table 1", standUp);
+    ASSERT_NE(left, std::string::npos) << out;
+    EXPECT_NE(out.find("session_flow: stand-up answered: code=", standUp), std::string::npos) << out;
+    EXPECT_NE(out.find("lobby: no table to go back to", standUp), std::string::npos) << out;
+    const size_t counted = out.find("lobby_flow: table 1 has 2/9 seated", left);
+    EXPECT_NE(counted, std::string::npos) << "the table left shows one player fewer\n" << out.substr(left);
+    EXPECT_EQ(out.find("lobby: table 1 marked", left), std::string::npos) << "no mark on a table left";
+    EXPECT_NE(servers.log().find("acted: action 4096"), std::string::npos) << servers.log();
+
+    // Back to table 1: a new seat, no longer the one given up.
+    const size_t chosen = out.find("lobby: table 1 chosen", left);
+    ASSERT_NE(chosen, std::string::npos) << out;
+    EXPECT_NE(out.find("session_flow: seat answer: table=1", chosen), std::string::npos) << out;
+    EXPECT_NE(out.find("lobby: hidden", chosen), std::string::npos) << out;
+    EXPECT_TRUE(watch.seatGivenUp()) << "the server kept the seat of a player who left\n" << servers.log();
+    EXPECT_TRUE(watch.seatedAgain()) << servers.log();
+    EXPECT_GT(watch.cashedOut(), 0) << "the chips of the seat given up were cashed out";
 }
 
 }  // namespace

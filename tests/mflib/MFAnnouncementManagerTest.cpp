@@ -199,6 +199,20 @@ TEST_F(MFAnnouncementManagerTest, AnimationsStartAndEndWhereThePositionAndTypeSa
     }
 }
 
+TEST_F(MFAnnouncementManagerTest, ABannerOfANewTemplateSlidesExactlyIntoItsBand) {
+    auto* taller = RecordingBanner::create();
+    taller->setContentSize(engine::Size(kWidth, 120.0f));
+    manager->setTemplate(taller);
+    add("A", true, true, 1.0f);
+    step(0.35f);
+    EXPECT_EQ(manager->getState(), MFAnnouncementStateShowing);
+    EXPECT_FLOAT_EQ(taller->boundingBox().getMinY(), kHeight - 120.0f);
+    EXPECT_FLOAT_EQ(taller->boundingBox().getMaxY(), kHeight);
+    manager->hideNotificationScheduler(0);
+    step(0.4f);
+    EXPECT_FLOAT_EQ(taller->boundingBox().getMinY(), kHeight) << "and slides out of sight again";
+}
+
 TEST_F(MFAnnouncementManagerTest, AStillBannerAfterAScaledOneShowsAtFullSize) {
     manager->setAnimationType(MFAnnouncementAnimScale, 0.3f);
     add("scaled", true, true, 1.0f);
@@ -374,6 +388,25 @@ TEST_F(MFAnnouncementManagerTest, ScriptsCountTheQueuedBannersOfATagAndReadTheOn
     EXPECT_EQ(global("none"), "nil");
     EXPECT_EQ(global("counts"), "0");
     runLua("counts = nil current = nil none = nil");
+}
+
+TEST_F(MFAnnouncementManagerTest, ScriptsTakeWaitingBannersOfATagOutButNeverTheOneOnScreen) {
+    exposeManager();
+    runLua(
+        "manager:addWithTitleAndImage('A', 'm', '', 4, false, true, 1) "
+        "manager:addWithTitleAndImage('B', 'm', '', 7, false, true, 1) "
+        "manager:addWithTitleAndImage('C', 'm', '', 4, false, true, 1) "
+        "manager:addWithTitleAndImage('D', 'm', '', 4, false, true, 1) "
+        "removed = manager:removeWaitingAnnouncementsWithTag(4) .. ',' .. "
+        "  manager:removeWaitingAnnouncementsWithTag(5) .. ',' .. manager:countAnnouncementsWithTag(4)");
+    EXPECT_EQ(global("removed"), "2,0,1") << "the shown one of the tag stays";
+    EXPECT_EQ(manager->getCurrentNotification()->getTitle(), "A");
+    step(1.1f);
+    EXPECT_EQ(manager->getCurrentNotification()->getTitle(), "B") << "the next one is the other tag's";
+    step(1.1f);
+    EXPECT_EQ(manager->getAnnouncements()->count(), 0u);
+    EXPECT_EQ(banner->titles, (std::vector<std::string>{"A", "B"}));
+    runLua("removed = nil");
 }
 
 TEST_F(MFAnnouncementManagerTest, WithoutATemplateBannersAreLoggedAndIgnored) {

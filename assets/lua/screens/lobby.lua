@@ -1,8 +1,9 @@
 -- The lobby: pages of tables the player swipes through, one dot per page, and a strip of
--- stakes along the top that scrolls with momentum. Each table is a nine-slice button with its
--- name, stakes and seats; tapping one hands the table to onTableChosen. A drag that turns into
--- a swipe never presses a table: the pages take the touch away from the buttons. Until the
--- tables arrive the lobby says so; when they cannot be had it says why and offers a retry.
+-- stakes along the top that scrolls with momentum, the stake chosen marked. Each table is a
+-- nine-slice button with its name, stakes and seats, the one the player sits at marked "You sit
+-- here"; tapping one hands the table to onTableChosen. A drag that turns into a swipe never
+-- presses a table: the pages take the touch away from the buttons. Until the tables arrive the
+-- lobby says so; when they cannot be had it says why and offers a retry.
 
 local Cover = require("lua.screen_cover")
 
@@ -20,8 +21,13 @@ local ROW_STEP = 118
 local FIRST_ROW_Y = 420
 local TABLE_LABEL_SIZE = 24
 local SEATS_LABEL_SIZE = 20
-local NAME_LINE_Y = 64
-local SEATS_LINE_Y = 32
+local NAME_LINE_Y = 70
+local SEATS_LINE_Y = 42
+local SEATED_LINE_Y = 16
+local SEATED_LABEL_SIZE = 18
+local SEATED_TINT = Color3B(255, 236, 170)
+local CHOSEN_STAKE_TINT = Color3B(255, 200, 90)
+local PLAIN_TINT = Color3B(255, 255, 255)
 
 local STAKE_SIZE = Size(170, 60)
 local STAKE_PADDING = 12
@@ -54,8 +60,9 @@ local function lineLabel(text, size, y)
     return label
 end
 
--- A table's button: name and stakes on the first line, "seated/max" below.
-local function tableButton(entry, onTableChosen)
+-- A table's button: name and stakes on the first line, "seated/max" below, and "You sit here"
+-- under them on the player's own table.
+local function tableButton(entry, onTableChosen, seatedId)
     local item = button(TABLE_SIZE, nil, TABLE_LABEL_SIZE, function()
         log.info("table " .. entry.id .. " chosen")
         onTableChosen(entry)
@@ -64,6 +71,11 @@ local function tableButton(entry, onTableChosen)
     item:setTag(entry.id)
     item:addChild(lineLabel(entry.name .. "  " .. entry.stakes, TABLE_LABEL_SIZE, NAME_LINE_Y), 1)
     item:addChild(lineLabel(entry.seated .. "/" .. entry.seats .. " seated", SEATS_LABEL_SIZE, SEATS_LINE_Y), 1)
+    if entry.id == seatedId then
+        item:setColor(SEATED_TINT)
+        item:addChild(lineLabel("You sit here", SEATED_LABEL_SIZE, SEATED_LINE_Y), 1)
+        log.info("table " .. entry.id .. " marked: you sit here")
+    end
     return item
 end
 
@@ -74,14 +86,14 @@ local function gridPosition(win, n)
     return win.width / 2 + (column - (COLUMNS - 1) / 2) * COLUMN_STEP, FIRST_ROW_Y - row * ROW_STEP
 end
 
-local function tablePage(win, tables, first, onTableChosen)
+local function tablePage(win, tables, first, onTableChosen, seatedId)
     local page = Layer:create()
     local menu = Menu:create()
     menu:setPosition(0, 0)
     for n = 0, TABLES_PER_PAGE - 1 do
         local entry = tables[first + n]
         if entry == nil then break end
-        local item = tableButton(entry, onTableChosen)
+        local item = tableButton(entry, onTableChosen, seatedId)
         if item then
             item:setPosition(gridPosition(win, n))
             menu:addChild(item)
@@ -91,22 +103,26 @@ local function tablePage(win, tables, first, onTableChosen)
     return page
 end
 
-local function tablePages(win, tables, onTableChosen)
+local function tablePages(win, tables, onTableChosen, seatedId)
     local pages = Array:create()
     for first = 1, #tables, TABLES_PER_PAGE do
-        pages:addObject(tablePage(win, tables, first, onTableChosen))
+        pages:addObject(tablePage(win, tables, first, onTableChosen, seatedId))
     end
     return MFScrollLayer:nodeWithLayers(pages, 0)
 end
 
 local function stakesStrip(win, stakes, onStakesChosen)
     local strip = MFMenuAdvanced:create()
+    Lobby.stakeItems = {}
     for i, stake in ipairs(stakes) do
         local item = button(STAKE_SIZE, stake, STAKE_LABEL_SIZE, function()
             log.info("stakes " .. stake .. " chosen")
             onStakesChosen(stake)
         end)
-        if item then strip:addChild(item, 0, i) end
+        if item then
+            strip:addChild(item, 0, i)
+            Lobby.stakeItems[stake] = item
+        end
     end
     strip:alignItemsHorizontallyWithPadding(STAKE_PADDING, true, STAKE_MARGIN)
     strip:setAnchorPoint(Point(0, 0))
@@ -154,6 +170,7 @@ local function removeTables()
         if Lobby[key] then Lobby[key]:removeFromParentAndCleanup(true) end
         Lobby[key] = nil
     end
+    Lobby.stakeItems = nil
 end
 
 -- options: onTableChosen(entry), onRetry(), onClose(), onStakesChosen(stake). Shown over the
@@ -174,11 +191,11 @@ function Lobby.show(options)
         options.onRetry()
     end)
     if Lobby.retry then root:addChild(Lobby.retry, 2) end
-    local close = placedButton("Table", CLOSE_POSITION, function()
+    Lobby.close = placedButton("Table", CLOSE_POSITION, function()
         log.info("closed by the player")
         options.onClose()
     end)
-    if close then root:addChild(close, 2) end
+    if Lobby.close then root:addChild(Lobby.close, 2) end
     scene:addChild(root, LOBBY_Z)
     Cover.set("lobby", true)
     Lobby.showLoading()
@@ -200,8 +217,24 @@ function Lobby.showFailure(message)
     if Lobby.retry then Lobby.retry:setVisible(true) end
 end
 
--- The pages of the tables given, in place of the pages shown (the strip stays as it is).
-function Lobby.showPages(tables)
+-- The "Table" button leads back to a table, so it is there only while the player has one.
+function Lobby.setCloseShown(shown)
+    if Lobby.close == nil or Lobby.close:isVisible() == shown then return end
+    Lobby.close:setVisible(shown)
+    log.info(shown and "the way back to the table is shown" or "no table to go back to")
+end
+
+-- Marks the stake chosen in the strip (nil: none).
+function Lobby.markStake(chosen)
+    for stake, item in pairs(Lobby.stakeItems or {}) do
+        item:setColor(stake == chosen and CHOSEN_STAKE_TINT or PLAIN_TINT)
+    end
+    if chosen then log.info("stakes " .. chosen .. " marked") end
+end
+
+-- The pages of the tables given, in place of the pages shown (the strip stays as it is);
+-- seatedId: the table the player sits at, or nil.
+function Lobby.showPages(tables, seatedId)
     if Lobby.root == nil then return end
     if Lobby.pages then Lobby.pages:removeFromParentAndCleanup(true) end
     Lobby.pages = nil
@@ -213,16 +246,18 @@ function Lobby.showPages(tables)
     end
     setStatus("")
     local win = Director:getInstance():getWinSize()
-    Lobby.pages = tablePages(win, tables, Lobby.options.onTableChosen)
+    Lobby.seatedId = seatedId
+    Lobby.pages = tablePages(win, tables, Lobby.options.onTableChosen, seatedId)
     if Lobby.pages then Lobby.root:addChild(Lobby.pages) end
     log.info("shown with " .. #tables .. " tables on " .. (Lobby.pages and Lobby.pages:numPages() or 0) .. " pages")
 end
 
--- tables: the list of { id, name, stakes, seated, seats }; stakes: texts for the strip.
-function Lobby.showTables(tables, stakes)
+-- tables: the list of { id, name, stakes, seated, seats }; stakes: texts for the strip;
+-- seatedId: the table the player sits at, or nil.
+function Lobby.showTables(tables, stakes, seatedId)
     if Lobby.root == nil then return end
     removeTables()
-    Lobby.showPages(tables)
+    Lobby.showPages(tables, seatedId)
     if Lobby.pages == nil then return end
     -- Above the pages, so its buttons are drawn over the sliding tables.
     local win = Director:getInstance():getWinSize()
@@ -242,6 +277,7 @@ function Lobby.hide()
     if Lobby.root == nil then return end
     Lobby.root:removeFromParentAndCleanup(true)
     Lobby.root, Lobby.pages, Lobby.strip, Lobby.status, Lobby.retry, Lobby.options = nil, nil, nil, nil, nil, nil
+    Lobby.close, Lobby.stakeItems, Lobby.seatedId = nil, nil, nil
     Cover.set("lobby", false)
     log.info("hidden")
 end
