@@ -71,12 +71,26 @@ protected:
 
     void SetUp() override {
         root = std::filesystem::temp_directory_path() / ("lobbyflow" + std::to_string(::getpid()));
-        copyDemoAssets(root,
-                       {"lua/init.lua", "lua/session_flow.lua", "lua/turn_actions.lua", "lua/retry_schedule.lua",
-                        "lua/screens/connection_notice.lua", "lua/table_model.lua", "lua/lobby_flow.lua",
-                        "lua/screens/lobby.lua", "lua/lobby_tables.lua", "lua/screen_cover.lua", "lua/banners.lua",
-                        "lua/back_key.lua", "lua/screens/landing.lua", "lua/widgets/nine_slice_button.lua",
-                        "images/button.png", "images/white.png", "images/chip.png"});
+        copyDemoAssets(root, {"lua/init.lua",
+                              "lua/session_flow.lua",
+                              "lua/turn_actions.lua",
+                              "lua/retry_schedule.lua",
+                              "lua/screens/connection_notice.lua",
+                              "lua/table_model.lua",
+                              "lua/lobby_flow.lua",
+                              "lua/screens/lobby.lua",
+                              "lua/lobby_tables.lua",
+                              "lua/screen_cover.lua",
+                              "lua/banners.lua",
+                              "lua/back_key.lua",
+                              "lua/screens/landing.lua",
+                              "lua/widgets/nine_slice_button.lua",
+                              "lua/screens/hand_history.lua",
+                              "lua/hand_history.lua",
+                              "lua/chat_log.lua",
+                              "images/button.png",
+                              "images/white.png",
+                              "images/chip.png"});
         savedRoot = engine::FileUtils::getInstance()->getResourceRoot();
         engine::FileUtils::getInstance()->setResourceRoot(root.string());
         savedSettings = engine::UserDefaults::getInstance()->getFilePath();
