@@ -67,15 +67,17 @@ void DialogPanel::layOutBox(const Size& windowSize) {
     const float width = std::min(kBoxWidth, std::max(0.0f, windowSize.width - 2 * kWindowMargin));
     const float height = std::min(kBoxHeight, std::max(0.0f, windowSize.height - 2 * kWindowMargin));
     box_ = Rect((windowSize.width - width) / 2, (windowSize.height - height) / 2, width, height);
-    const bool two = !content_.secondButton.empty();
-    const float buttonWidth = std::min(kButtonWidth, (width - kButtonGap) / 2);
-    const float y = box_.getMinY() + kButtonBottom;
-    if (two) {
+    // A window smaller than the box shrinks the buttons with it, so they stay inside.
+    const float gap = std::min(kButtonGap, width * 0.1f);
+    const float buttonHeight = std::min(kButtonHeight, height * 0.25f);
+    const float buttonWidth = std::min(kButtonWidth, (width - 3 * gap) / 2);
+    const float y = box_.getMinY() + std::min(kButtonBottom, height * 0.1f);
+    if (!content_.secondButton.empty()) {
         const float centre = box_.getMidX();
-        buttonRects_.emplace_back(centre - kButtonGap / 2 - buttonWidth, y, buttonWidth, kButtonHeight);
-        buttonRects_.emplace_back(centre + kButtonGap / 2, y, buttonWidth, kButtonHeight);
+        buttonRects_.emplace_back(centre - gap / 2 - buttonWidth, y, buttonWidth, buttonHeight);
+        buttonRects_.emplace_back(centre + gap / 2, y, buttonWidth, buttonHeight);
     } else {
-        buttonRects_.emplace_back(box_.getMidX() - buttonWidth / 2, y, buttonWidth, kButtonHeight);
+        buttonRects_.emplace_back(box_.getMidX() - buttonWidth / 2, y, buttonWidth, buttonHeight);
     }
 }
 

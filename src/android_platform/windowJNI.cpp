@@ -32,7 +32,7 @@ extern "C" {
 
 // Any Java thread, before the surface exists: asks the X server named by the display name.
 JNIEXPORT jboolean JNICALL Java_com_moorfield_tamarack_WindowMode_nativeDisplayAnswers(JNIEnv* env, jclass,
-                                                                                         jstring display) {
+                                                                                       jstring display) {
     return engine::guardBoundary(__func__, jboolean(JNI_FALSE), [&] {
         if (!env || !display) return jboolean(JNI_FALSE);
         const std::string name = engine::JniHelper::jstringToString(env, display);
@@ -48,9 +48,8 @@ JNIEXPORT jboolean JNICALL Java_com_moorfield_tamarack_WindowMode_nativeHasWindo
 }
 
 // Any Java thread: handed to the engine thread, which draws the dialog.
-JNIEXPORT void JNICALL Java_com_moorfield_tamarack_WindowDialog_nativeShow(JNIEnv* env, jclass, jint id,
-                                                                           jstring title, jstring message,
-                                                                           jstring firstButton,
+JNIEXPORT void JNICALL Java_com_moorfield_tamarack_WindowDialog_nativeShow(JNIEnv* env, jclass, jint id, jstring title,
+                                                                           jstring message, jstring firstButton,
                                                                            jstring secondButton) {
     engine::guardBoundary(__func__, [&] {
         if (!env) return;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,9 @@ inline pid_t spawnDesktopHost(const std::vector<std::string>& jvmOptions, const 
     args.insert(args.end(), jvmOptions.begin(), jvmOptions.end());
     args.insert(args.end(), {"-cp", TAMARACK_JAR, "com.moorfield.tamarack.DesktopHost", "--library",
                              TAMARACK_LIB_DIR "/libtamarack.so", "--assets", setting.assets});
+    // A test draws off screen unless it asks for the window, whatever display the machine has.
+    const bool wantsWindow = std::find(hostArgs.begin(), hostArgs.end(), "--window") != hostArgs.end();
+    if (!wantsWindow) args.emplace_back("--headless");
     args.insert(args.end(), hostArgs.begin(), hostArgs.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
