@@ -48,6 +48,7 @@ protected:
         outputFile_ = workDir_ + "/host.log";
         hosttest::HostSetting setting;
         setting.environment = {"DISPLAY=" + display.name()};
+        setting.headless = false;
         std::vector<std::string> args = {"--data-dir",    workDir_ + "/data",
                                          "--web-service", servers.webServiceUrl(),
                                          "--frames",      "5400"};
@@ -170,7 +171,7 @@ TEST_F(WindowHostE2eTest, ADialogInTheWindowIsAnsweredByAKeyAndByAClick) {
     // No --window: a display that answers is enough, and the player signs in by themselves.
     startHost(display, servers, {});
     ASSERT_TRUE(findWindow(display)) << output();
-    ASSERT_TRUE(waitForLog("DesktopHost: opening a window on the display " + display.name())) << output();
+    ASSERT_TRUE(waitForLog("DesktopHost: the display " + display.name() + " answers: opening a window")) << output();
     ASSERT_TRUE(waitForLog("landing: shown", 60)) << output();
 
     ASSERT_TRUE(clickAt(display, kFacebook));

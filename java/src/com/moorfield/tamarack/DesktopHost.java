@@ -247,9 +247,9 @@ public final class DesktopHost {
             case TOUCH_MOVED: TamarackRenderer.nativeTouchesMove(event.id, event.x, event.y); break;
             case TOUCH_ENDED: TamarackRenderer.nativeTouchesEnd(event.id, event.x, event.y); break;
             case TOUCH_CANCELLED: TamarackRenderer.nativeTouchesCancel(event.id, event.x, event.y); break;
-            case TEXT: DesktopKeyboard.type(event.text); break;
-            case BACKSPACE: DesktopKeyboard.backspace(); break;
-            case RETURN: DesktopKeyboard.pressReturn(); break;
+            case TEXT: if (!WindowDialog.takeKey("text", event.text)) DesktopKeyboard.type(event.text); break;
+            case BACKSPACE: if (!WindowDialog.takeKey("backspace", "")) DesktopKeyboard.backspace(); break;
+            case RETURN: if (!WindowDialog.takeKey("return", "")) DesktopKeyboard.pressReturn(); break;
             default: break;
         }
     }

@@ -154,7 +154,10 @@ final class SessionRecorder extends SessionTap {
             case TOUCH_MOVED: return touchGoesToTheDialog(event.id, false, false);
             case TOUCH_ENDED:
             case TOUCH_CANCELLED: return touchGoesToTheDialog(event.id, false, true);
-            case BACK: return WindowDialog.isShown();
+            case BACK:
+            case TEXT:
+            case BACKSPACE:
+            case RETURN: return WindowDialog.isShown();
             default: return false;
         }
     }

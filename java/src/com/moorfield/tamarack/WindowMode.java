@@ -25,8 +25,8 @@ final class WindowMode {
         if (!probe.answers(display)) {
             return new WindowMode(false, "the display " + display + " does not answer: running headless");
         }
-        return new WindowMode(true, "opening a window on the display " + display
-                + (options.window ? "" : " (--headless runs without one)"));
+        return new WindowMode(true, (options.window ? "--window: the display " : "the display ") + display
+                + " answers: opening a window");
     }
 
     /** The core's probe; a core without it leaves the answer to the window's own attempt. */

@@ -9,8 +9,8 @@ public final class WindowModeTest {
     public static void testTheModeFollowsTheOptionsAndTheDisplay() {
         // args, DISPLAY, whether it answers, window expected, the reason's text
         Object[][] cases = {
-            {new String[0], ":5", true, true, "opening a window on the display :5"},
-            {new String[] {"--window"}, ":5", true, true, "opening a window on the display :5"},
+            {new String[0], ":5", true, true, "the display :5 answers: opening a window"},
+            {new String[] {"--window"}, ":5", true, true, "--window: the display :5 answers: opening a window"},
             {new String[0], null, true, false, "no display: running headless"},
             {new String[] {"--window"}, "", true, false, "no display: running headless"},
             {new String[0], ":5", false, false, "the display :5 does not answer: running headless"},
