@@ -101,8 +101,9 @@ void DialogPanel::addTexts() {
     message->setPosition(Point(box_.getMidX(), messageTop));
     addChild(message, 2);
 
-    const std::string hint = content_.secondButton.empty() ? "1, Return or Escape"
-                                                           : "1 or Return: first button    2 or Escape: second";
+    const std::string hint = content_.secondButton.empty() ? "1, Return or Escape: " + content_.firstButton
+                                                           : "1 or Return: " + content_.firstButton +
+                                                                 "     2 or Escape: " + content_.secondButton;
     auto* keys = LabelTTF::create(hint, kFont, kHintSize, Size(textWidth, kHintHeight), TextHAlignment::Center,
                                   TextVAlignment::Top);
     keys->setColor(kHintColour);

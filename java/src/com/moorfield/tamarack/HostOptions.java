@@ -17,7 +17,7 @@ final class HostOptions {
             "  --frames N              stop after N frames",
             "  --debug-key KEY=VALUE   set a debug key at start (repeatable)",
             "  --log-level N           the log threshold, 3 to 8",
-            "  --alert-policy P        first, second or stdin (default first)",
+            "  --alert-policy P        first, second or stdin (default first); without it a window asks the player",
             "  --social-user NAME      the local identity service's test user of social sign-ins (default pat)",
             "  --sign-in-answer A      accept or decline every social sign-in dialog (default: the alert policy)",
             "  --screenshot FILE       write the last frame as PNG",
