@@ -204,4 +204,28 @@ TEST_F(WindowHostE2eTest, ADialogInTheWindowIsAnsweredByAKeyAndByAClick) {
     EXPECT_TRUE(servers.stop()) << servers.log();
 }
 
+// No X server is needed here: without a display the host runs headless by itself, and says why.
+TEST(WindowModeE2eTest, WithoutADisplayThatAnswersTheHostRunsHeadlessAndSaysWhy) {
+    const struct {
+        const char* display;
+        const char* line;
+    } cases[] = {
+        {"DISPLAY=", "DesktopHost: no display: running headless"},
+        {"DISPLAY=:997", "DesktopHost: the display :997 does not answer: running headless"},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = localserver::testing::tempDir();
+        hosttest::HostSetting setting;
+        setting.environment = {c.display};
+        setting.headless = false;
+        // No servers: the run ends long before the closed port's refusal matters.
+        const hosttest::HostRun run = hosttest::runDesktopHost({},
+                                                               {"--data-dir", dir + "/data", "--web-service",
+                                                                "http://127.0.0.1:9", "--frames", "30"},
+                                                               dir + "/host.log", std::chrono::seconds(60), setting);
+        EXPECT_EQ(run.status, 0) << c.display << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << c.display << "\n" << run.output;
+    }
+}
+
 }  // namespace
