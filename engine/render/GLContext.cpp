@@ -58,6 +58,14 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
     return nullptr;
 }
 
+bool GLContext::displayAnswers(const std::string& displayName) {
+    if (displayName.empty()) return false;
+    Display* x = XOpenDisplay(displayName.c_str());
+    if (!x) return false;
+    XCloseDisplay(x);
+    return true;
+}
+
 GLContext::~GLContext() {
     destroy();
 }

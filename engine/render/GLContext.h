@@ -36,6 +36,8 @@ public:
 
     // Null (with the reason logged) when no context can be made.
     static std::unique_ptr<GLContext> create(const Options& options);
+    // Whether an X server answers at the display name (":0"); a window can be asked for then.
+    static bool displayAnswers(const std::string& displayName);
     ~GLContext();
     GLContext(const GLContext&) = delete;
     GLContext& operator=(const GLContext&) = delete;

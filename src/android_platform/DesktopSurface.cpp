@@ -62,6 +62,10 @@ bool DesktopSurface::create(int width, int height) {
     return true;
 }
 
+bool DesktopSurface::isWindow() const {
+    return context_ && !context_->isHeadless();
+}
+
 bool DesktopSurface::present() {
     if (!context_) return true;
     context_->swapBuffers();

@@ -17,6 +17,8 @@ public:
     // comes with a fresh context, as after the app returns on a device. False without one.
     bool create(int width, int height);
     bool exists() const { return context_ != nullptr; }
+    // Whether the frames go to a window on a display rather than off screen.
+    bool isWindow() const;
     // Shows the frame just drawn; false once a window was closed.
     bool present();
 

@@ -100,7 +100,8 @@ TEST(RunCommandE2eTest, AJvmCrashReportLandsInTheDataDirectorysLogs) {
     std::filesystem::create_directories(startDir);
     // No servers: nothing is asked of the web service before the crash, and its address is a
     // closed loopback port.
-    const pid_t run = startRun({"--data-dir", dataDir, "--web-service", "http://127.0.0.1:9", "--frames", "100000000"},
+    const pid_t run = startRun({"--headless", "--data-dir", dataDir, "--web-service", "http://127.0.0.1:9", "--frames",
+                                "100000000"},
                                startDir, output);
     ASSERT_GT(run, 0);
 

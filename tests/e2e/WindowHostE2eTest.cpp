@@ -3,7 +3,9 @@
 // edit field is open is dropped; a click on "Chat" opens the field, the typed line and the
 // return key send it to the table, which sends it back; a drag through the lobby is one touch
 // that turns its page without pressing the table it began on; Escape is the back key; and
-// closing the window ends the app with status 0.
+// closing the window ends the app with status 0. With a display and no option the host opens
+// its window, and a social sign-in's dialog is drawn in it over the game, answered there by a
+// key or a click, while nothing below it hears a tap.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,11 @@ constexpr const char* kLobby = "87 600";
 constexpr const char* kTable8 = "1000 340";
 constexpr const char* kTable13 = "175 220";
 constexpr const char* kMiddle = "568 320";
+// The landing's "Play as guest" and "Facebook" buttons, and the first button of a two-button
+// dialog drawn in the window ("Sign in" of a social sign-in).
+constexpr const char* kGuest = "568 300";
+constexpr const char* kFacebook = "298 410";
+constexpr const char* kDialogFirst = "448 392";
 
 class WindowHostE2eTest : public ::testing::Test {
 protected:
@@ -35,18 +42,17 @@ protected:
     }
 
     // Starts the host on the display in the background; it runs until its window is closed.
-    void startHost(const hosttest::XvfbDisplay& display, const ServerProcess& servers) {
+    void startHost(const hosttest::XvfbDisplay& display, const ServerProcess& servers,
+                   const std::vector<std::string>& options) {
         workDir_ = localserver::testing::tempDir();
         outputFile_ = workDir_ + "/host.log";
         hosttest::HostSetting setting;
         setting.environment = {"DISPLAY=" + display.name()};
-        // The session signs in and sits down by itself (autoplay on), so the test reaches the
-        // table whatever the sign-in screen looks like; the window leaves it off by default.
-        const std::vector<std::string> args = {"--data-dir",    workDir_ + "/data",
-                                               "--web-service", servers.webServiceUrl(),
-                                               "--frames",      "5400",
-                                               "--window",      "--debug-key",
-                                               "autoplay=on"};
+        setting.headless = false;
+        std::vector<std::string> args = {"--data-dir",    workDir_ + "/data",
+                                         "--web-service", servers.webServiceUrl(),
+                                         "--frames",      "5400"};
+        args.insert(args.end(), options.begin(), options.end());
         const std::string cert = servers.certFile();
         host_ = std::thread([this, args, cert, setting] {
             run_ = hosttest::runDesktopHost({"-Dtamarack.truststore=" + cert}, args, outputFile_,
@@ -114,7 +120,9 @@ TEST_F(WindowHostE2eTest, APersonClicksTypesSwipesGoesBackAndClosesTheWindow) {
     if (!display.ready()) GTEST_SKIP() << "no X server for the window: " << display.failure();
     ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
-    startHost(display, servers);
+    // The session signs in and sits down by itself (autoplay on), so the test reaches the
+    // table whatever the sign-in screen looks like; the window leaves it off by default.
+    startHost(display, servers, {"--window", "--debug-key", "autoplay=on"});
     ASSERT_TRUE(findWindow(display)) << output();
 
     std::string geometry;
@@ -153,6 +161,71 @@ TEST_F(WindowHostE2eTest, APersonClicksTypesSwipesGoesBackAndClosesTheWindow) {
     EXPECT_NE(out.find("The window was closed: the app finishes"), std::string::npos) << out;
     EXPECT_EQ(out.find("lobby: table 8 chosen"), std::string::npos) << "the drag pressed the table it began on";
     EXPECT_TRUE(servers.stop()) << servers.log();
+}
+
+TEST_F(WindowHostE2eTest, ADialogInTheWindowIsAnsweredByAKeyAndByAClick) {
+    hosttest::XvfbDisplay display;
+    if (!display.ready()) GTEST_SKIP() << "no X server for the window: " << display.failure();
+    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
+    ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
+    // No --window: a display that answers is enough, and the player signs in by themselves.
+    startHost(display, servers, {});
+    ASSERT_TRUE(findWindow(display)) << output();
+    ASSERT_TRUE(waitForLog("DesktopHost: the display " + display.name() + " answers: opening a window")) << output();
+    ASSERT_TRUE(waitForLog("landing: shown", 60)) << output();
+
+    ASSERT_TRUE(clickAt(display, kFacebook));
+    ASSERT_TRUE(waitForLog("Dialog shown in the window: Facebook")) << output();
+    ASSERT_TRUE(moveTo(display, kMiddle));
+    ASSERT_TRUE(display.xdotool("key Escape"));
+    ASSERT_TRUE(waitForLog("[alert] answered with button 2")) << "Escape cancels\n" << output();
+    EXPECT_TRUE(waitForLog("Facebook: sign-in cancelled")) << output();
+
+    ASSERT_TRUE(waitForLog("landing: status:")) << output();
+    ASSERT_TRUE(clickAt(display, kFacebook));
+    ASSERT_TRUE(waitForLog("Dialog shown in the window: Facebook")) << output();
+    // Under the dialog, the guest button hears nothing.
+    ASSERT_TRUE(clickAt(display, kGuest));
+    ASSERT_TRUE(clickAt(display, kDialogFirst));
+    ASSERT_TRUE(waitForLog("[alert] answered with button 1")) << output();
+    EXPECT_TRUE(waitForLog("Facebook: signed in as")) << output();
+    EXPECT_TRUE(waitForLog("landing: hidden", 60)) << "the player is signed in\n" << output();
+
+    ASSERT_TRUE(display.askToClose(window_));
+    host_.join();
+    EXPECT_EQ(run_.status, 0) << run_.output;
+    const std::string out = output();
+    EXPECT_EQ(out.find("Play as guest tapped"), std::string::npos) << "a tap under the dialog reached the game\n"
+                                                                   << out;
+    EXPECT_EQ(out.find("[alert] answered with button", out.find("[alert] answered with button 1") + 1),
+              std::string::npos)
+        << "each dialog answered once\n"
+        << out;
+    EXPECT_TRUE(servers.stop()) << servers.log();
+}
+
+// No X server is needed here: without a display the host runs headless by itself, and says why.
+TEST(WindowModeE2eTest, WithoutADisplayThatAnswersTheHostRunsHeadlessAndSaysWhy) {
+    const struct {
+        const char* display;
+        const char* line;
+    } cases[] = {
+        {"DISPLAY=", "DesktopHost: no display: running headless"},
+        {"DISPLAY=:997", "DesktopHost: the display :997 does not answer: running headless"},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = localserver::testing::tempDir();
+        hosttest::HostSetting setting;
+        setting.environment = {c.display};
+        setting.headless = false;
+        // No servers: the run ends long before the closed port's refusal matters.
+        const hosttest::HostRun run = hosttest::runDesktopHost({},
+                                                               {"--data-dir", dir + "/data", "--web-service",
+                                                                "http://127.0.0.1:9", "--frames", "30"},
+                                                               dir + "/host.log", std::chrono::seconds(60), setting);
+        EXPECT_EQ(run.status, 0) << c.display << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << c.display << "\n" << run.output;
+    }
 }
 
 }  // namespace

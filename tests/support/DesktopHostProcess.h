@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,9 @@ struct HostRun {
 struct HostSetting {
     std::string assets = TAMARACK_SOURCE_DIR "/assets";
     std::vector<std::string> environment;
+    // Off screen whatever display the machine has, unless the arguments ask for the window;
+    // false leaves the choice to the host, as a person's run does.
+    bool headless = true;
 };
 
 // Starts the host with jvmOptions before the class path and hostArgs after the host's own
@@ -49,6 +53,8 @@ inline pid_t spawnDesktopHost(const std::vector<std::string>& jvmOptions, const 
     args.insert(args.end(), jvmOptions.begin(), jvmOptions.end());
     args.insert(args.end(), {"-cp", TAMARACK_JAR, "com.moorfield.tamarack.DesktopHost", "--library",
                              TAMARACK_LIB_DIR "/libtamarack.so", "--assets", setting.assets});
+    const bool wantsWindow = std::find(hostArgs.begin(), hostArgs.end(), "--window") != hostArgs.end();
+    if (setting.headless && !wantsWindow) args.emplace_back("--headless");
     args.insert(args.end(), hostArgs.begin(), hostArgs.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());

@@ -156,7 +156,7 @@ class HeadlessClient:
                    "-cp", os.path.join(build, "lib", "tamarack.jar"), "com.moorfield.tamarack.DesktopHost",
                    "--library", os.path.join(build, "lib", "libtamarack.so"),
                    "--assets", os.path.join(self.root, "assets"), "--data-dir", self.data_dir,
-                   "--web-service", self.web_service_url,
+                   "--web-service", self.web_service_url, "--headless",
                    # A small surface: the frames are drawn in software, and the run is about the network.
                    "--size", "568x320"]
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,

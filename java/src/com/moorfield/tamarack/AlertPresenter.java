@@ -3,9 +3,10 @@ package com.moorfield.tamarack;
 import java.util.Locale;
 
 /**
- * Shows alerts on standard output and answers them by the chosen policy: always the first
- * button, always the second (the first when there is only one), or the player's choice read
- * from standard input. Buttons count from 0 in the order given.
+ * Shows alerts on standard output and answers them: in the host's window when one is open
+ * (the player clicks a button there), else by the chosen policy: always the first button,
+ * always the second (the first when there is only one), or the player's choice read from
+ * standard input. Buttons count from 0 in the order given.
  */
 final class AlertPresenter {
     enum Policy { FIRST, SECOND, STDIN }
@@ -55,11 +56,23 @@ final class AlertPresenter {
         if (hasSecond) text.append("   [2] ").append(button2);
         System.out.println(text);
         System.out.flush();
-        Policy current = policy;
         if (forcedIndex >= 0) {
             int index = hasSecond ? Math.min(forcedIndex, 1) : 0;
             DesktopUi.later(() -> announceAndAnswer(index, answer));
-        } else if (current == Policy.STDIN) {
+            return;
+        }
+        if (WindowDialog.offer(title, message, button1, hasSecond ? button2 : "",
+                index -> announceAndAnswer(index, answer), () -> answerByPolicy(hasSecond, answer))) {
+            System.out.println("[alert] answer it in the window");
+            System.out.flush();
+            return;
+        }
+        answerByPolicy(hasSecond, answer);
+    }
+
+    private static void answerByPolicy(boolean hasSecond, java.util.function.IntConsumer answer) {
+        Policy current = policy;
+        if (current == Policy.STDIN) {
             askConsole(hasSecond, answer);
         } else {
             int index = current == Policy.SECOND && hasSecond ? 1 : 0;

@@ -26,6 +26,7 @@ public final class DesktopHost {
     private volatile boolean stopRequested;
     private volatile Boolean pauseRequested;  // null: no change asked for
     private boolean paused;
+    private volatile boolean windowMode;
     private long frame;
 
     DesktopHost(HostOptions options, EventScript script) {
@@ -83,6 +84,7 @@ public final class DesktopHost {
             System.err.println("DesktopHost: cannot load " + options.library + ": " + e.getMessage());
             return 1;
         }
+        chooseWindowMode();
         installControls();
         Thread engine = new Thread(this::engineThread, "tamarack-engine");
         engine.start();
@@ -113,11 +115,21 @@ public final class DesktopHost {
         AlertPresenter.setPolicy(options.alertPolicy);
         if (options.socialUser != null) SocialSignIn.setUserName(options.socialUser);
         if (options.signInAnswer != null) SocialSignIn.setAnswer(options.signInAnswer);
-        TamarackRenderer.setWindowRequested(options.window);
         tamarack.setFinishHandler(this::requestStop);
         if (!Files.isDirectory(options.assets)) {
             MFLog.warn("DesktopHost: the assets directory " + options.assets + " does not exist");
         }
+    }
+
+    /** Before the core starts: the mode decides the debug keys it starts with. */
+    private void chooseWindowMode() {
+        WindowMode mode = WindowMode.choose(options, System.getenv("DISPLAY"), WindowMode::displayAnswers);
+        MFLog.info("DesktopHost: " + mode.reason);
+        windowMode = mode.window;
+        options.applyWindowMode(mode.window);
+        TamarackRenderer.setWindowRequested(mode.window);
+        // A replay plays the recorded answers, and a policy given on the command line answers.
+        WindowDialog.setEnabled(mode.window && options.replay == null && !options.alertPolicyGiven);
     }
 
     private void installControls() {
@@ -176,6 +188,11 @@ public final class DesktopHost {
         }
         DesktopKeyboard.setFrameSize(options.width, options.height);
         TamarackRenderer.nativeInit(options.width, options.height);
+        if (windowMode && !WindowMode.surfaceIsAWindow()) {
+            windowMode = false;
+            MFLog.warn("DesktopHost: no window could be opened: running headless");
+            WindowDialog.setEnabled(false);
+        }
         // After the start, which sets its own threshold first.
         if (options.logLevel != null) JNIUtils.setLogLevel(options.logLevel);
     }
@@ -230,15 +247,19 @@ public final class DesktopHost {
             case TOUCH_MOVED: TamarackRenderer.nativeTouchesMove(event.id, event.x, event.y); break;
             case TOUCH_ENDED: TamarackRenderer.nativeTouchesEnd(event.id, event.x, event.y); break;
             case TOUCH_CANCELLED: TamarackRenderer.nativeTouchesCancel(event.id, event.x, event.y); break;
-            case TEXT: DesktopKeyboard.type(event.text); break;
-            case BACKSPACE: DesktopKeyboard.backspace(); break;
-            case RETURN: DesktopKeyboard.pressReturn(); break;
+            case TEXT: if (!WindowDialog.takeKey("text", event.text)) DesktopKeyboard.type(event.text); break;
+            case BACKSPACE: if (!WindowDialog.takeKey("backspace", "")) DesktopKeyboard.backspace(); break;
+            case RETURN: if (!WindowDialog.takeKey("return", "")) DesktopKeyboard.pressReturn(); break;
             default: break;
         }
     }
 
-    /** The activity hands the back key to the scripts; the engine's keypad hears it too. */
+    /**
+     * The activity hands the back key to the scripts; the engine's keypad hears it too. A dialog
+     * shown in the window takes it instead, as a cancel.
+     */
     static void pressBack() {
+        if (WindowDialog.takeBackKey()) return;
         JNIUtils.onPostNotification("notification.keycodeback.pressed", "");
         TamarackRenderer.nativeKeyDown(KEY_BACK);
     }

@@ -59,9 +59,11 @@ final class DesktopKeyboard {
 
     /**
      * A key of the window: "text" (with its text), "backspace", "return" or "escape". Escape is
-     * the device's back key, which first closes an open keyboard, as on a device.
+     * the device's back key, which first closes an open keyboard, as on a device. While a dialog
+     * is drawn in the window the keys are its own.
      */
     static void windowKey(String kind, String text) {
+        if (WindowDialog.takeKey(kind, text)) return;
         switch (kind) {
             case "text": type(text == null ? "" : text); break;
             case "backspace": backspace(); break;

@@ -17,13 +17,15 @@ final class HostOptions {
             "  --frames N              stop after N frames",
             "  --debug-key KEY=VALUE   set a debug key at start (repeatable)",
             "  --log-level N           the log threshold, 3 to 8",
-            "  --alert-policy P        first, second or stdin (default first)",
+            "  --alert-policy P        first, second or stdin (default first); without it a window asks the player",
             "  --social-user NAME      the local identity service's test user of social sign-ins (default pat)",
             "  --sign-in-answer A      accept or decline every social sign-in dialog (default: the alert policy)",
             "  --screenshot FILE       write the last frame as PNG",
             "  --events FILE           replay touches and keys stamped with frame numbers",
-            "  --window                open a real window when a display exists, for a person to play in:",
-            "                          the demo's debug key autoplay is off unless --debug-key autoplay=... is given",
+            "  --window                open a window for a person to play in (the default when a display answers):",
+            "                          the demo's debug key autoplay is off unless --debug-key autoplay=... is given,",
+            "                          script_errors on, and dialogs are answered in the window",
+            "  --headless              draw off screen even when a display answers (tests, scripts, CI)",
             "  --watch                 load a changed script under the assets' lua/ again while the app runs,",
             "                          and draw script errors over the game (debug keys watch and script_errors)",
             "  --record FILE           record what reaches the core from outside to FILE",
@@ -53,7 +55,9 @@ final class HostOptions {
     String signInAnswer;
     Path screenshot;
     Path events;
-    boolean window;
+    boolean window;  // --window: a window is asked for (one opens by default when a display answers)
+    boolean headless;
+    boolean alertPolicyGiven;
     boolean console;
     boolean watch;
     boolean help;
@@ -74,6 +78,9 @@ final class HostOptions {
                 case "--window":
                     options.window = true;
                     break;
+                case "--headless":
+                    options.headless = true;
+                    break;
                 case "--console":
                     options.console = true;
                     break;
@@ -85,21 +92,30 @@ final class HostOptions {
                     options.set(option, args[++i]);
             }
         }
+        if (options.window && options.headless) {
+            throw new IllegalArgumentException("--window and --headless cannot be combined");
+        }
         options.checkSessionOptions();
         options.checkConsoleOptions();
-        options.leaveThePlayToAPersonInAWindow();
-        options.turnOnTheScriptAuthorsTools();
+        options.turnOnTheScriptAuthorsTools(false);
         return options;
+    }
+
+    /** Once the host knows whether a window opens: what a window implies for the debug keys. */
+    void applyWindowMode(boolean windowOpen) {
+        if (!windowOpen) return;
+        leaveThePlayToAPersonInAWindow();
+        turnOnTheScriptAuthorsTools(true);
     }
 
     /**
      * A script author who watches the files, or plays in a window, sees script errors on the
      * screen unless the keys say otherwise.
      */
-    private void turnOnTheScriptAuthorsTools() {
+    private void turnOnTheScriptAuthorsTools(boolean windowOpen) {
         if (replay != null) return;
         if (watch) debugKeys.putIfAbsent(WATCH_KEY, "on");
-        if (watch || window) debugKeys.putIfAbsent(SCRIPT_ERRORS_KEY, "on");
+        if (watch || windowOpen) debugKeys.putIfAbsent(SCRIPT_ERRORS_KEY, "on");
     }
 
     /** A replay runs the scripts it recorded: files changed on disk are never loaded into it. */
@@ -116,7 +132,7 @@ final class HostOptions {
      * asked to. A replay keeps the recorded keys.
      */
     private void leaveThePlayToAPersonInAWindow() {
-        if (window && replay == null) debugKeys.putIfAbsent(AUTOPLAY_KEY, "off");
+        if (replay == null) debugKeys.putIfAbsent(AUTOPLAY_KEY, "off");
     }
 
     /** A replay takes its input, size and debug keys from the recording, and needs no web service. */
@@ -162,7 +178,7 @@ final class HostOptions {
             case "--frames": frames = parseNumber(option, value, 1, Long.MAX_VALUE); break;
             case "--debug-key": parseDebugKey(value); break;
             case "--log-level": logLevel = (int) parseNumber(option, value, 3, 8); break;
-            case "--alert-policy": alertPolicy = AlertPresenter.parsePolicy(value); break;
+            case "--alert-policy": alertPolicy = AlertPresenter.parsePolicy(value); alertPolicyGiven = true; break;
             case "--screenshot": screenshot = Paths.get(value); break;
             case "--events": events = Paths.get(value); break;
             case "--record": record = Paths.get(value); break;

@@ -28,6 +28,9 @@ final class SessionRecorder extends SessionTap {
     private final java.util.Set<String> recordedFacts = ConcurrentHashMap.newKeySet();
     private boolean failed;
     private long currentFrame;  // window input is stamped with the frame it is handled in
+    // Touches that began on a dialog shown in the window, by id (the window's finger apart).
+    private final java.util.Set<Integer> dialogTouches = new java.util.HashSet<>();
+    private static final int WINDOW_FINGER = Integer.MIN_VALUE;
 
     private static final class Pending {
         final RecordingFormat.Kind kind;
@@ -119,21 +122,54 @@ final class SessionRecorder extends SessionTap {
 
     @Override
     void hostEvent(long frame, EventScript.Event event) {
+        if (goesToTheDialog(event)) return;
         write(frame, RecordingFormat.Kind.HOST_EVENT, new RecordingFormat.Writer().text(lineOf(event)).toBytes());
     }
 
     @Override
     void windowTouch(String phase, float x, float y) {
-        write(currentFrame, RecordingFormat.Kind.WINDOW_TOUCH,
-                new RecordingFormat.Writer().text(phase).real(x).real(y).toBytes());
+        if (!touchGoesToTheDialog(WINDOW_FINGER, phase.equals("began"), !phase.equals("moved"))) {
+            write(currentFrame, RecordingFormat.Kind.WINDOW_TOUCH,
+                    new RecordingFormat.Writer().text(phase).real(x).real(y).toBytes());
+        }
         super.windowTouch(phase, x, y);
     }
 
     @Override
     void windowKey(String kind, String text) {
-        write(currentFrame, RecordingFormat.Kind.WINDOW_KEY,
-                new RecordingFormat.Writer().text(kind).text(text == null ? "" : text).toBytes());
+        if (!WindowDialog.isShown()) {
+            write(currentFrame, RecordingFormat.Kind.WINDOW_KEY,
+                    new RecordingFormat.Writer().text(kind).text(text == null ? "" : text).toBytes());
+        }
         super.windowKey(kind, text);
+    }
+
+    /**
+     * Input that answers a dialog shown in the window is left out: its answer is recorded, and
+     * a replay, which draws no dialogs, plays that instead.
+     */
+    private boolean goesToTheDialog(EventScript.Event event) {
+        switch (event.kind) {
+            case TOUCH_BEGAN: return touchGoesToTheDialog(event.id, true, false);
+            case TOUCH_MOVED: return touchGoesToTheDialog(event.id, false, false);
+            case TOUCH_ENDED:
+            case TOUCH_CANCELLED: return touchGoesToTheDialog(event.id, false, true);
+            case BACK:
+            case TEXT:
+            case BACKSPACE:
+            case RETURN: return WindowDialog.isShown();
+            default: return false;
+        }
+    }
+
+    /** A touch is the dialog's when it began while the dialog was shown: it claims new touches only. */
+    private boolean touchGoesToTheDialog(int id, boolean began, boolean ends) {
+        if (began) {
+            if (!WindowDialog.isShown()) return false;
+            dialogTouches.add(id);
+            return true;
+        }
+        return ends ? dialogTouches.remove(id) : dialogTouches.contains(id);
     }
 
     @Override

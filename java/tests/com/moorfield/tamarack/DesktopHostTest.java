@@ -28,15 +28,12 @@ public final class DesktopHostTest {
         Check.isTrue(given.window, "window");
         Check.equal("sam", given.socialUser, "social test user");
         Check.equal("decline", given.signInAnswer, "sign-in answer");
-        Check.equal("off", given.debugKeys.get("autoplay"), "a window leaves the play to the person");
-        Check.equal(null, defaults.debugKeys.get("autoplay"), "headless runs play by themselves");
-        HostOptions asked = HostOptions.parse(new String[] {"--debug-key", "autoplay=on", "--window"});
-        Check.equal("on", asked.debugKeys.get("autoplay"), "the caller's autoplay key stands");
+        Check.equal(null, defaults.debugKeys.get("autoplay"), "the keys wait for the window's choice");
 
         String[][] bad = {
             {"--size", "1024"}, {"--size", "0x10"}, {"--frames", "-1"}, {"--frames"}, {"--log-level", "9"},
             {"--debug-key", "=x"}, {"--alert-policy", "third"}, {"--web-service", "file:///etc/passwd"}, {"--bogus"},
-            {"--sign-in-answer", "maybe"},
+            {"--sign-in-answer", "maybe"}, {"--window", "--headless"},
         };
         for (String[] args : bad) {
             try {
@@ -55,10 +52,6 @@ public final class DesktopHostTest {
         HostOptions watching = HostOptions.parse(new String[] {"--watch"});
         Check.equal("on", watching.debugKeys.get("watch"), "--watch reloads");
         Check.equal("on", watching.debugKeys.get("script_errors"), "--watch shows script errors");
-        HostOptions window = HostOptions.parse(new String[] {"--window", "--debug-key", "script_errors=off"});
-        Check.equal("off", window.debugKeys.get("script_errors"), "the caller's key stands");
-        Check.equal("on", HostOptions.parse(new String[] {"--window"}).debugKeys.get("script_errors"),
-            "a window shows script errors");
 
         try {
             HostOptions.parse(new String[] {"--replay", "session.rec", "--watch"});
