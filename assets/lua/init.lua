@@ -290,5 +290,8 @@ loadOptional("lua.connection_banner")
 loadOptional("lua.back_key")
 loadOptional("lua.pause_resume")
 loadOptional("lua.table_reconnect")
+loadOptional("lua.screens.pre_actions")
+loadOptional("lua.screens.seat_controls")
+loadOptional("lua.screens.rebuy_offer")
 
 log.info("lua/init.lua has run")
