@@ -30,6 +30,7 @@ local WHITE_IMAGE = "images/white.png"
 
 local Offer = {
     root = nil,
+    panel = nil,      -- the panel's backing, the area it covers
     rebuyLabel = nil,
     buttons = {},     -- rebuy, leave: menu items
 }
@@ -96,7 +97,8 @@ local function build()
     menu:addChild(leaveItem)
     root:addChild(menu, 1)
     parent:addChild(root, PANEL_Z)
-    Offer.root, Offer.rebuyLabel, Offer.buttons = root, rebuyLabel, { rebuy = rebuyItem, leave = leaveItem }
+    Offer.root, Offer.panel, Offer.rebuyLabel = root, backing, rebuyLabel
+    Offer.buttons = { rebuy = rebuyItem, leave = leaveItem }
     return true
 end
 
