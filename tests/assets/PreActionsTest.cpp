@@ -63,7 +63,8 @@ TEST_F(PreActionsTest, TheBoxesAreOfferedWhileOthersActInAHandThePlayerIsIn) {
     }
     deliver(othersTurn());
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_TRUE(insideRect("preActions__.boxes[" + std::to_string(i) + "].item", "require('lua.table_zones').bar()"))
+        EXPECT_TRUE(
+            insideRect("preActions__.boxes[" + std::to_string(i) + "].item", "require('lua.table_zones').bar()"))
             << "box " << i;
     }
     runLua("App.post('table_left')");

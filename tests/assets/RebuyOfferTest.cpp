@@ -18,9 +18,9 @@ using tablescripts::kOther;
 using tablescripts::kOtherSeat;
 
 pb_table_state withMe(player_state state, std::uint64_t stack, bool hasCards = false) {
-    return tablescripts::tableState(
-        {{kMe, kMySeat, stack, 0, 0, state, hasCards}, {kOther, kOtherSeat, 980, 20, CHECK | BET | FOLD}}, kOtherSeat,
-        20, 20);
+    return tablescripts::tableState({{kMe, kMySeat, stack, 0, 0, state, hasCards},
+                                     {kOther, kOtherSeat, 980, 20, CHECK | BET | FOLD}},
+                                    kOtherSeat, 20, 20);
 }
 
 pb_sc_sng_rebuy offer(std::uint64_t amount, std::uint64_t rebuyer) {
@@ -108,8 +108,8 @@ TEST_F(RebuyOfferTest, AnOfferOfTheWrongShapeIsReadAsFarAsItGoes) {
         R"({"amount":1e300,"rebuyers":[[7],"7",7]})",
     };
     for (const char* message : offers) {
-        const std::string log =
-            command("POKER_MESSAGE", std::string(R"({"name":"pb_sc_sng_rebuy","message":)") + message + "}");
+        const std::string log = command("POKER_MESSAGE",
+                                        std::string(R"({"name":"pb_sc_sng_rebuy","message":)") + message + "}");
         EXPECT_FALSE(tablescripts::contains(log, "LUA ERROR")) << message << "\n" << log;
     }
     EXPECT_EQ(shown(), "Rebuy 300") << "the amounts that are no chip counts are left out";

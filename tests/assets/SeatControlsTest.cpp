@@ -19,9 +19,9 @@ using tablescripts::Player;
 
 // Between two seats, the other one speaking; the player's entry has this state and stack.
 pb_table_state withMe(player_state state, std::uint64_t stack = 1000, bool hasCards = false) {
-    return tablescripts::tableState(
-        {{kMe, kMySeat, stack, 0, 0, state, hasCards}, {kOther, kOtherSeat, 980, 20, CHECK | BET | FOLD}}, kOtherSeat,
-        20, 20);
+    return tablescripts::tableState({{kMe, kMySeat, stack, 0, 0, state, hasCards},
+                                     {kOther, kOtherSeat, 980, 20, CHECK | BET | FOLD}},
+                                    kOtherSeat, 20, 20);
 }
 
 class SeatControlsTest : public tablescripts::TableScriptsTest {

@@ -113,12 +113,19 @@ protected:
         game->init();
         engine::TouchDispatcher::getInstance()->addTargetedDelegate(game, 0, true);
 
+        if (withSessionFlow()) {
+            copyDemoAssets(root,
+                           {"lua/session_flow.lua", "lua/retry_schedule.lua", "lua/screens/connection_notice.lua"});
+        }
         // The app's shell would replace this scene with its own: the controls draw on the running
-        // one. The session's leaving is written down, as the real one needs a connection.
-        runLua(
-            "package.loaded['lua.first_screen'] = {} "
-            "package.loaded['lua.session_flow'] = { leaveTable = function(note) "
-            "  left__ = (left__ or 0) + 1 note('11') App.post('table_left', { table_id = '11' }) end }");
+        // one. Unless the test is of the session itself, its leaving is written down, as the real
+        // one needs a connection.
+        runLua("package.loaded['lua.first_screen'] = {}");
+        if (!withSessionFlow()) {
+            runLua(
+                "package.loaded['lua.session_flow'] = { leaveTable = function(note) "
+                "  left__ = (left__ or 0) + 1 note('11') App.post('table_left', { table_id = '11' }) end }");
+        }
         recordSends();
         testing::internal::CaptureStderr();
         LuaBridge::sharedManager()->startLua();
@@ -167,6 +174,9 @@ protected:
         luaprobe::runLua("taken__ = table.concat(sent__, '|') sent__ = {}");
         return luaprobe::global("taken__");
     }
+
+    // Whether the demo's own session flow (and with it the auto-player) runs.
+    virtual bool withSessionFlow() const { return false; }
 
     static long lastMessageId() { return std::stol(luaprobe::valueOf("lastId__")); }
 
