@@ -3,8 +3,10 @@
 -- checked for its kind before it is read.
 
 local protocol = require("generated.protocol")
+local Bits = require("lua.bits")
 
 local SITTING_OUT = protocol.player_state.SITTING_OUT
+local actions = protocol.action_type
 local FOLDED, ALLIN = protocol.player_state.FOLDED, protocol.player_state.ALLIN
 
 local OwnSeat = {}
@@ -39,6 +41,16 @@ end
 function OwnSeat.canStillAct(entry)
     return type(entry) == "table" and entry.has_cards == true and entry.state ~= FOLDED and entry.state ~= ALLIN
         and entry.state ~= SITTING_OUT
+end
+
+-- The pre-action the server keeps for the player and will play when their turn comes, or nil:
+-- any but "Check", which it plays only when the player may check (else the turn is theirs).
+function OwnSeat.preactionToPlay(entry)
+    if type(entry) ~= "table" then return nil end
+    local kept = entry.preaction_state
+    if kept == actions.PRECHECKFOLD or kept == actions.PRECALL or kept == actions.PREFOLD then return kept end
+    if kept == actions.PRECHECK and Bits.has(entry.allowed_actions, actions.CHECK) then return kept end
+    return nil
 end
 
 -- The newest non-zero hand id of a state, or nil.

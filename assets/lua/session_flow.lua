@@ -270,6 +270,8 @@ local function playTurn(state)
     if not me then return end
     local allowed = me.allowed_actions
     if not Bits.hasAny(allowed, CHECK, CALL, FOLD, RAISE) then return end
+    -- The server plays a pre-action the player ticked; the turn is not the auto-player's.
+    if OwnSeat.preactionToPlay(me) then return end
     local turn = Model.turnKey(state)
     if turn == lastActedTurn then return end
     if turn ~= turnOfTries then turnOfTries, triesOfTurn = turn, 0 end

@@ -38,6 +38,12 @@ pb_table_state tableState(Seat me, Seat other, std::uint32_t allowed, std::uint6
     return state;
 }
 
+pb_table_state withPreaction(pb_table_state state, std::uint32_t preaction) {
+    state.mutable_players(0)->set_preaction_state(preaction);
+    state.set_state_id(state.state_id() + 1);
+    return state;
+}
+
 class ActionBarTest : public tablescripts::TableScriptsTest {
 protected:
     // The labels the bar shows, joined by "|"; "" when it is hidden.
@@ -73,6 +79,11 @@ TEST_F(ActionBarTest, TheBarOffersWhatThePlayerMayDoOnTheirTurnOnly) {
         {"amounts read with thousands separators",
          tableState({25000, 600}, {30000, 1200}, kCall | kRaise | kFold, 1200, 2400), "Fold|Call 600|Raise to 2,400"},
         {"another player's turn", tableState({1000, 0}, {980, 0}, kCheck | kBet | kFold, 0, 20, kOtherSeat), ""},
+        {"the server plays the player's Check/Fold",
+         withPreaction(tableState({960, 10}, {920, 40}, kCall | kRaise | kFold, 40, 80), PRECHECKFOLD), ""},
+        {"a Check the server cannot play leaves the turn to the player",
+         withPreaction(tableState({960, 10}, {920, 40}, kCall | kRaise | kFold, 40, 80), PRECHECK),
+         "Fold|Call 30|Raise to 80"},
         {"the player may do nothing", tableState({1000, 0}, {980, 0}, 0, 0, 20), ""},
     };
     for (const Case& c : cases) {

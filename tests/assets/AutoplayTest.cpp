@@ -23,16 +23,17 @@ protected:
 
 pb_table_state myTurn(std::uint64_t stack, std::uint64_t bet, std::uint32_t allowed, std::uint64_t highBet,
                       int stateId) {
-    pb_table_state state = tablescripts::tableState(
-        {{kMe, kMySeat, stack, bet, allowed}, {kOther, kOtherSeat, 900, highBet, 0}}, kMySeat, highBet, 2 * highBet);
+    pb_table_state state = tablescripts::tableState({{kMe, kMySeat, stack, bet, allowed},
+                                                     {kOther, kOtherSeat, 900, highBet, 0}},
+                                                    kMySeat, highBet, 2 * highBet);
     state.set_state_id(stateId);
     return state;
 }
 
 pb_table_state withMe(player_state state, std::uint64_t stack) {
-    return tablescripts::tableState(
-        {{kMe, kMySeat, stack, 0, 0, state, false}, {kOther, kOtherSeat, 980, 20, CHECK | BET | FOLD}}, kOtherSeat,
-        20, 20);
+    return tablescripts::tableState({{kMe, kMySeat, stack, 0, 0, state, false},
+                                     {kOther, kOtherSeat, 980, 20, CHECK | BET | FOLD}},
+                                    kOtherSeat, 20, 20);
 }
 
 TEST_F(AutoplayTest, TheAutoPlayersCallsAndChecksCarryTheirAmounts) {

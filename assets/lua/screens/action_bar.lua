@@ -14,6 +14,7 @@ local TurnActions = require("lua.turn_actions")
 local stage = require("lua.stage")
 local Model = require("lua.table_model")
 local Bits = require("lua.bits")
+local OwnSeat = require("lua.own_seat")
 local Zones = require("lua.table_zones")
 local Amounts = require("lua.amounts")
 local protocol = require("generated.protocol")
@@ -52,6 +53,7 @@ local shownChoices = nil -- what the bar offers in it (Bar.choicesFor)
 local lastState = nil    -- the newest table state, the player's turn or not
 local refusedTurn = nil  -- the turn whose action was refused
 local sentTurn = nil     -- the turn an action was sent for; it is not offered again
+local preactionTurn = nil -- the turn the server plays from a pre-action
 
 local log = require("lua.log").named("action_bar")
 
@@ -116,7 +118,8 @@ local function send(button)
     if (action == BET or action == RAISE) and Bar.slider.used then
         log.info("bet " .. digits(streetTotal) .. " through the slider")
     end
-    log.info(ACTION_NAMES[action] .. " sent")
+    log.info(ACTION_NAMES[action] .. " sent (amount " ..
+        digits(TurnActions.amountFor(state, choices.me, action, streetTotal)) .. ")")
     TurnActions.send(state, choices.me, action, streetTotal)
 end
 
@@ -193,11 +196,23 @@ local function show(state, choices)
     if newTurn then App.post("turn_started", { state = state }) end
 end
 
+-- A turn the server plays from the player's pre-action is not offered: it is gone at once.
+local function playedByPreaction(state, choices)
+    local preaction = OwnSeat.preactionToPlay(choices.me)
+    if preaction == nil then return false end
+    local turn = Model.turnKey(state)
+    if preactionTurn ~= turn then
+        preactionTurn = turn
+        log.info("the server plays pre-action " .. preaction .. " for this turn")
+    end
+    return true
+end
+
 -- Follows one table state: the bar for the player's turn, or none.
 function Bar.update(state, playerId)
     lastState = state
     local choices = Bar.choicesFor(state, playerId)
-    if choices == nil then
+    if choices == nil or playedByPreaction(state, choices) then
         hide()
     elseif Model.turnKey(state) ~= sentTurn then
         show(state, choices)

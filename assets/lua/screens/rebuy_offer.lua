@@ -159,7 +159,7 @@ local function onTableState(state, playerId)
     local stack = OwnSeat.stack(me)
     if buyIn == nil and stack > 0 then buyIn = wholeIn(stack, 1, MAX_AMOUNT) end
     if stack > 0 then
-        close("chips again")
+        close("a stack of " .. Amounts.digits(stack))
     elseif OwnSeat.isBust(me) then
         open(nil, nil)
     end
