@@ -59,6 +59,10 @@ TEST_F(SeatControlsTest, SittingOutByChoiceAndComingBack) {
 }
 
 TEST_F(SeatControlsTest, ATableThatSatThePlayerOutForTheirTimeSaysSo) {
+    deliver(withMe(SITTING_OUT));
+    EXPECT_EQ(button(), "I'm back");
+    EXPECT_EQ(note(), "false") << "a player who has just joined shows as sitting out";
+    deliver(withMe(JUST_SAT));
     deliver(withMe(NOT_SPOKE, 1000, true));
     deliver(withMe(SITTING_OUT));
     EXPECT_EQ(button(), "I'm back");

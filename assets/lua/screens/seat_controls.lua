@@ -37,6 +37,8 @@ local seated = false
 local satOut = false
 local outByChoice = false   -- the player asked to sit out
 local wasBust = false       -- out of chips since they last played: not sat out for their time
+local timedOut = false      -- sat out by the server while playing: their time ran out
+local seenPlaying = false   -- seen in play at this table; a player joining shows as sitting out
 
 local log = require("lua.log").named("seat_controls")
 
@@ -83,7 +85,7 @@ local function hideAll()
 end
 
 local function showTimedOut()
-    return satOut and not outByChoice and not wasBust
+    return satOut and timedOut
 end
 
 local function draw()
@@ -111,9 +113,11 @@ function Controls.update(state, playerId)
     end
     if nowOut ~= satOut then
         satOut = nowOut
+        timedOut = satOut and seenPlaying and not outByChoice and not wasBust
         if not satOut then outByChoice = false end
         log.info(satOut and ("sitting out" .. (showTimedOut() and ": the time ran out twice" or "")) or "playing")
     end
+    if seated and not nowOut then seenPlaying = true end
     draw()
 end
 
@@ -132,7 +136,8 @@ function Controls.noteShown()
 end
 
 local function forget()
-    lastState, seated, satOut, outByChoice, wasBust = nil, false, false, false, false
+    lastState, seated, satOut, outByChoice, wasBust, timedOut, seenPlaying = nil, false, false, false, false, false,
+        false
     hideAll()
 end
 
