@@ -28,7 +28,8 @@ struct Spot {
     int x, y;
 };
 constexpr Spot kGuest{568, 300};       // the landing's "Play as guest"
-constexpr Spot kCheckFold{477, 600};   // the first pre-action box (the bar's Fold on the player's turn)
+constexpr Spot kCheckFold{477, 548};   // the first pre-action box, in the row of the bar's slider
+constexpr Spot kFoldButton{477, 600};  // the bar's Fold
 constexpr Spot kCallButton{670, 600};  // the bar's check or call
 constexpr Spot kSitOut{87, 539};       // "Sit out" / "I'm back", above the Lobby button
 constexpr Spot kRebuy{473, 322};       // the rebuy offer's "Rebuy", left of the felt's middle
@@ -74,8 +75,12 @@ TEST(TablePlayE2eTest, ACheckFoldTickedWhileTheBotsActIsPlayedByTheServer) {
     ASSERT_TRUE(table.servers.ready()) << table.servers.readyLine() << table.servers.log();
     Events events;
     events.tap(kGuestFrame, kGuest, "sign in as guest");
-    // Now and then the first box: ticked while the bots act, the bar's Fold on the player's turn.
-    for (int frame = 200; frame < 1400; frame += 90) events.tap(frame, kCheckFold, "Check/Fold");
+    // Now and then the first box: ticked while the bots act, the slider's track on the player's turn.
+    // The player's own turns without a tick are folded on the bar, so none runs out.
+    for (int frame = 200; frame < 1400; frame += 90) {
+        events.tap(frame, kCheckFold, "Check/Fold");
+        events.tap(frame + 45, kFoldButton, "Fold");
+    }
     const HostRun run = table.play(events, 1500);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string serverLog = table.servers.log();
@@ -111,8 +116,8 @@ TEST(TablePlayE2eTest, APlayerWhoseTimeRanOutTwiceSitsOutAndComesBackWithImBack)
 // A buy-in of one big blind: the player is all in with the blind and out of chips at the first
 // hand they lose.
 TEST(TablePlayE2eTest, APlayerOutOfChipsRebuysToTheBuyIn) {
-    Table table({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "1", "--small-blind", "10", "--big-blind",
-                 "20", "--buy-in", "20"});
+    Table table({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "1", "--small-blind", "10", "--big-blind", "20",
+                 "--buy-in", "20"});
     ASSERT_TRUE(table.servers.ready()) << table.servers.readyLine() << table.servers.log();
     Events events;
     events.tap(kGuestFrame, kGuest, "sign in as guest");

@@ -23,13 +23,14 @@ local BOXES = {
     { action = protocol.action_type.PRECALL, text = "Call any" },
 }
 
--- The boxes share the bar's row of buttons: the bar and the boxes are never up together.
+-- The boxes sit in the row of the bar's bet slider, not over its buttons: a tap meant for a box
+-- as the turn comes then moves the slider at worst, and never sends a call or a raise.
 local ZONE = Zones.bar()
-local BOX_SIZE = Size(180, 56)
-local BOX_Y = 40
-local LABEL_SIZE = 20
+local BOX_SIZE = Size(180, 40)
+local BOX_Y = 92
+local LABEL_SIZE = 18
 local LABEL_SHIFT = 14          -- the label sits right of the tick square
-local TICK_SIZE, TICK_FILL = 24, 14
+local TICK_SIZE, TICK_FILL = 22, 12
 local TICK_X = 26
 local TICK_BORDER = Color3B(60, 36, 8)
 local TICK_COLOUR = Color3B(250, 206, 90)
