@@ -317,6 +317,16 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
     deliver(next);
     command("POKER_MESSAGE", response(late, 2, "too late"));
     EXPECT_EQ(labels(), "");
+
+    // However long the server's reason, it stays within the bar.
+    next.set_speaking(kMySeat);
+    next.set_state_id(next.state_id() + 3);
+    deliver(next);
+    tapNode("actionBar__.buttons[2].item");
+    command("POKER_MESSAGE", response(awaitedId(), 2, std::string(300, 'x').c_str()));
+    runLua("reason__ = actionBar__.reasonShown()");
+    EXPECT_EQ(global("reason__"), std::string(64, 'x') + "...");
+    EXPECT_TRUE(insideRect("actionBar__.reason", "require('lua.table_zones').bar()"));
 }
 
 TEST_F(BetSliderTest, UnderAScreenThatCoversTheTableTheBarHidesAndItsTapsReachNothing) {

@@ -37,6 +37,7 @@ local SLIDER_Y = 92
 local REASON_SIZE = 16
 local REASON_Y = ZONE[2] + ZONE[4] - REASON_SIZE / 2 - 2
 local REASON_COLOUR = Color3B(255, 170, 120)
+local MAX_REASON_BYTES = 64
 local BAR_Z = 30
 
 -- The bar's widgets, which the tests and the log look at.
@@ -219,6 +220,14 @@ function Bar.update(state, playerId)
     end
 end
 
+-- The server's reason, cut to what the bar's width holds, never inside a UTF-8 sequence.
+local function shortened(reason)
+    if #reason <= MAX_REASON_BYTES then return reason end
+    local cut = MAX_REASON_BYTES
+    while cut > 0 and reason:byte(cut + 1) >= 0x80 and reason:byte(cut + 1) < 0xC0 do cut = cut - 1 end
+    return reason:sub(1, cut) .. "..."
+end
+
 -- The server refused the action sent: the turn is offered again while the newest state still
 -- gives it to the player, with the reason the server gave.
 local function onActionRefused(reason, playerId)
@@ -228,7 +237,7 @@ local function onActionRefused(reason, playerId)
     refusedTurn = Model.turnKey(state)
     log.info("action refused: " .. reason)
     Bar.update(state, playerId)
-    if reasonLabel and shownState ~= nil then reasonLabel:setString(reason) end
+    if reasonLabel and shownState ~= nil then reasonLabel:setString(shortened(reason)) end
 end
 
 function Bar.reasonShown()
