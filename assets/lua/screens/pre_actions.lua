@@ -91,8 +91,8 @@ local function choose(action)
     setTicked(wanted, "tapped")
 end
 
-local function makeBox(spec)
-    local item, label = nineSliceButton(BOX_SIZE, spec.text, LABEL_SIZE, function() choose(spec.action) end)
+local function makeBox(choice)
+    local item, label = nineSliceButton(BOX_SIZE, choice.text, LABEL_SIZE, function() choose(choice.action) end)
     local border, fill = square(TICK_SIZE, TICK_BORDER), square(TICK_FILL, TICK_EMPTY)
     if item == nil or border == nil or fill == nil then return nil end
     local size = item:getContentSize()
@@ -101,7 +101,7 @@ local function makeBox(spec)
     fill:setPosition(TICK_X, size.height / 2)
     item:addChild(border, 1)
     item:addChild(fill, 2)
-    return { item = item, fill = fill, action = spec.action, text = spec.text }
+    return { item = item, fill = fill, action = choice.action, text = choice.text }
 end
 
 local function build()
@@ -113,8 +113,8 @@ local function build()
     root:addChild(menu)
     local step = ZONE[3] / #BOXES
     local boxes = {}
-    for i, spec in ipairs(BOXES) do
-        local box = makeBox(spec)
+    for i, choice in ipairs(BOXES) do
+        local box = makeBox(choice)
         if box == nil then return false end
         box.item:setPosition(ZONE[1] + step * (i - 0.5), BOX_Y)
         menu:addChild(box.item)
