@@ -292,5 +292,8 @@ loadOptional("lua.pause_resume")
 loadOptional("lua.table_reconnect")
 loadOptional("lua.hand_history")
 loadOptional("lua.screens.hand_history")
+loadOptional("lua.screens.pre_actions")
+loadOptional("lua.screens.seat_controls")
+loadOptional("lua.screens.rebuy_offer")
 
 log.info("lua/init.lua has run")

@@ -8,6 +8,7 @@ local TurnActions = require("lua.turn_actions")
 local RetrySchedule = require("lua.retry_schedule")
 local Notice = require("lua.screens.connection_notice")
 local Model = require("lua.table_model")
+local OwnSeat = require("lua.own_seat")
 local Bits = require("lua.bits")
 local protocol = require("generated.protocol")
 
@@ -310,14 +311,44 @@ local function chooseAction(allowed)
     return FOLD
 end
 
+-- The auto-player's minimum raise, as the street total the bet tracker makes of it.
+local function minimumRaiseTotal()
+    local tracker = BetTracker:create()
+    tracker:setMinRaise()
+    return tonumber(tracker:currentBetAsString()) or 0
+end
+
+-- The auto-player comes back by itself when the server sat it out with chips left (a player
+-- with none rebuys instead); once a hand, so a state that still shows it sat out sends nothing.
+local sitInAskedInHand = nil
+local function comeBackWhenSatOut(state)
+    local me = OwnSeat.entry(state, tonumber(LuaBridge:getPlayerID()))
+    if not OwnSeat.isSatOut(me) or OwnSeat.stack(me) <= 0 then return end
+    local hand = idText(type(state.hand_id) == "number" and state.hand_id or 0)
+    if sitInAskedInHand == hand then return end
+    if TurnActions.sendTableAction(state, protocol.action_type.SITIN) ~= 0 then
+        sitInAskedInHand = hand
+        log.info("sat out by the server: coming back")
+    end
+end
+
+local function rebuyWhenOffered()
+    if not Flow.autoplay() then return end
+    log.info("out of chips: rebuying")
+    LuaBridge:sendSNGRebuyResponse(false, false)
+end
+
 local function playTurn(state)
     lastState = state
     -- With autoplay off the player acts through the action bar.
     if not Flow.autoplay() then return end
+    comeBackWhenSatOut(state)
     local me = Model.turnOf(state, tonumber(LuaBridge:getPlayerID()))
     if not me then return end
     local allowed = me.allowed_actions
     if not Bits.hasAny(allowed, CHECK, CALL, FOLD, RAISE) then return end
+    -- The server plays a pre-action the player ticked; the turn is not the auto-player's.
+    if OwnSeat.preactionToPlay(me) then return end
     local turn = Model.turnKey(state)
     if turn == lastActedTurn then return end
     if turn ~= turnOfTries then turnOfTries, triesOfTurn = turn, 0 end
@@ -325,11 +356,10 @@ local function playTurn(state)
     triesOfTurn = triesOfTurn + 1
     lastActedTurn = turn
     local action = chooseAction(allowed)
-    local tracker = BetTracker:create()
-    if action == RAISE then tracker:setMinRaise() end
+    local streetTotal = action == RAISE and minimumRaiseTotal() or 0
     log.info("acting hand=" .. idText(state.hand_id) .. " round=" .. tostring(state.round_id) ..
-        " action=" .. action .. " bet=" .. tracker:currentBetAsString())
-    TurnActions.send(state, action)
+        " action=" .. action .. " amount=" .. idText(TurnActions.amountFor(state, me, action, streetTotal)))
+    TurnActions.send(state, me, action, streetTotal)
     turnsPlayed = turnsPlayed + 1
     Flow.actionsSent = Flow.actionsSent + 1
 end
@@ -414,6 +444,7 @@ local commands = {
         lastHandIds = nil
     end,
     action_refused = onActionRefused,
+    rebuy_offered = rebuyWhenOffered,
     action_acknowledged = function()
         Flow.actionsAcknowledged = Flow.actionsAcknowledged + 1
     end,

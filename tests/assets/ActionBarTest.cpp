@@ -4,208 +4,61 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "LuaBridge.h"
-#include "ProtobufJSON.h"
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/RefPtr.h"
-#include "engine/core/Director.h"
-#include "engine/input/TouchDispatcher.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefaults.h"
-#include "engine/scene/Scene.h"
-#include "net/BetTracker.h"
-#include "protobuf/poker.pb.h"
-#include "support/DemoScripts.h"
-#include "support/GameLayer.h"
-#include "support/LuaProbe.h"
-#include "support/ScopedScreenSize.h"
+#include "support/TableScriptsFixture.h"
 
 namespace {
 
 using luaprobe::global;
-using luaprobe::luaState;
 using luaprobe::runLua;
-
-constexpr float kWidth = 1136.0f;
-constexpr float kHeight = 640.0f;
-constexpr std::uint64_t kMe = 7;
-constexpr std::uint64_t kOther = 8;
-constexpr int kMySeat = 2;
-constexpr int kOtherSeat = 5;
+using luaprobe::valueOf;
+using tablescripts::contains;
+using tablescripts::kHand;
+using tablescripts::kMe;
+using tablescripts::kMySeat;
+using tablescripts::kOther;
+using tablescripts::kOtherSeat;
 
 // Betting bits of action_type.
 constexpr std::uint32_t kCheck = CHECK, kBet = BET, kCall = CALL, kRaise = RAISE, kFold = FOLD;
 
 struct Seat {
-    std::uint64_t stack, bet, blind;
+    std::uint64_t stack, bet;
 };
 
 // A hand between the player (seat 2, small blind) and one other (seat 5, big blind).
 pb_table_state tableState(Seat me, Seat other, std::uint32_t allowed, std::uint64_t highBet, std::uint64_t minRaise,
                           int speaking = kMySeat) {
-    pb_table_state state;
-    state.set_table_id(11);
-    state.set_hand_id(1234567890123ull);
-    state.set_round_id(2);
-    state.set_state_id(40);
-    state.set_state(FLOP);
-    state.set_has_dealt(true);
-    state.set_small(kMySeat);
-    state.set_big(kOtherSeat);
-    state.set_speaking(speaking);
-    state.set_high_bet(highBet);
-    state.set_min_raise(minRaise);
-    const auto add = [&](std::uint64_t id, int seat, Seat s, std::uint32_t actions) {
-        pb_player* player = state.add_players();
-        player->set_id(id);
-        player->set_seat(seat);
-        player->set_stack(s.stack);
-        player->set_bet(s.bet);
-        player->set_blind(s.blind);
-        player->set_allowed_actions(actions);
-    };
-    add(kMe, kMySeat, me, allowed);
-    add(kOther, kOtherSeat, other, 0);
+    pb_table_state state = tablescripts::tableState({{kMe, kMySeat, me.stack, me.bet, allowed},
+                                                     {kOther, kOtherSeat, other.stack, other.bet, 0}},
+                                                    speaking, highBet, minRaise);
+    state.mutable_players(0)->set_blind(10);
+    state.mutable_players(1)->set_blind(20);
     return state;
 }
 
-class ActionBarTest : public ::testing::Test {
+pb_table_state withPreaction(pb_table_state state, std::uint32_t preaction) {
+    state.mutable_players(0)->set_preaction_state(preaction);
+    state.set_state_id(state.state_id() + 1);
+    return state;
+}
+
+class ActionBarTest : public tablescripts::TableScriptsTest {
 protected:
-    static void SetUpTestSuite() { LuaBridge::initializeLua(); }
-
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("actionbar" + std::to_string(::getpid()));
-        copyDemoAssets(root, {"lua/init.lua", "lua/screens/action_bar.lua", "lua/widgets/bet_slider.lua",
-                              "lua/widgets/nine_slice_button.lua", "lua/screen_cover.lua", "lua/turn_actions.lua",
-                              "lua/table_model.lua", "images/button.png", "images/white.png", "images/chip.png"});
-        savedRoot = engine::FileUtils::getInstance()->getResourceRoot();
-        engine::FileUtils::getInstance()->setResourceRoot(root.string());
-        savedSettings = engine::UserDefaults::getInstance()->getFilePath();
-        engine::UserDefaults::getInstance()->setFilePath((root / "settings").string());
-        engine::UserDefaults::getInstance()->reload();
-        engine::UserDefaults::getInstance()->setStringForKey("pref.player_id", std::to_string(kMe));
-        BetTracker::setPlayerId(kMe);
-
-        scene = engine::Scene::create();
-        engine::Director::getInstance()->replaceScene(scene.get());
-        frame();
-        game = new GameLayer();
-        game->init();
-        engine::TouchDispatcher::getInstance()->addTargetedDelegate(game, 0, true);
-
-        // The app's shell would replace this scene with its own: the bar draws on the running one.
-        runLua("package.loaded['lua.first_screen'] = {}");
-        testing::internal::CaptureStderr();
-        LuaBridge::sharedManager()->startLua();
-        const std::string log = testing::internal::GetCapturedStderr();
-        ASSERT_NE(log.find("init.lua: loaded lua.screens.action_bar"), std::string::npos) << log;
-        runLua("actionBar__ = require('lua.screens.action_bar')");
-        luaHeight = lua_gettop(luaState());
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(lua_gettop(luaState()), luaHeight) << "the Lua stack height changed";
-        runLua("actionBar__ = nil");
-        unloadDemoScripts();
-        engine::TouchDispatcher::getInstance()->removeDelegate(game);
-        game->release();
-        engine::Director::getInstance()->replaceScene(engine::Scene::create());
-        frame();
-        scene.reset();
-        BetTracker::reset();
-        engine::UserDefaults::getInstance()->setFilePath(savedSettings);
-        engine::UserDefaults::getInstance()->reload();
-        engine::FileUtils::getInstance()->setResourceRoot(savedRoot);
-        engine::AutoreleasePool::shared().drain();
-        std::filesystem::remove_all(root);
-    }
-
-    static void frame() { engine::Director::getInstance()->mainLoop(1.0f / 60.0f); }
-
-    // Delivers a table state as the native side does: the bet tracker holds it, the scripts
-    // get it as JSON. Answers what was logged meanwhile.
-    std::string deliver(const pb_table_state& state) {
-        current = state;
-        BetTracker::updateState(&current);
-        std::string message;
-        EXPECT_EQ(ProtobufJSON::protobufToJSON(current, message), 0);
-        return command("POKER_MESSAGE",
-                       "{\"name\":\"pb_table_state\",\"message\":" + message + ",\"pending_actions\":0}");
-    }
-
-    static std::string command(const std::string& name, const std::string& data) {
-        testing::internal::CaptureStderr();
-        LuaBridge::sharedManager()->callLuaHandleCommand(name, data);
-        return testing::internal::GetCapturedStderr();
-    }
-
     // The labels the bar shows, joined by "|"; "" when it is hidden.
-    static std::string labels() {
-        runLua("labels__ = table.concat(actionBar__.labels(), '|')");
-        return global("labels__");
-    }
+    static std::string labels() { return valueOf("table.concat(actionBar__.labels(), '|')"); }
 
-    static std::string amountShown() {
-        runLua("amount__ = actionBar__.slider.amountLabel:getString()");
-        return global("amount__");
-    }
-
-    // Where a node's centre is on screen, in frame pixels (y down), from a Lua expression.
-    static void centreOf(const std::string& node, float& x, float& y) {
-        runLua("local n = " + node +
-               " local s = n:getContentSize() "
-               "local p = n:convertToWorldSpace(Point(s.width / 2, s.height / 2)) px__, py__ = p.x, p.y");
-        x = std::stof(global("px__"));
-        y = kHeight - std::stof(global("py__"));
-    }
+    static std::string amountShown() { return valueOf("actionBar__.slider.amountLabel:getString()"); }
 
     // The point of the slider's track at `fraction`, in frame pixels.
     static void trackPoint(float fraction, float& x, float& y) {
         runLua("local s = actionBar__.slider local p = s.node:convertToWorldSpace(Point(s.trackLeft + " +
                std::to_string(fraction) + " * BetSlider__.TRACK_WIDTH, BetSlider__.HEIGHT / 2)) px__, py__ = p.x, p.y");
         x = std::stof(global("px__"));
-        y = kHeight - std::stof(global("py__"));
+        y = tablescripts::kHeight - std::stof(global("py__"));
     }
-
-    static void touch(void (engine::TouchDispatcher::*phase)(int, const int[], const float[], const float[]), float x,
-                      float y) {
-        const int ids[] = {1};
-        const float xs[] = {x}, ys[] = {y};
-        (engine::TouchDispatcher::getInstance()->*phase)(1, ids, xs, ys);
-    }
-    static void press(float x, float y) { touch(&engine::TouchDispatcher::handleTouchesBegin, x, y); }
-    static void moveTo(float x, float y) { touch(&engine::TouchDispatcher::handleTouchesMove, x, y); }
-    static void lift(float x, float y) { touch(&engine::TouchDispatcher::handleTouchesEnd, x, y); }
-    static std::string tap(float x, float y) {
-        testing::internal::CaptureStderr();
-        press(x, y);
-        lift(x, y);
-        return testing::internal::GetCapturedStderr();
-    }
-    std::string tapNode(const std::string& node) {
-        float x = 0, y = 0;
-        centreOf(node, x, y);
-        return tap(x, y);
-    }
-
-    ScopedScreenSize screen{kWidth, kHeight};
-    std::filesystem::path root;
-    std::string savedRoot, savedSettings;
-    engine::RefPtr<engine::Scene> scene;
-    GameLayer* game = nullptr;
-    pb_table_state current;
-    int luaHeight = 0;
 };
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 TEST_F(ActionBarTest, TheBarOffersWhatThePlayerMayDoOnTheirTurnOnly) {
     const struct Case {
@@ -213,36 +66,101 @@ TEST_F(ActionBarTest, TheBarOffersWhatThePlayerMayDoOnTheirTurnOnly) {
         pb_table_state state;
         const char* labels;
     } cases[] = {
-        {"nothing to call: check, or bet the minimum",
-         tableState({1000, 0, 10}, {980, 0, 20}, kCheck | kBet | kFold, 0, 20), "Fold|Check|Bet 20"},
+        {"nothing to call: check, or bet the minimum", tableState({1000, 0}, {980, 0}, kCheck | kBet | kFold, 0, 20),
+         "Fold|Check|Bet 20"},
         {"a bet to call: call the difference, or raise",
-         tableState({960, 10, 10}, {920, 40, 20}, kCall | kRaise | kFold, 40, 80), "Fold|Call 30|Raise to 80"},
+         tableState({960, 10}, {920, 40}, kCall | kRaise | kFold, 40, 80), "Fold|Call 30|Raise to 80"},
         {"a stack below the minimum raise raises all in",
-         tableState({60, 0, 10}, {920, 40, 20}, kCall | kRaise | kFold, 40, 80), "Fold|Call 40|All in 60"},
-        {"a call above the stack costs the stack", tableState({300, 0, 10}, {0, 500, 20}, kCall | kFold, 500, 1000),
-         "Fold|Call 300"},
-        {"another player's turn", tableState({1000, 0, 10}, {980, 0, 20}, kCheck | kBet | kFold, 0, 20, kOtherSeat),
-         ""},
-        {"the player may do nothing", tableState({1000, 0, 10}, {980, 0, 20}, 0, 0, 20), ""},
+         tableState({60, 0}, {920, 40}, kCall | kRaise | kFold, 40, 80), "Fold|Call 40|All in 60"},
+        {"a call above the stack puts the player all in", tableState({300, 0}, {0, 500}, kCall | kFold, 500, 1000),
+         "Fold|All in 300"},
+        {"a call of exactly the stack is all in too", tableState({74, 10}, {0, 84}, kCall | kFold, 84, 200),
+         "Fold|All in 74"},
+        {"amounts read with thousands separators",
+         tableState({25000, 600}, {30000, 1200}, kCall | kRaise | kFold, 1200, 2400), "Fold|Call 600|Raise to 2,400"},
+        {"another player's turn", tableState({1000, 0}, {980, 0}, kCheck | kBet | kFold, 0, 20, kOtherSeat), ""},
+        {"the server plays the player's Check/Fold",
+         withPreaction(tableState({960, 10}, {920, 40}, kCall | kRaise | kFold, 40, 80), PRECHECKFOLD), ""},
+        {"a Check the server cannot play leaves the turn to the player",
+         withPreaction(tableState({960, 10}, {920, 40}, kCall | kRaise | kFold, 40, 80), PRECHECK),
+         "Fold|Call 30|Raise to 80"},
+        {"the player may do nothing", tableState({1000, 0}, {980, 0}, 0, 0, 20), ""},
     };
     for (const Case& c : cases) {
         deliver(c.state);
         EXPECT_EQ(labels(), c.labels) << c.name;
-        runLua(
-            "shown__ = tostring(actionBar__.isShown()) sliderShown__ = tostring(actionBar__.slider ~= nil and "
-            "actionBar__.slider.node:isVisible())");
-        EXPECT_EQ(global("shown__"), std::string(c.labels).empty() ? "false" : "true") << c.name;
-        if (contains(c.labels, "Bet") || contains(c.labels, "Raise") || contains(c.labels, "All in")) {
-            EXPECT_EQ(global("sliderShown__"), "true") << c.name;
+        const std::string sliderShown = valueOf("actionBar__.slider ~= nil and actionBar__.slider.node:isVisible()");
+        EXPECT_EQ(valueOf("actionBar__.isShown()"), std::string(c.labels).empty() ? "false" : "true") << c.name;
+        if (contains(c.labels, "Bet") || contains(c.labels, "Raise") || contains(c.labels, "All in 60")) {
+            EXPECT_EQ(sliderShown, "true") << c.name;
         } else if (!std::string(c.labels).empty()) {
-            EXPECT_EQ(global("sliderShown__"), "false") << c.name << ": no bet to choose";
+            EXPECT_EQ(sliderShown, "false") << c.name << ": no bet to choose";
         }
     }
     // The turn passes, the player leaves: the bar goes.
-    deliver(tableState({1000, 0, 10}, {980, 0, 20}, kCheck | kBet | kFold, 0, 20));
+    deliver(tableState({1000, 0}, {980, 0}, kCheck | kBet | kFold, 0, 20));
     EXPECT_EQ(labels(), "Fold|Check|Bet 20");
     runLua("App.post('table_left')");
     EXPECT_EQ(labels(), "");
+}
+
+// What each tap sends: a call the chips it adds (capped at the stack), a check and a fold
+// nothing, a bet or a raise the street total on the slider, from its minimum to all in.
+TEST_F(ActionBarTest, EachActionCarriesTheAmountItMeans) {
+    const std::string hand = std::to_string(kHand);
+    const struct Case {
+        const char* name;
+        pb_table_state state;
+        int button;          // 1 fold, 2 check or call, 3 bet or raise
+        const char* preset;  // a slider button tapped first, or nullptr
+        const char* sent;
+    } cases[] = {
+        {"a call below the stack adds what is owed", tableState({1000, 10}, {980, 16}, kCall | kRaise | kFold, 16, 32),
+         2, nullptr, "4:6"},
+        {"a call above the stack adds the stack", tableState({300, 0}, {0, 500}, kCall | kFold, 500, 1000), 2, nullptr,
+         "4:300"},
+        {"a check", tableState({1000, 20}, {980, 20}, kCheck | kBet | kFold, 20, 20), 2, nullptr, "1:0"},
+        {"a fold owes nothing", tableState({3300, 0}, {500, 3300}, kCall | kRaise | kFold, 3300, 6600), 1, "Pot",
+         "16:0"},
+        {"the minimum bet", tableState({1000, 0}, {980, 0}, kCheck | kBet | kFold, 0, 20), 3, nullptr, "2:20"},
+        {"a raise at the top of the slider is the whole stack and bet",
+         tableState({960, 40}, {900, 80}, kCall | kRaise | kFold, 80, 160), 3, "All in", "8:1000"},
+    };
+    for (const Case& c : cases) {
+        pb_table_state state = c.state;
+        state.set_state_id(current.state_id() + 7);
+        deliver(state);
+        if (c.preset) tapNode(std::string("actionBar__.slider.buttons['") + c.preset + "']");
+        takeSent();
+        const std::string log = tapNode("actionBar__.buttons[" + std::to_string(c.button) + "].item");
+        EXPECT_EQ(takeSent(), std::string(c.sent) + ":" + hand) << c.name << "\n" << log;
+    }
+}
+
+TEST_F(ActionBarTest, TheOtherScreensHearWhenTheTurnStartsAndEnds) {
+    runLua(
+        "heard__ = {} App.addListener(function(command, data) "
+        "  if command == 'turn_started' then heard__[#heard__ + 1] = 'started ' .. tostring(data.state.state_id) "
+        "  elseif command == 'turn_ended' then heard__[#heard__ + 1] = 'ended' end end)");
+    const auto heard = [] {
+        const std::string text = valueOf("table.concat(heard__, '|')");
+        runLua("heard__ = {}");
+        return text;
+    };
+    pb_table_state mine = tableState({1000, 0}, {980, 0}, kCheck | kBet | kFold, 0, 20);
+    deliver(mine);
+    EXPECT_EQ(heard(), "started 40");
+    mine.set_state_id(41);
+    deliver(mine);
+    EXPECT_EQ(heard(), "") << "the same turn goes on";
+    tapNode("actionBar__.buttons[2].item");
+    EXPECT_EQ(heard(), "ended") << "a tap ends it";
+    deliver(tableState({1000, 0}, {980, 0}, kCheck | kBet | kFold, 0, 20, kOtherSeat));
+    EXPECT_EQ(heard(), "") << "nothing was up";
+    mine.set_state_id(50);
+    deliver(mine);
+    deliver(tableState({1000, 0}, {980, 0}, kCheck | kBet | kFold, 0, 20, kOtherSeat));
+    EXPECT_EQ(heard(), "started 50|ended") << "the turn passing ends it";
 }
 
 // With the table of the bet arithmetic's own examples: T = 1000, M = 40, small blind 10, big
@@ -251,7 +169,7 @@ class BetSliderTest : public ActionBarTest {
 protected:
     void SetUp() override {
         ActionBarTest::SetUp();
-        pb_table_state state = tableState({960, 40, 10}, {900, 80, 20}, kCall | kRaise | kFold, 80, 40);
+        pb_table_state state = tableState({960, 40}, {900, 80}, kCall | kRaise | kFold, 80, 40);
         state.add_pots()->set_total(300);
         deliver(state);
         runLua("BetSlider__ = require('lua.widgets.bet_slider')");
@@ -273,8 +191,8 @@ TEST_F(BetSliderTest, ATouchOrADragAlongTheTrackSelectsTheAmountAndNothingBelowI
     float endX = 0, endY = 0;
     trackPoint(1.2f, endX, endY);
     moveTo(endX, endY);
-    EXPECT_EQ(amountShown(), "1000");
-    EXPECT_EQ(labels(), "Fold|Call 40|All in 1000");
+    EXPECT_EQ(amountShown(), "1,000");
+    EXPECT_EQ(labels(), "Fold|Call 40|All in 1,000");
     float raiseX = 0, raiseY = 0;
     centreOf("actionBar__.buttons[3].item", raiseX, raiseY);
     moveTo(raiseX, raiseY);
@@ -283,7 +201,7 @@ TEST_F(BetSliderTest, ATouchOrADragAlongTheTrackSelectsTheAmountAndNothingBelowI
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(contains(log, "sent")) << log;
     EXPECT_EQ(game->began, 0) << "the table under the slider heard nothing";
-    EXPECT_EQ(labels(), "Fold|Call 40|All in 1000") << "the bar is still up";
+    EXPECT_EQ(labels(), "Fold|Call 40|All in 1,000") << "the bar is still up";
     runLua("thumb__ = actionBar__.slider.thumb:getPositionX() - actionBar__.slider.trackLeft");
     EXPECT_EQ(global("thumb__"), "120") << "the thumb follows the amount to the end of its travel";
 }
@@ -292,15 +210,17 @@ TEST_F(BetSliderTest, PresetsAndStepsMoveTheAmountWithinTheSlidersEnds) {
     const struct Step {
         const char* button;
         const char* amount;
+        const char* shown;
     } steps[] = {
-        {"Pot", "540"},                                                        // 80 + (40 + 80 + 300 + 80) - 40
-        {"1/2 Pot", "290"},                                                    // 80 + 250 - 40
-        {"+", "310"},       {"-", "290"},  {"All in", "1000"}, {"+", "1000"},  // one step past the top stays at the top
-        {"-", "980"},       {"Min", "40"}, {"-", "40"},  // nor does one below the bottom wrap round
+        {"Pot", "540", "540"},      // 80 + (40 + 80 + 300 + 80) - 40
+        {"1/2 Pot", "290", "290"},  // 80 + 250 - 40
+        {"+", "310", "310"},       {"-", "290", "290"}, {"All in", "1000", "1,000"},
+        {"+", "1000", "1,000"},                                             // one step past the top stays at the top
+        {"-", "980", "980"},       {"Min", "40", "40"}, {"-", "40", "40"},  // nor does one below the bottom wrap round
     };
     for (const Step& s : steps) {
         const std::string log = tapNode(std::string("actionBar__.slider.buttons['") + s.button + "']");
-        EXPECT_EQ(amountShown(), s.amount) << s.button << log;
+        EXPECT_EQ(amountShown(), s.shown) << s.button << log;
         EXPECT_EQ(BetTracker::create()->currentBetAsString(), s.amount) << s.button;
     }
     runLua("thumb__ = actionBar__.slider.thumb:getPositionX() - actionBar__.slider.trackLeft");
@@ -354,17 +274,6 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
         runLua("id__ = tostring(require('lua.turn_actions').awaited.id)");
         return std::stol(global("id__"));
     };
-    // No game connection here, so the native side answers no message id: each action is given
-    // the next one, boxed as the native side boxes it, and the real function is put back after.
-    struct NumberedActions {
-        NumberedActions() {
-            runLua(
-                "realSend__ = LuaBridge.sendBettingAction lastId__ = 500 "
-                "LuaBridge.sendBettingAction = function() lastId__ = lastId__ + 1 "
-                "  local id = lastId__ return { value = function() return id end } end");
-        }
-        ~NumberedActions() { runLua("LuaBridge.sendBettingAction, realSend__, lastId__ = realSend__, nil, nil"); }
-    } numbered;
     std::string log = tapNode("actionBar__.buttons[2].item");
     ASSERT_TRUE(contains(log, "action_bar: call sent")) << log;
     EXPECT_EQ(labels(), "");
@@ -386,6 +295,8 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
     EXPECT_EQ(labels(), "Fold|Call 40|Raise to 40") << log;
     runLua("reason__ = actionBar__.reasonShown()");
     EXPECT_EQ(global("reason__"), "rejected by the test switch");
+    EXPECT_TRUE(insideRect("actionBar__.reason", "require('lua.table_zones').bar()"))
+        << "the reason stays in the bar's zone, off the player's own seat";
 
     // Tried again and taken: acknowledged, and the next turn shows no old reason.
     tapNode("actionBar__.buttons[2].item");
@@ -406,6 +317,16 @@ TEST_F(BetSliderTest, ARefusedActionGivesTheTurnBackWithTheReason) {
     deliver(next);
     command("POKER_MESSAGE", response(late, 2, "too late"));
     EXPECT_EQ(labels(), "");
+
+    // However long the server's reason, it stays within the bar.
+    next.set_speaking(kMySeat);
+    next.set_state_id(next.state_id() + 3);
+    deliver(next);
+    tapNode("actionBar__.buttons[2].item");
+    command("POKER_MESSAGE", response(awaitedId(), 2, std::string(300, 'x').c_str()));
+    runLua("reason__ = actionBar__.reasonShown()");
+    EXPECT_EQ(global("reason__"), std::string(64, 'x') + "...");
+    EXPECT_TRUE(insideRect("actionBar__.reason", "require('lua.table_zones').bar()"));
 }
 
 TEST_F(BetSliderTest, UnderAScreenThatCoversTheTableTheBarHidesAndItsTapsReachNothing) {

@@ -1,7 +1,8 @@
 // The player's turns as a person plays them: the desktop host with the auto-player off, against
 // the local servers, and scripted touches that, whenever the action bar is up, drag the bet
-// slider and tap the bet or raise button, or tap check or call. The game server itself reports
-// the bets it received, and one of them is the amount the slider chose.
+// slider and tap the bet or raise button, tap check or call, or fold. The game server itself
+// reports the actions it received: one of the bets is the amount the slider chose, each call
+// carries what the player owed, and checks and folds carry nothing.
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,13 @@ constexpr int kFirstFrame = 200;
 constexpr int kPatternFrames = 80;
 
 // Frame pixels of the default 1136 x 640 window, origin top left: the slider's track along
-// y 540 from x 424 to 574, the action buttons along y 600 (fold 477, check or call 670, bet or
+// y 548 from x 424 to 574, the action buttons along y 600 (fold 477, check or call 670, bet or
 // raise 863).
-constexpr int kSliderY = 540;
+constexpr int kSliderY = 548;
 constexpr int kDragFromX = 440;
 constexpr int kDragToX = 520;
 constexpr int kButtonsY = 600;
+constexpr int kFoldX = 477;
 constexpr int kPassiveX = 670;
 constexpr int kAggressiveX = 863;
 // The landing's "Play as guest" button: with autoplay off the player signs in by tapping it.
@@ -62,8 +64,15 @@ std::string playerTaps() {
         events << "# check or call\n";
         at(f + 40, "touch_began", kPassiveX, kButtonsY);
         at(f + 41, "touch_ended", kPassiveX, kButtonsY);
+        events << "# fold\n";
+        at(f + 60, "touch_began", kFoldX, kButtonsY);
+        at(f + 61, "touch_ended", kFoldX, kButtonsY);
     }
     return events.str();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 // Every amount the line pattern's first group gives in the text.
@@ -73,7 +82,7 @@ std::set<std::string> amounts(const std::string& text, const std::regex& pattern
     return found;
 }
 
-TEST(ActionBarE2eTest, TheSlidersBetAndTheTappedChecksAndCallsReachTheGameServer) {
+TEST(ActionBarE2eTest, TheSlidersBetAndTheTappedChecksCallsAndFoldsReachTheGameServerWithTheirAmounts) {
     ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2"});
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
     const std::string dir = localserver::testing::tempDir();
@@ -101,6 +110,21 @@ TEST(ActionBarE2eTest, TheSlidersBetAndTheTappedChecksAndCallsReachTheGameServer
                                    << " server: " << ::testing::PrintToString(received) << "\n"
                                    << serverLog;
     EXPECT_TRUE(std::regex_search(serverLog, std::regex("acted: action (?:1|4) amount"))) << serverLog;
+
+    // Only the player's own actions reach the server from outside: every call it took adds what
+    // the bar said was owed, and no check or fold carries chips.
+    const std::set<std::string> calls = amounts(run.output, std::regex("action_bar: call sent \\(amount (\\d+)\\)"));
+    const std::set<std::string> callsReceived = amounts(serverLog, std::regex("acted: action 4 amount (\\d+)"));
+    for (const std::string& amount : callsReceived) {
+        EXPECT_TRUE(calls.count(amount) > 0)
+            << "a call of " << amount << " the bar never sent: " << ::testing::PrintToString(calls) << "\n"
+            << serverLog;
+    }
+    EXPECT_FALSE(calls.empty()) << run.output;
+    EXPECT_FALSE(callsReceived.empty()) << serverLog;
+    EXPECT_FALSE(std::regex_search(serverLog, std::regex("acted: action (?:1|16) amount [1-9]"))) << serverLog;
+    EXPECT_TRUE(logged("action_bar: fold sent (amount 0)")) << run.output;
+    EXPECT_TRUE(contains(serverLog, "acted: action 16 amount 0")) << serverLog;
 }
 
 }  // namespace

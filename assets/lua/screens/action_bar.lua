@@ -1,9 +1,11 @@
 -- The player's turn: along the bottom of the table, "Fold", "Check" or "Call <amount>", and
--- "Bet <amount>" or "Raise to <amount>" with the amount chosen on the bet slider above them.
+-- "Bet <amount>" or "Raise to <amount>" with the amount chosen on the bet slider above them; a
+-- call or a raise that takes the whole stack reads "All in <amount>".
 -- The bar comes up when a table state says the player is to speak, goes away when the turn
 -- passes, the hand ends or the player leaves the table, and goes away at once on a tap, so a
 -- second tap cannot send the action twice. An action the server refuses brings the bar back for
--- the same turn, with the server's reason above it.
+-- the same turn, with the server's reason above it. The script events "turn_started" {state}
+-- and "turn_ended" {} tell the other screens when the bar comes up and goes.
 
 local BetSlider = require("lua.widgets.bet_slider")
 local nineSliceButton = require("lua.widgets.nine_slice_button")
@@ -12,6 +14,9 @@ local TurnActions = require("lua.turn_actions")
 local stage = require("lua.stage")
 local Model = require("lua.table_model")
 local Bits = require("lua.bits")
+local OwnSeat = require("lua.own_seat")
+local Zones = require("lua.table_zones")
+local Amounts = require("lua.amounts")
 local protocol = require("generated.protocol")
 
 -- The betting bits the server puts into a player's allowed_actions.
@@ -21,64 +26,72 @@ local ACTION_NAMES = { [CHECK] = "check", [BET] = "bet", [CALL] = "call", [RAISE
 
 local LABEL_SIZE = 24
 
--- The bar's part of the bottom band: x 380..960, the buttons' row at y 40, the slider's at 100.
-local BAR_LEFT = 380
-local BAR_WIDTH = 580
+-- The bar's zone of the bottom band: the buttons' row at y 40, the slider's above it and the
+-- reason for a refused action along the zone's top edge.
+local ZONE = Zones.bar()
+local BAR_LEFT = ZONE[1]
+local BAR_WIDTH = ZONE[3]
 local BUTTON_SIZE = Size(180, 56)
 local BUTTON_Y = 40
-local SLIDER_Y = 100
-local REASON_Y = 160
-local REASON_SIZE = 20
+local SLIDER_Y = 92
+local REASON_SIZE = 16
+local REASON_Y = ZONE[2] + ZONE[4] - REASON_SIZE / 2 - 2
 local REASON_COLOUR = Color3B(255, 170, 120)
+local MAX_REASON_BYTES = 64
 local BAR_Z = 30
 
 -- The bar's widgets, which the tests and the log look at.
 local Bar = {
     slider = nil,
     buttons = {},    -- fold, passive (check or call), aggressive (bet or raise): { item, label, action }
+    reason = nil,    -- the label of the reason the server refused the last action
 }
 
 local barRoot = nil      -- the bar's node, made on the first turn
 local reasonLabel = nil  -- the reason the server refused the last action
 local shownState = nil   -- the table state of the turn being shown
+local shownChoices = nil -- what the bar offers in it (Bar.choicesFor)
 local lastState = nil    -- the newest table state, the player's turn or not
 local refusedTurn = nil  -- the turn whose action was refused
 local sentTurn = nil     -- the turn an action was sent for; it is not offered again
+local preactionTurn = nil -- the turn the server plays from a pre-action
 
 local log = require("lua.log").named("action_bar")
 
--- Chip amounts and ids arrive as JSON numbers; shown and sent without an exponent.
-local function digits(value)
-    return string.format("%.0f", value)
-end
+local digits = Amounts.digits
 
 local function number(value)
     return type(value) == "number" and value or 0
 end
 
 -- What the bar offers in a table state: nil when it is not the player's turn, else the three
--- buttons' actions (nil for one the player may not make) and the amount a call costs.
+-- buttons' actions (nil for one the player may not make), the amount a call costs, whether
+-- that call is all the player has, and the player's entry in the state.
 function Bar.choicesFor(state, playerId)
     local me = Model.turnOf(state, playerId)
     if me == nil then return nil end
     local allowed = me.allowed_actions
+    local toCall = TurnActions.owed(state, me)
     local choices = {
         fold = Bits.has(allowed, FOLD) and FOLD or nil,
         passive = Bits.has(allowed, CHECK) and CHECK or (Bits.has(allowed, CALL) and CALL or nil),
         aggressive = Bits.has(allowed, BET) and BET or (Bits.has(allowed, RAISE) and RAISE or nil),
-        toCall = math.max(0, math.min(number(state.high_bet) - number(me.bet), number(me.stack))),
+        toCall = toCall,
+        callIsAllIn = toCall > 0 and toCall >= number(me.stack),
+        me = me,
     }
     if not (choices.fold or choices.passive or choices.aggressive) then return nil end
     return choices
 end
 
-local function passiveLabel(action, toCall)
-    if action == CHECK then return "Check" end
-    return "Call " .. digits(toCall)
+local function passiveLabel(choices)
+    if choices.passive == CHECK then return "Check" end
+    if choices.callIsAllIn then return "All in " .. Amounts.text(choices.toCall) end
+    return "Call " .. Amounts.text(choices.toCall)
 end
 
 local function aggressiveLabel(action, slider)
-    local amount = digits(slider:amount())
+    local amount = Amounts.text(slider:amount())
     if slider:isAtTop() then return "All in " .. amount end
     if action == BET then return "Bet " .. amount end
     return "Raise to " .. amount
@@ -92,19 +105,23 @@ end
 
 local function hide()
     if barRoot then barRoot:setVisible(false) end
-    shownState = nil
+    local wasShown = shownState ~= nil
+    shownState, shownChoices = nil, nil
+    if wasShown then App.post("turn_ended", {}) end
 end
 
 local function send(button)
-    local state, action = shownState, button.action
+    local state, choices, action = shownState, shownChoices, button.action
     if state == nil or action == nil then return end
+    local streetTotal = Bar.slider:amount()
     sentTurn = Model.turnKey(state)
     hide()
     if (action == BET or action == RAISE) and Bar.slider.used then
-        log.info("bet " .. digits(Bar.slider:amount()) .. " through the slider")
+        log.info("bet " .. digits(streetTotal) .. " through the slider")
     end
-    log.info(ACTION_NAMES[action] .. " sent")
-    TurnActions.send(state, action)
+    log.info(ACTION_NAMES[action] .. " sent (amount " ..
+        digits(TurnActions.amountFor(state, choices.me, action, streetTotal)) .. ")")
+    TurnActions.send(state, choices.me, action, streetTotal)
 end
 
 local function refreshAggressiveLabel()
@@ -138,6 +155,7 @@ local function build()
     reason:setPosition(BAR_LEFT + BAR_WIDTH / 2, REASON_Y)
     root:addChild(reason, 1)
     reasonLabel = reason
+    Bar.reason = reason
     parent:addChild(root, BAR_Z)
     barRoot, Bar.slider = root, slider
     return true
@@ -162,7 +180,7 @@ local function show(state, choices)
         return
     end
     local newTurn = shownState == nil
-    shownState = state
+    shownState, shownChoices = state, choices
     if newTurn then
         Bar.slider:reset()
         if Model.turnKey(state) ~= refusedTurn then reasonLabel:setString("") end
@@ -172,21 +190,42 @@ local function show(state, choices)
     end
     local fold, passive, aggressive = Bar.buttons[1], Bar.buttons[2], Bar.buttons[3]
     offer(fold, choices.fold, "Fold")
-    offer(passive, choices.passive, choices.passive and passiveLabel(choices.passive, choices.toCall))
+    offer(passive, choices.passive, choices.passive and passiveLabel(choices))
     offer(aggressive, choices.aggressive, choices.aggressive and aggressiveLabel(choices.aggressive, Bar.slider))
     Bar.slider.node:setVisible(choices.aggressive ~= nil)
     barRoot:setVisible(not Cover.isCovered())
+    if newTurn then App.post("turn_started", { state = state }) end
+end
+
+-- A turn the server plays from the player's pre-action is not offered: it is gone at once.
+local function playedByPreaction(state, choices)
+    local preaction = OwnSeat.preactionToPlay(choices.me)
+    if preaction == nil then return false end
+    local turn = Model.turnKey(state)
+    if preactionTurn ~= turn then
+        preactionTurn = turn
+        log.info("the server plays pre-action " .. preaction .. " for this turn")
+    end
+    return true
 end
 
 -- Follows one table state: the bar for the player's turn, or none.
 function Bar.update(state, playerId)
     lastState = state
     local choices = Bar.choicesFor(state, playerId)
-    if choices == nil then
+    if choices == nil or playedByPreaction(state, choices) then
         hide()
     elseif Model.turnKey(state) ~= sentTurn then
         show(state, choices)
     end
+end
+
+-- The server's reason, cut to what the bar's width holds, never inside a UTF-8 sequence.
+local function shortened(reason)
+    if #reason <= MAX_REASON_BYTES then return reason end
+    local cut = MAX_REASON_BYTES
+    while cut > 0 and reason:byte(cut + 1) >= 0x80 and reason:byte(cut + 1) < 0xC0 do cut = cut - 1 end
+    return reason:sub(1, cut) .. "..."
 end
 
 -- The server refused the action sent: the turn is offered again while the newest state still
@@ -198,7 +237,7 @@ local function onActionRefused(reason, playerId)
     refusedTurn = Model.turnKey(state)
     log.info("action refused: " .. reason)
     Bar.update(state, playerId)
-    if reasonLabel and shownState ~= nil then reasonLabel:setString(reason) end
+    if reasonLabel and shownState ~= nil then reasonLabel:setString(shortened(reason)) end
 end
 
 function Bar.reasonShown()

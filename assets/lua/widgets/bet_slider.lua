@@ -10,6 +10,7 @@
 -- their labels ("-", "+", "Min", "1/2 Pot", "Pot", "All in").
 
 local nineSliceButton = require("lua.widgets.nine_slice_button")
+local Amounts = require("lua.amounts")
 
 local BetSlider = {}
 BetSlider.__index = BetSlider
@@ -67,7 +68,7 @@ end
 function BetSlider:refresh()
     local position = tracker():getSliderPercentageBasedOnBet()
     self.thumb:setPositionX(self.trackLeft + position * TRACK_WIDTH)
-    self.amountLabel:setString(tracker():currentBetAsString())
+    self.amountLabel:setString(Amounts.text(self:amount()))
 end
 
 function BetSlider:changed()

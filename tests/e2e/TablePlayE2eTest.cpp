@@ -1,0 +1,142 @@
+// The table's controls beside the action bar as a person plays them: the desktop host with the
+// auto-player off against the local servers, scripted taps, and what the game server logged.
+// A pre-action ticked while the bots act is played by the server; a player whose time ran out
+// twice sits out and comes back with "I'm back"; a player who lost every chip rebuys.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "servers/LocalServerHarness.h"
+#include "support/DesktopHostProcess.h"
+
+namespace {
+
+using hosttest::HostRun;
+using hosttest::runDesktopHost;
+using localserver::testing::ServerProcess;
+
+constexpr int kHostSeconds = 150;
+
+// Frame pixels of the default 1136 x 640 window, origin top left.
+struct Spot {
+    int x, y;
+};
+constexpr Spot kGuest{568, 300};       // the landing's "Play as guest"
+constexpr Spot kCheckFold{477, 548};   // the first pre-action box, in the row of the bar's slider
+constexpr Spot kFoldButton{477, 600};  // the bar's Fold
+constexpr Spot kCallButton{670, 600};  // the bar's check or call
+constexpr Spot kSitOut{87, 539};       // "Sit out" / "I'm back", above the Lobby button
+constexpr Spot kRebuy{473, 322};       // the rebuy offer's "Rebuy", left of the felt's middle
+constexpr int kGuestFrame = 80;
+
+struct Events {
+    std::ostringstream text;
+    void tap(int frame, Spot spot, const char* why) {
+        text << "# " << why << "\n"
+             << frame << " touch_began 1 " << spot.x << " " << spot.y << "\n"
+             << frame + 1 << " touch_ended 1 " << spot.x << " " << spot.y << "\n";
+    }
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Where a line first appears in the text at or after `from`; npos when it does not.
+size_t after(const std::string& text, const std::string& line, size_t from) {
+    return from == std::string::npos ? std::string::npos : text.find(line, from);
+}
+
+struct Table {
+    ServerProcess servers;
+    std::string dir = localserver::testing::tempDir();
+
+    explicit Table(const std::vector<std::string>& options) : servers(options) {}
+
+    HostRun play(Events& events, int frames) {
+        const std::string file = dir + "/events.txt";
+        std::ofstream(file) << events.text.str();
+        return runDesktopHost({},
+                              {"--data-dir", dir + "/data", "--web-service",
+                               "http://127.0.0.1:" + std::to_string(servers.httpPort()), "--frames",
+                               std::to_string(frames), "--events", file, "--debug-key", "autoplay=off"},
+                              dir + "/host.log", std::chrono::seconds(kHostSeconds));
+    }
+};
+
+TEST(TablePlayE2eTest, ACheckFoldTickedWhileTheBotsActIsPlayedByTheServer) {
+    Table table({"--think-ms", "400", "--hand-pause-ms", "50", "--bots", "2"});
+    ASSERT_TRUE(table.servers.ready()) << table.servers.readyLine() << table.servers.log();
+    Events events;
+    events.tap(kGuestFrame, kGuest, "sign in as guest");
+    // Now and then the first box: ticked while the bots act, the slider's track on the player's turn.
+    // The player's own turns without a tick are folded on the bar, so none runs out.
+    for (int frame = 200; frame < 1400; frame += 90) {
+        events.tap(frame, kCheckFold, "Check/Fold");
+        events.tap(frame + 45, kFoldButton, "Fold");
+    }
+    const HostRun run = table.play(events, 1500);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string serverLog = table.servers.log();
+
+    EXPECT_TRUE(contains(run.output, "pre_actions: Check/Fold ticked (tapped)")) << run.output;
+    EXPECT_TRUE(std::regex_search(serverLog, std::regex("player \\d+ acted: action 128 amount 0"))) << serverLog;
+    // The turn came with the tick on it: the server played it, the bar stayed away and the
+    // player's time did not run out.
+    EXPECT_TRUE(contains(run.output, "action_bar: the server plays pre-action 128 for this turn")) << run.output;
+    EXPECT_FALSE(contains(serverLog, "after the turn's time")) << serverLog;
+}
+
+TEST(TablePlayE2eTest, APlayerWhoseTimeRanOutTwiceSitsOutAndComesBackWithImBack) {
+    Table table({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2", "--action-timeout-ms", "1000"});
+    ASSERT_TRUE(table.servers.ready()) << table.servers.readyLine() << table.servers.log();
+    Events events;
+    events.tap(kGuestFrame, kGuest, "sign in as guest, then let every turn run out");
+    events.tap(1000, kSitOut, "I'm back");
+    const HostRun run = table.play(events, 1500);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string serverLog = table.servers.log();
+
+    const std::string& log = run.output;
+    const size_t satOut = after(log, "seat_controls: sitting out: the time ran out twice", 0);
+    ASSERT_NE(satOut, std::string::npos) << "the server sat the player out\n" << serverLog << log;
+    const size_t back = after(log, "seat_controls: coming back asked for", satOut);
+    ASSERT_NE(back, std::string::npos) << "the tap found \"I'm back\"\n" << log;
+    EXPECT_TRUE(contains(serverLog, "acted: action 1024 amount 0")) << serverLog;
+    EXPECT_NE(after(log, "seat_controls: playing", back), std::string::npos) << log;
+    EXPECT_NE(after(log, "table: my cards", back), std::string::npos) << "dealt in again\n" << log;
+}
+
+// A buy-in of one big blind: the player is all in with the blind and out of chips at the first
+// hand they lose.
+TEST(TablePlayE2eTest, APlayerOutOfChipsRebuysToTheBuyIn) {
+    Table table({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "1", "--small-blind", "10", "--big-blind", "20",
+                 "--buy-in", "20"});
+    ASSERT_TRUE(table.servers.ready()) << table.servers.readyLine() << table.servers.log();
+    Events events;
+    events.tap(kGuestFrame, kGuest, "sign in as guest");
+    for (int frame = 200; frame < 1900; frame += 40) {
+        events.tap(frame, kCallButton, "call whatever it costs");
+        events.tap(frame + 20, kRebuy, "Rebuy, when it is offered");
+    }
+    const HostRun run = table.play(events, 2000);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string serverLog = table.servers.log();
+
+    const std::string& log = run.output;
+    const size_t offered = after(log, "rebuy_offer: out of chips: offering a rebuy of 20", 0);
+    ASSERT_NE(offered, std::string::npos) << log;
+    const size_t asked = after(log, "rebuy_offer: rebuy asked for (20)", offered);
+    ASSERT_NE(asked, std::string::npos) << log;
+    EXPECT_NE(after(log, "rebuy_offer: offer closed (a stack of 20)", asked), std::string::npos)
+        << "the stack is back at the buy-in\n"
+        << log << serverLog;
+}
+
+}  // namespace
