@@ -320,6 +320,7 @@ void GameServer::handleConnect(Session& session, const pb_cs_connect& connect) {
     }
     if (!observer) {
         table.setConnected(session.playerId, true);
+        table.repeatRebuyOffer(session.playerId);
     }
 }
 
@@ -410,31 +411,10 @@ int GameServer::runCommand(Session& session, const pb_hp_cm_server& command, std
         return E_INVALID;
     }
     if (command.has_action()) {
-        ++counters_["actions"];
-        if (config_.faults.rejectActions > 0) {
-            --config_.faults.rejectActions;
-            ++counters_["actions_rejected_on_purpose"];
-            text = "rejected by the test switch";
-            return config_.faults.rejectCode;
-        }
-        const pb_cs_action& action = command.action();
-        ActionRequest request;
-        request.playerId = session.playerId;
-        request.action = static_cast<uint32_t>(action.action());
-        request.amount = action.amount();
-        request.roundId = action.round_id();
-        if (action.has_hand_id()) {
-            request.handId = action.hand_id();
-        }
-        const ActionOutcome outcome = table->act(request);
-        if (outcome.result != ActionResult::Ok) {
-            ++counters_["actions_refused"];
-            text = outcome.text;
-            return E_INVALID;
-        }
-        serverLog("game: player %llu acted: action %u amount %llu", static_cast<unsigned long long>(request.playerId),
-                  request.action, static_cast<unsigned long long>(request.amount));
-        return OKAY;
+        return runAction(session, *table, command.action(), text);
+    }
+    if (command.has_rebuy()) {
+        return runRebuy(session, *table, command.rebuy(), text);
     }
     if (command.has_chat()) {
         const std::string& line = command.chat().text();
@@ -480,6 +460,49 @@ int GameServer::runCommand(Session& session, const pb_hp_cm_server& command, std
     }
     text = "this is not a sit-and-go table";
     return E_INVALID;
+}
+
+int GameServer::runAction(Session& session, HoldemTable& table, const pb_cs_action& action, std::string& text) {
+    ++counters_["actions"];
+    if (config_.faults.rejectActions > 0) {
+        --config_.faults.rejectActions;
+        ++counters_["actions_rejected_on_purpose"];
+        text = "rejected by the test switch";
+        return config_.faults.rejectCode;
+    }
+    ActionRequest request;
+    request.playerId = session.playerId;
+    request.action = static_cast<uint32_t>(action.action());
+    request.amount = action.amount();
+    request.roundId = action.round_id();
+    if (action.has_hand_id()) {
+        request.handId = action.hand_id();
+    }
+    const ActionOutcome outcome = table.act(request);
+    if (outcome.result != ActionResult::Ok) {
+        ++counters_["actions_refused"];
+        text = outcome.text;
+        return E_INVALID;
+    }
+    serverLog("game: player %llu acted: action %u amount %llu", static_cast<unsigned long long>(request.playerId),
+              request.action, static_cast<unsigned long long>(request.amount));
+    return OKAY;
+}
+
+int GameServer::runRebuy(Session& session, HoldemTable& table, const pb_cs_sng_rebuy& rebuy, std::string& text) {
+    if (rebuy.extend()) {
+        text = "a rebuy offer here is not extended";
+        return E_INVALID;
+    }
+    const bool decline = rebuy.decline();
+    const ActionOutcome outcome = decline ? table.declineRebuy(session.playerId) : table.rebuy(session.playerId);
+    if (outcome.result != ActionResult::Ok) {
+        text = outcome.text;
+        return E_INVALID;
+    }
+    serverLog("game: player %llu %s", static_cast<unsigned long long>(session.playerId),
+              decline ? "declined the rebuy" : "rebought");
+    return OKAY;
 }
 
 void GameServer::remember(Session& session, uint32_t messageId) {
@@ -828,6 +851,9 @@ Json::Value GameServer::status() const {
             p["stack"] = Json::UInt64(table->stackOf(*player));
             p["bot"] = player->bot;
             p["connected"] = player->connected;
+            p["sitting_out"] = player->sittingOut;
+            p["busted"] = table->isBusted(*player);
+            p["leaving"] = player->leaving;
             players.append(p);
         }
         entry["pots"] = Json::UInt64(pots);
@@ -859,7 +885,7 @@ Json::Value GameServer::lobbyTables() const {
         entry["name"] = lobbyEntry->name;
         entry["small"] = Json::UInt64(lobbyEntry->smallBlind);
         entry["big"] = Json::UInt64(lobbyEntry->bigBlind);
-        entry["seated"] = open == tables_.end() ? 0 : static_cast<int>(open->second->players().size());
+        entry["seated"] = open == tables_.end() ? 0 : open->second->seatedPlayers();
         entry["max_players"] = config_.table.seats;
         list.append(entry);
     }
@@ -891,6 +917,30 @@ void GameServer::dealerSays(const HoldemTable& table, const std::string& text) {
 
 void GameServer::playerLeft(const HoldemTable& table, uint64_t playerId) {
     registry_.clearActiveGame(playerId, table.tableId());
+}
+
+void GameServer::rebuyOffered(const HoldemTable& table, const SeatedPlayer& player, uint32_t seconds) {
+    const auto id = sessionOf(player.id, table.tableId());
+    if (!id) {
+        return;  // offered again when the player joins
+    }
+    pb_sc_sng_rebuy offer;
+    offer.set_table_id(table.tableId());
+    offer.set_hand_id(table.handId());
+    offer.set_amount(table.config().buyIn);
+    offer.set_currency(0);
+    offer.set_timeout(seconds);
+    offer.add_rebuyers(player.id);
+    send(sessions_.at(*id), offer);
+}
+
+bool GameServer::setStack(uint64_t playerId, uint64_t stack) {
+    for (auto& [id, table] : tables_) {
+        if (table->setStack(playerId, stack)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace localserver

@@ -19,8 +19,10 @@
 #include "PlayerRegistry.h"
 #include "TlsContext.h"
 
+class pb_cs_action;
 class pb_cs_connect;
 class pb_cs_ping;
+class pb_cs_sng_rebuy;
 class pb_hp_cm_server;
 class pb_table_state;
 
@@ -68,6 +70,9 @@ public:
     static bool isForeignFrameType(const std::string& type);
     // Any message, as the test gives it, to joined connections.
     int sendMessage(std::optional<uint64_t> playerId, const google::protobuf::Message& message);
+    // Sets a seated player's stack for a test, between the player's hands; false when the
+    // player has no seat at any table.
+    bool setStack(uint64_t playerId, uint64_t stack);
     // Wrong-protocol bytes: http, tls or junk; -1 for another kind.
     int writeGarbage(std::optional<uint64_t> playerId, const std::string& kind);
     Json::Value status() const;
@@ -80,6 +85,7 @@ public:
     void handShown(const HoldemTable& table, const ShownHand& hand) override;
     void dealerSays(const HoldemTable& table, const std::string& text) override;
     void playerLeft(const HoldemTable& table, uint64_t playerId) override;
+    void rebuyOffered(const HoldemTable& table, const SeatedPlayer& player, uint32_t seconds) override;
 
 private:
     struct Session {
@@ -110,6 +116,8 @@ private:
     void handlePing(Session& session, const pb_cs_ping& ping);
     void handleCommand(Session& session, const pb_hp_cm_server& command);
     int runCommand(Session& session, const pb_hp_cm_server& command, std::string& text);
+    int runAction(Session& session, HoldemTable& table, const pb_cs_action& action, std::string& text);
+    int runRebuy(Session& session, HoldemTable& table, const pb_cs_sng_rebuy& rebuy, std::string& text);
     void respond(Session& session, uint32_t messageId, int code, const std::string& text);
     void remember(Session& session, uint32_t messageId);
 

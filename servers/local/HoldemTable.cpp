@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AvatarCatalog.h"
+#include "DealerLines.h"
 #include "ServerLog.h"
 #include "SidePots.h"
 #include "WireAction.h"
@@ -37,6 +38,12 @@ bool allows(uint32_t legal, BetAction action) {
     return (legal & betActionBit(action)) != 0;
 }
 
+uint32_t wholeSeconds(uint64_t ms) {
+    return static_cast<uint32_t>((ms + 999) / 1000);
+}
+
+constexpr int kTurnsRunOutToSitOut = 2;
+
 }  // namespace
 
 HoldemTable::HoldemTable(TableConfig config, TimerScheduler& timers, TableListener& listener)
@@ -50,6 +57,11 @@ HoldemTable::HoldemTable(TableConfig config, TimerScheduler& timers, TableListen
 HoldemTable::~HoldemTable() {
     timers_.cancel(turnTimer_);
     timers_.cancel(phaseTimer_);
+    for (auto& seat : seats_) {
+        if (seat) {
+            timers_.cancel(seat->rebuyTimer);
+        }
+    }
 }
 
 SeatedPlayer* HoldemTable::findPlayer(uint64_t id) {
@@ -90,13 +102,31 @@ int HoldemTable::freeSeats() const {
     return static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [](const auto& s) { return !s; }));
 }
 
+int HoldemTable::seatedPlayers() const {
+    return static_cast<int>(
+        std::count_if(seats_.begin(), seats_.end(), [](const auto& s) { return s && !s->leaving; }));
+}
+
+bool HoldemTable::isBusted(const SeatedPlayer& player) const {
+    return !player.bot && player.stack == 0 && !bettorOf(player);
+}
+
+bool HoldemTable::inLiveHand(const SeatedPlayer& player) const {
+    return bettorOf(player) != nullptr;
+}
+
 bool HoldemTable::hasConnectedHuman() const {
     return std::any_of(seats_.begin(), seats_.end(),
                        [](const auto& s) { return s && !s->bot && s->connected && !s->leaving; });
 }
 
 int HoldemTable::seatPlayer(uint64_t id, const std::string& name, bool bot) {
-    if (const SeatedPlayer* present = findPlayer(id)) {
+    if (SeatedPlayer* present = findPlayer(id)) {
+        // Back before the seat was given up: the player keeps it, and the chips on it.
+        if (present->leaving) {
+            present->leaving = false;
+            changed();
+        }
         return present->seat;
     }
     for (size_t seat = 0; seat < seats_.size(); ++seat) {
@@ -135,11 +165,9 @@ void HoldemTable::setConnected(uint64_t id, bool connected) {
         return;
     }
     player->connected = connected;
+    // Coming back keeps a sit-out: the player says when to be dealt in again.
     if (connected) {
-        player->sittingOut = false;
-        if (phase_ == TablePhase::Waiting && phaseTimer_ == 0) {
-            scheduleNextHand(0);
-        }
+        startHandWhenIdle();
     }
     // A dropped connection keeps its seat and the rest of its turn, as a real server holds it:
     // a player back in time acts themselves, else the turn's timer acts for them.
@@ -196,8 +224,7 @@ uint32_t HoldemTable::secondsLeft() const {
     if (speakingSeat() < 0 || turnDeadlineMs_ == 0) {
         return 0;
     }
-    const uint64_t now = timers_.nowMs();
-    return now >= turnDeadlineMs_ ? 0 : static_cast<uint32_t>((turnDeadlineMs_ - now + 999) / 1000);
+    return wholeSeconds(turnTimeLeftMs());
 }
 
 uint64_t HoldemTable::highBet() const {
@@ -272,6 +299,10 @@ void HoldemTable::changed() {
     listener_.tableChanged(*this);
 }
 
+void HoldemTable::say(const std::string& text) {
+    listener_.dealerSays(*this, text);
+}
+
 void HoldemTable::cancelTurnTimer() {
     timers_.cancel(turnTimer_);
     turnTimer_ = 0;
@@ -288,13 +319,19 @@ void HoldemTable::scheduleNextHand(uint32_t delayMs) {
     });
 }
 
+void HoldemTable::startHandWhenIdle() {
+    if (phase_ == TablePhase::Waiting && phaseTimer_ == 0) {
+        scheduleNextHand(0);
+    }
+}
+
 bool HoldemTable::canStartHand() const {
     if (!hasConnectedHuman()) {
         return false;
     }
     int ready = 0;
     for (const auto& seat : seats_) {
-        if (seat && !seat->leaving && !seat->sittingOut && (seat->bot || seat->connected)) {
+        if (seat && !seat->leaving && !seat->sittingOut && !isBusted(*seat) && (seat->bot || seat->connected)) {
             ++ready;
         }
     }
@@ -315,11 +352,12 @@ void HoldemTable::startHand() {
         p.preaction = 0;
         p.blind = 0;
         p.lastAction = 0;
-        if (p.leaving || p.sittingOut || (!p.bot && !p.connected)) {
+        if (p.leaving || p.sittingOut || isBusted(p) || (!p.bot && !p.connected)) {
             continue;
         }
-        // Play-money table: a player who has lost every chip buys in again.
-        if (p.stack == 0) {
+        // Bots buy in again when they have lost everything, so the table never runs dry; a
+        // busted player decides for themselves.
+        if (p.bot && p.stack == 0) {
             p.stack = config_.buyIn;
             chipsBoughtIn_ += config_.buyIn;
         }
@@ -347,7 +385,7 @@ void HoldemTable::startHand() {
     postBlinds();
     dealPocketCards();
     phase_ = TablePhase::Preflop;
-    listener_.dealerSays(*this, "Hand #" + std::to_string(handId_) + " begins");
+    say("Hand #" + std::to_string(handId_) + " begins");
     afterAction();
 }
 
@@ -388,13 +426,16 @@ void HoldemTable::afterAction() {
         finishStreet();
         return;
     }
-    changed();
+    // The turn's clock first, so the state that opens the turn carries its time.
     promptSpeaker();
+    changed();
 }
 
 void HoldemTable::promptSpeaker() {
     const size_t index = *betting_->toAct();
     SeatedPlayer& player = *atSeat(handSeats_[index]);
+    // Every speaker's turn has the table's length; bots and decided players just use less of it.
+    turnDeadlineMs_ = timers_.nowMs() + config_.actionTimeoutMs;
     if (player.bot) {
         turnTimer_ = timers_.runAfter(config_.thinkMs, [this, index] {
             turnTimer_ = 0;
@@ -402,7 +443,7 @@ void HoldemTable::promptSpeaker() {
         });
         return;
     }
-    if (player.leaving) {
+    if (player.leaving || player.sittingOut) {
         turnTimer_ = timers_.runAfter(0, [this, index] {
             turnTimer_ = 0;
             autoAct(index);
@@ -414,12 +455,12 @@ void HoldemTable::promptSpeaker() {
             turnTimer_ = 0;
             if (!applyPreaction(index)) {
                 promptSpeaker();
+                changed();
             }
         });
         return;
     }
     // A disconnected player gets the whole turn too: the connection may come back within it.
-    turnDeadlineMs_ = timers_.nowMs() + config_.actionTimeoutMs;
     turnTimer_ = timers_.runAfter(config_.actionTimeoutMs, [this, index] {
         turnTimer_ = 0;
         actAfterTheTurnsTime(index);
@@ -439,13 +480,24 @@ void HoldemTable::actAfterTheTurnsTime(size_t index) {
     if (!betting_ || betting_->toAct() != index) {
         return;
     }
-    const SeatedPlayer& player = *atSeat(handSeats_[index]);
+    SeatedPlayer& player = *atSeat(handSeats_[index]);
     const bool canCheck = allows(betting_->legalActions(index), BetAction::Check);
     // Told apart in the log, so tests and tools can see whose turn ran out and how.
     serverLog("game: acted for %s player %llu after the turn's time: %s",
               player.connected ? "connected" : "disconnected", static_cast<unsigned long long>(player.id),
               canCheck ? "check" : "fold");
+    countTurnRunOut(player);
     autoAct(index);
+}
+
+void HoldemTable::countTurnRunOut(SeatedPlayer& player) {
+    if (++player.turnsRunOut < kTurnsRunOutToSitOut || player.sittingOut) {
+        return;
+    }
+    // An absent player would hold every hand up by a whole turn at each street.
+    player.sittingOut = true;
+    serverLog("game: player %llu sat out after two turns ran out", static_cast<unsigned long long>(player.id));
+    say(player.name + " sits out");
 }
 
 bool HoldemTable::applyPreaction(size_t index) {
@@ -453,6 +505,7 @@ bool HoldemTable::applyPreaction(size_t index) {
     const uint32_t preaction = player.preaction;
     player.preaction = 0;
     const uint32_t legal = betting_->legalActions(index);
+    player.turnsRunOut = 0;  // deciding ahead is acting
     std::optional<BetAction> action;
     if (preaction == PREFOLD) {
         action = BetAction::Fold;
@@ -475,7 +528,9 @@ void HoldemTable::autoAct(size_t index) {
     if (!betting_ || betting_->toAct() != index) {
         return;
     }
-    const bool canCheck = allows(betting_->legalActions(index), BetAction::Check);
+    // A player who has left gives the hand up; one who is away keeps it as long as it is free.
+    const bool leaving = atSeat(handSeats_[index])->leaving;
+    const bool canCheck = !leaving && allows(betting_->legalActions(index), BetAction::Check);
     applyBet(index, canCheck ? BetAction::Check : BetAction::Fold, 0);
     afterAction();
 }
@@ -509,17 +564,24 @@ void HoldemTable::botAct(size_t index) {
 BetError HoldemTable::applyBet(size_t index, BetAction action, uint64_t amountTo) {
     const bool nothingOwed = action == BetAction::Call && betting_->toCall(index) == 0;
     const uint64_t highBefore = betting_->highBet();
+    const uint64_t stackBefore = betting_->bettor(index).stack;
     const BetError error = betting_->act(index, action, amountTo);
-    if (error == BetError::None) {
-        // An all-in that could not raise was played as a call.
-        const bool raised = betting_->highBet() != highBefore;
-        if ((action == BetAction::Bet || action == BetAction::Raise) && !raised) {
-            action = BetAction::Call;
-        }
-        SeatedPlayer& player = *atSeat(handSeats_[index]);
-        player.lastAction = wireFromBetAction(nothingOwed ? BetAction::Check : action);
-        lastAction_ = player.lastAction;
+    if (error != BetError::None) {
+        return error;
     }
+    // An all-in that could not raise was played as a call.
+    const bool raised = betting_->highBet() != highBefore;
+    if ((action == BetAction::Bet || action == BetAction::Raise) && !raised) {
+        action = BetAction::Call;
+    }
+    if (nothingOwed) {
+        action = BetAction::Check;
+    }
+    SeatedPlayer& player = *atSeat(handSeats_[index]);
+    player.lastAction = wireFromBetAction(action);
+    lastAction_ = player.lastAction;
+    const Bettor& after = betting_->bettor(index);
+    say(DealerLines::action(player.name, action, stackBefore - after.stack, after.bet, after.allIn));
     return error;
 }
 
@@ -529,29 +591,16 @@ ActionOutcome HoldemTable::act(const ActionRequest& request) {
         return {ActionResult::NotSeated, "the player has no seat at this table"};
     }
     switch (request.action) {
-        case SITOUT:
-            player->sittingOut = true;
-            changed();
-            return {};
-        case SITIN:
-            player->sittingOut = false;
-            if (phase_ == TablePhase::Waiting && phaseTimer_ == 0) {
-                scheduleNextHand(0);
-            }
-            changed();
-            return {};
-        case STANDUP: {
-            player->leaving = true;
-            const auto index = player->dealt ? bettorIndexOf(player->seat) : std::nullopt;
-            if (index && betting_ && betting_->toAct() == index && phase_ != TablePhase::Showdown) {
-                applyBet(*index, BetAction::Fold, 0);
-                afterAction();
-            } else if (!player->dealt || phase_ == TablePhase::Waiting) {
-                removeLeavers();
+        case SITOUT: return sitOut(*player);
+        case SITIN: return sitIn(*player);
+        case STANDUP: return standUp(*player);
+        case NO_ACTION:
+            // Clears a pre-action; with none set there is nothing to do.
+            if (player->preaction != 0) {
+                player->preaction = 0;
                 changed();
             }
             return {};
-        }
         default: break;
     }
     if (!betting_ || !player->dealt || phase_ == TablePhase::Waiting || phase_ == TablePhase::Showdown) {
@@ -565,21 +614,18 @@ ActionOutcome HoldemTable::act(const ActionRequest& request) {
     }
     const size_t index = *bettorIndexOf(player->seat);
     if ((request.action & WireAction::kPreActions) != 0 && (request.action & ~WireAction::kPreActions) == 0) {
-        if (betting_->toAct() == index) {
-            return {ActionResult::Illegal, "a pre-action is for when it is not the player's turn"};
-        }
-        player->preaction = request.action;
-        changed();
-        return {};
+        return setPreaction(*player, index, request.action);
     }
     const auto action = betActionFromWire(request.action);
     if (!action) {
         return {ActionResult::Illegal, "unknown action"};
     }
+    // Calls take what is owed, whatever amount came with them; checks and folds have none.
     const BetError error = applyBet(index, *action, request.amount);
     switch (error) {
         case BetError::None:
             player->preaction = 0;
+            player->turnsRunOut = 0;
             afterAction();
             return {};
         case BetError::NotYourTurn: return {ActionResult::NotYourTurn, betErrorText(error)};
@@ -588,6 +634,182 @@ ActionOutcome HoldemTable::act(const ActionRequest& request) {
         case BetError::IllegalAction: break;
     }
     return {ActionResult::Illegal, betErrorText(error)};
+}
+
+ActionOutcome HoldemTable::setPreaction(SeatedPlayer& player, size_t index, uint32_t preaction) {
+    if (betting_->toAct() == index) {
+        return {ActionResult::Illegal, "a pre-action is for when it is not the player's turn"};
+    }
+    const Bettor& bettor = betting_->bettor(index);
+    if (bettor.folded || bettor.allIn) {
+        return {ActionResult::Illegal, "the player has nothing left to decide in this hand"};
+    }
+    player.preaction = preaction;
+    changed();
+    return {};
+}
+
+ActionOutcome HoldemTable::sitOut(SeatedPlayer& player) {
+    if (!player.sittingOut) {
+        player.sittingOut = true;
+        say(player.name + " sits out");
+        changed();
+    }
+    return {};
+}
+
+ActionOutcome HoldemTable::sitIn(SeatedPlayer& player) {
+    if (isBusted(player)) {
+        return {ActionResult::Illegal, "the player has no chips: a rebuy comes first"};
+    }
+    player.turnsRunOut = 0;
+    if (player.sittingOut) {
+        player.sittingOut = false;
+        say(player.name + " is back");
+        startHandWhenIdle();
+        changed();
+    }
+    return {};
+}
+
+ActionOutcome HoldemTable::standUp(SeatedPlayer& player) {
+    if (player.leaving) {
+        return {};
+    }
+    player.leaving = true;
+    withdrawRebuyOffer(player);
+    say(player.name + " left the table");
+    const auto index = player.dealt ? bettorIndexOf(player.seat) : std::nullopt;
+    if (index && betting_ && betting_->toAct() == index && phase_ != TablePhase::Showdown) {
+        applyBet(*index, BetAction::Fold, 0);
+        afterAction();
+    } else if (!player.dealt || phase_ == TablePhase::Waiting) {
+        removeLeavers();
+        changed();
+    }
+    // Otherwise the seat is given up when the hand ends; the player folds when the turn comes.
+    return {};
+}
+
+ActionOutcome HoldemTable::rebuy(uint64_t id) {
+    SeatedPlayer* player = findPlayer(id);
+    if (!player) {
+        return {ActionResult::NotSeated, "the player has no seat at this table"};
+    }
+    if (player->leaving) {
+        return {ActionResult::Illegal, "the player is leaving the table"};
+    }
+    if (inLiveHand(*player)) {
+        return {ActionResult::Illegal, "a stack is topped up between the player's hands"};
+    }
+    if (player->stack >= config_.buyIn) {
+        return {ActionResult::NotBusted, "the stack is at the table's buy-in already"};
+    }
+    const uint64_t added = config_.buyIn - player->stack;
+    player->stack = config_.buyIn;
+    chipsBoughtIn_ += added;
+    withdrawRebuyOffer(*player);
+    // Buying in again is coming back to play.
+    player->sittingOut = false;
+    player->turnsRunOut = 0;
+    say(player->name + " rebuys for " + std::to_string(added));
+    startHandWhenIdle();
+    changed();
+    return {};
+}
+
+ActionOutcome HoldemTable::declineRebuy(uint64_t id) {
+    SeatedPlayer* player = findPlayer(id);
+    if (!player) {
+        return {ActionResult::NotSeated, "the player has no seat at this table"};
+    }
+    if (!isBusted(*player)) {
+        return {ActionResult::NotBusted, "the player has chips: there is no rebuy to decline"};
+    }
+    return standUp(*player);
+}
+
+void HoldemTable::offerRebuy(SeatedPlayer& player) {
+    if (player.rebuyTimer != 0 || player.leaving) {
+        return;
+    }
+    const uint64_t id = player.id;
+    player.rebuyDeadlineMs = timers_.nowMs() + config_.rebuyOfferMs;
+    player.rebuyTimer = timers_.runAfter(config_.rebuyOfferMs, [this, id] { rebuyOfferLapsed(id); });
+    listener_.rebuyOffered(*this, player, wholeSeconds(config_.rebuyOfferMs));
+}
+
+void HoldemTable::repeatRebuyOffer(uint64_t id) {
+    SeatedPlayer* player = findPlayer(id);
+    if (!player || !isBusted(*player) || player->leaving) {
+        return;
+    }
+    if (player->rebuyTimer == 0) {
+        offerRebuy(*player);
+        return;
+    }
+    const uint64_t now = timers_.nowMs();
+    const uint64_t left = player->rebuyDeadlineMs > now ? player->rebuyDeadlineMs - now : 0;
+    listener_.rebuyOffered(*this, *player, wholeSeconds(left));
+}
+
+void HoldemTable::withdrawRebuyOffer(SeatedPlayer& player) {
+    timers_.cancel(player.rebuyTimer);
+    player.rebuyTimer = 0;
+    player.rebuyDeadlineMs = 0;
+}
+
+void HoldemTable::rebuyOfferLapsed(uint64_t id) {
+    SeatedPlayer* player = findPlayer(id);
+    if (!player) {
+        return;
+    }
+    player->rebuyTimer = 0;
+    player->rebuyDeadlineMs = 0;
+    if (!isBusted(*player)) {
+        return;
+    }
+    // A seat with no chips on it would be held from everyone else for good.
+    serverLog("game: player %llu gave the seat up: the rebuy offer lapsed", static_cast<unsigned long long>(id));
+    standUp(*player);
+}
+
+bool HoldemTable::setStack(uint64_t id, uint64_t stack) {
+    SeatedPlayer* player = findPlayer(id);
+    if (!player) {
+        return false;
+    }
+    if (inLiveHand(*player)) {
+        player->stackAfterHand = stack;
+        return true;
+    }
+    applyStack(*player, stack);
+    startHandWhenIdle();
+    changed();
+    return true;
+}
+
+void HoldemTable::applyStack(SeatedPlayer& player, uint64_t stack) {
+    if (stack > player.stack) {
+        chipsBoughtIn_ += stack - player.stack;
+    } else {
+        chipsCashedOut_ += player.stack - stack;
+    }
+    player.stack = stack;
+    player.stackAfterHand.reset();
+    if (isBusted(player)) {
+        offerRebuy(player);
+    } else {
+        withdrawRebuyOffer(player);
+    }
+}
+
+void HoldemTable::offerRebuys() {
+    for (auto& seat : seats_) {
+        if (seat && isBusted(*seat)) {
+            offerRebuy(*seat);
+        }
+    }
 }
 
 bool HoldemTable::showHand(uint64_t id) {
@@ -599,6 +821,7 @@ bool HoldemTable::showHand(uint64_t id) {
     const ShownHand shown{player->seat, player->hole};
     shownHands_.push_back(shown);
     listener_.handShown(*this, shown);
+    say(DealerLines::shows(player->name, player->hole));
     changed();
     return true;
 }
@@ -630,6 +853,8 @@ void HoldemTable::dealStreet() {
     phase_ = phase_ == TablePhase::Preflop ? TablePhase::Flop
              : phase_ == TablePhase::Flop  ? TablePhase::Turn
                                            : TablePhase::River;
+    const char* streetName = phase_ == TablePhase::Flop ? "Flop" : phase_ == TablePhase::Turn ? "Turn" : "River";
+    say(DealerLines::street(streetName, std::vector<Card>(board_.end() - count, board_.end())));
     ++roundId_;
     // Betting after the flop starts left of the button.
     const size_t first = (*bettorIndexOf(buttonSeat_) + 1) % handSeats_.size();
@@ -661,7 +886,7 @@ void HoldemTable::awardUncontested() {
     results_ = {pot};
     phase_ = TablePhase::Showdown;
     const SeatedPlayer* winner = atSeat(winnerSeat);
-    listener_.dealerSays(*this, winner->name + " wins " + std::to_string(total));
+    say(winner->name + " wins " + std::to_string(total));
     endHand();
 }
 
@@ -715,14 +940,15 @@ void HoldemTable::showdown() {
         results_.push_back(std::move(result));
     }
     for (const ShownHand& hand : shownHands_) {
-        atSeat(hand.seat)->shown = true;
+        SeatedPlayer& player = *atSeat(hand.seat);
+        player.shown = true;
         listener_.handShown(*this, hand);
+        say(DealerLines::shows(player.name, hand.cards));
     }
     phase_ = TablePhase::Showdown;
     for (const PotResult& pot : results_) {
         for (const WinnerShare& w : pot.winners) {
-            listener_.dealerSays(*this, atSeat(w.seat)->name + " wins " + std::to_string(w.amount) + " with " +
-                                            w.hand->description());
+            say(atSeat(w.seat)->name + " wins " + std::to_string(w.amount) + " with " + w.hand->description());
         }
     }
     endHand();
@@ -734,34 +960,22 @@ void HoldemTable::endHand() {
         atSeat(b.seat)->stack = b.stack;
         atSeat(b.seat)->folded = b.folded;
     }
+    bool cardsShown = false;
     for (const PotResult& pot : results_) {
         for (const WinnerShare& w : pot.winners) {
             atSeat(w.seat)->stack += w.amount;
+            cardsShown = cardsShown || w.hand.has_value();
         }
     }
     // The winners are shown with the final stacks; the betting figures are no longer live.
     betting_.reset();
     changed();
+    applyStacksSetDuringTheHand();
+    offerRebuys();
     timers_.cancel(phaseTimer_);
-    phaseTimer_ = timers_.runAfter(config_.handPauseMs, [this] {
+    phaseTimer_ = timers_.runAfter(cardsShown ? config_.showdownPauseMs : config_.handPauseMs, [this] {
         phaseTimer_ = 0;
-        phase_ = TablePhase::Waiting;
-        board_.clear();
-        results_.clear();
-        shownHands_.clear();
-        uncalledBetSeats_.clear();
-        handSeats_.clear();
-        smallBlindSeat_ = bigBlindSeat_ = -1;
-        for (auto& seat : seats_) {
-            if (seat) {
-                seat->dealt = false;
-                seat->hole.clear();
-                seat->shown = false;
-                seat->folded = false;
-                seat->blind = 0;
-                seat->lastAction = 0;
-            }
-        }
+        clearFinishedHand();
         removeLeavers();
         changed();
         if (canStartHand()) {
@@ -770,11 +984,45 @@ void HoldemTable::endHand() {
     });
 }
 
+void HoldemTable::applyStacksSetDuringTheHand() {
+    bool applied = false;
+    for (auto& seat : seats_) {
+        if (seat && seat->stackAfterHand) {
+            applyStack(*seat, *seat->stackAfterHand);
+            applied = true;
+        }
+    }
+    if (applied) {
+        changed();
+    }
+}
+
+void HoldemTable::clearFinishedHand() {
+    phase_ = TablePhase::Waiting;
+    board_.clear();
+    results_.clear();
+    shownHands_.clear();
+    uncalledBetSeats_.clear();
+    handSeats_.clear();
+    smallBlindSeat_ = bigBlindSeat_ = -1;
+    for (auto& seat : seats_) {
+        if (seat) {
+            seat->dealt = false;
+            seat->hole.clear();
+            seat->shown = false;
+            seat->folded = false;
+            seat->blind = 0;
+            seat->lastAction = 0;
+        }
+    }
+}
+
 void HoldemTable::removeLeavers() {
     for (auto& seat : seats_) {
         if (seat && seat->leaving && (!seat->dealt || phase_ == TablePhase::Waiting)) {
             const uint64_t id = seat->id;
             chipsCashedOut_ += seat->stack;
+            timers_.cancel(seat->rebuyTimer);
             seat.reset();
             listener_.playerLeft(*this, id);
         }

@@ -24,7 +24,9 @@ struct TableConfig {
     uint64_t buyIn = 200;
     uint32_t thinkMs = 800;
     uint32_t handPauseMs = 2500;
+    uint32_t showdownPauseMs = 6000;  // after a hand that showed its cards, so they can be read
     uint32_t actionTimeoutMs = 20000;
+    uint32_t rebuyOfferMs = 60000;  // how long a busted player's seat waits for a rebuy
     uint64_t seed = 1;
 };
 
@@ -47,6 +49,10 @@ struct SeatedPlayer {
     uint32_t preaction = 0;  // one of the pre-action bits, or 0
     uint64_t blind = 0;      // the blind posted this hand
     uint32_t lastAction = 0;
+    int turnsRunOut = 0;                     // in a row; an acted turn starts the count again
+    std::optional<uint64_t> stackAfterHand;  // a stack the control channel set during a hand
+    TimerScheduler::TimerId rebuyTimer = 0;
+    uint64_t rebuyDeadlineMs = 0;  // 0 while no rebuy is offered
 };
 
 struct WinnerShare {
@@ -76,9 +82,11 @@ public:
     virtual void handShown(const HoldemTable& table, const ShownHand& hand) = 0;
     virtual void dealerSays(const HoldemTable& table, const std::string& text) = 0;
     virtual void playerLeft(const HoldemTable& table, uint64_t playerId) = 0;
+    // A busted player may buy in again within the given seconds, else the seat is given up.
+    virtual void rebuyOffered(const HoldemTable& table, const SeatedPlayer& player, uint32_t seconds) = 0;
 };
 
-enum class ActionResult { Ok, NotSeated, WrongHand, WrongRound, NotYourTurn, Illegal, BadAmount };
+enum class ActionResult { Ok, NotSeated, WrongHand, WrongRound, NotYourTurn, Illegal, BadAmount, NotBusted };
 
 struct ActionOutcome {
     ActionResult result = ActionResult::Ok;
@@ -109,6 +117,15 @@ public:
     void setConnected(uint64_t id, bool connected);
     ActionOutcome act(const ActionRequest& request);
     bool showHand(uint64_t id);
+    // Tops a short stack up to the buy-in between the player's hands.
+    ActionOutcome rebuy(uint64_t id);
+    // Declining a rebuy gives the seat up.
+    ActionOutcome declineRebuy(uint64_t id);
+    // Sends a busted player the standing offer again, as when they join while at 0.
+    void repeatRebuyOffer(uint64_t id);
+    // The test switch for a stack: applied now between the player's hands, else when the hand
+    // ends; the difference counts as bought in or cashed out. False for a player not seated.
+    bool setStack(uint64_t id, uint64_t stack);
 
     const TableConfig& config() const { return config_; }
     uint64_t tableId() const { return config_.tableId; }
@@ -128,7 +145,11 @@ public:
     const SeatedPlayer* playerById(uint64_t id) const;
     const SeatedPlayer* playerAtSeat(int seat) const;
     int freeSeats() const;
+    // Players holding a seat, those who have stood up to leave after the hand not counted.
+    int seatedPlayers() const;
     bool hasConnectedHuman() const;
+    // A player left with no chips: keeps the seat, is not dealt in, may rebuy.
+    bool isBusted(const SeatedPlayer& player) const;
 
     // Live figures of a seated player: stack and street bet include the hand in progress.
     uint64_t stackOf(const SeatedPlayer& player) const;
@@ -160,7 +181,20 @@ private:
     int nextSeatFrom(int seat, const std::vector<int>& candidates) const;
 
     void changed();
+    void say(const std::string& text);
     void scheduleNextHand(uint32_t delayMs);
+    void startHandWhenIdle();
+    ActionOutcome sitOut(SeatedPlayer& player);
+    ActionOutcome sitIn(SeatedPlayer& player);
+    ActionOutcome standUp(SeatedPlayer& player);
+    ActionOutcome setPreaction(SeatedPlayer& player, size_t index, uint32_t preaction);
+    void countTurnRunOut(SeatedPlayer& player);
+    bool inLiveHand(const SeatedPlayer& player) const;
+    void applyStack(SeatedPlayer& player, uint64_t stack);
+    void offerRebuys();
+    void offerRebuy(SeatedPlayer& player);
+    void withdrawRebuyOffer(SeatedPlayer& player);
+    void rebuyOfferLapsed(uint64_t id);
     bool canStartHand() const;
     void startHand();
     void postBlinds();
@@ -179,6 +213,8 @@ private:
     void awardUncontested();
     void showdown();
     void endHand();
+    void applyStacksSetDuringTheHand();
+    void clearFinishedHand();
     void removeLeavers();
     void cancelTurnTimer();
 

@@ -39,6 +39,8 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, 
     uint64_t seed = 0;
     int bots = o.bots;
     int seats = o.seats;
+    bool handPauseGiven = false;
+    bool showdownPauseGiven = false;
     const std::map<std::string, std::function<bool(const std::string&)>> withValue = {
         {"--game-port", number(o.gamePort)},
         {"--tls-port", number(o.tlsPort)},
@@ -54,7 +56,10 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, 
         {"--bots", number(bots, 9)},
         {"--seats", number(seats, 10)},
         {"--think-ms", number(o.thinkMs)},
-        {"--hand-pause-ms", number(o.handPauseMs)},
+        {"--hand-pause-ms", [&](const std::string& v) { return number(o.handPauseMs)(v) && (handPauseGiven = true); }},
+        {"--showdown-pause-ms",
+         [&](const std::string& v) { return number(o.showdownPauseMs)(v) && (showdownPauseGiven = true); }},
+        {"--rebuy-offer-ms", number(o.rebuyOfferMs)},
         {"--action-timeout-ms", number(o.actionTimeoutMs)},
         {"--small-blind", number(o.smallBlind)},
         {"--big-blind", number(o.bigBlind)},
@@ -101,6 +106,11 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& o, 
     }
     o.seats = seats;
     o.bots = bots;
+    // A pause between hands given alone is meant for every hand: tests and screenshots that set
+    // it want their table to move (or to stand still) at that pace.
+    if (handPauseGiven && !showdownPauseGiven) {
+        o.showdownPauseMs = o.handPauseMs;
+    }
     if (o.seats < 2) {
         error = "--seats must be at least 2";
         return false;
@@ -135,7 +145,13 @@ std::string serverUsage() {
            "  --asset-dir DIR             files served under /assets/\n"
            "  --avatar-dir DIR            the avatars the asset service serves (default: the build's)\n"
            "  --bots N --seats N          bots per table, seats per table (default 3 and 9)\n"
-           "  --think-ms N --hand-pause-ms N --action-timeout-ms N\n"
+           "  --think-ms N                how long a bot thinks (800)\n"
+           "  --hand-pause-ms N           pause after a hand won without a showdown (2500)\n"
+           "  --showdown-pause-ms N       pause after a showdown, so the cards can be read (6000, or\n"
+           "                              the hand pause when only --hand-pause-ms is given)\n"
+           "  --action-timeout-ms N       the turn's time; a player whose two turns in a row ran out\n"
+           "                              sits out (20000)\n"
+           "  --rebuy-offer-ms N          how long a busted player's seat waits for a rebuy (60000)\n"
            "  --small-blind N --big-blind N --buy-in N\n"
            "  --seat-tls                  seat answers name the TLS port\n"
            "  --advertised-game-port N    seat answers name port N for the game (a proxy in front of it)\n"

@@ -28,6 +28,8 @@ struct ServerOptions {
     int seats = 9;
     uint32_t thinkMs = 800;
     uint32_t handPauseMs = 2500;
+    uint32_t showdownPauseMs = 6000;
+    uint32_t rebuyOfferMs = 60000;
     uint32_t actionTimeoutMs = 20000;
     uint64_t smallBlind = 1;
     uint64_t bigBlind = 2;

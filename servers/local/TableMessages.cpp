@@ -48,7 +48,7 @@ player_state wirePlayerState(const HoldemTable& table, const SeatedPlayer& playe
     if (player.dealt && player.folded) return FOLDED;
     if (player.shown && table.phase() == TablePhase::Showdown) return SHOWN;
     if (player.dealt && table.phase() == TablePhase::Showdown) return SPOKE;
-    if (player.sittingOut || (!player.bot && !player.connected)) return SITTING_OUT;
+    if (player.sittingOut || table.isBusted(player) || (!player.bot && !player.connected)) return SITTING_OUT;
     return player.dealt ? NOT_SPOKE : JUST_SAT;
 }
 
@@ -119,7 +119,7 @@ pb_table_desc TableMessages::describe(const HoldemTable& table) {
     desc.set_tournament(RING);
     desc.set_small(config.smallBlind);
     desc.set_big(config.bigBlind);
-    desc.set_speed(config.actionTimeoutMs / 1000);
+    desc.set_speed((config.actionTimeoutMs + 999) / 1000);  // whole seconds, as the turn's clock counts
     desc.set_max_players(static_cast<uint32_t>(config.seats));
     desc.set_min_buy(config.buyIn / 2);
     desc.set_max_buy(config.buyIn * 2);

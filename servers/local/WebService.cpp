@@ -538,8 +538,38 @@ void WebService::routeControl() {
         body["result"] = "success";
         sendJson(response, 200, body);
     });
+    routeStackSwitch();
     action("/control/garbage", [this](const httplib::Request& r) {
         return game_.writeGarbage(optionalPlayer(r), r.has_param("kind") ? r.get_param_value("kind") : "junk");
+    });
+}
+
+void WebService::routeStackSwitch() {
+    // Bounded so that the table's sums of chips cannot overflow, however often it is used.
+    constexpr uint64_t kMaxStack = 1000000000000ULL;
+    server_.Post("/control/stack", [this](const httplib::Request& request, httplib::Response& response) {
+        uint64_t playerId = 0;
+        uint64_t stack = 0;
+        if (!parseId(request.get_param_value("player"), playerId) || playerId == 0) {
+            sendError(response, 400, "bad_player", "player must be a player id");
+            return;
+        }
+        if (!parseDecimal(request.get_param_value("stack"), kMaxStack, stack)) {
+            sendError(response, 400, "bad_stack", "stack must be a number of chips up to " + std::to_string(kMaxStack));
+            return;
+        }
+        const auto seated = onLoop([this, playerId, stack] { return game_.setStack(playerId, stack); });
+        if (!seated) {
+            sendError(response, 503, "unavailable", "the game server did not answer");
+            return;
+        }
+        if (!*seated) {
+            sendError(response, 404, "not_seated", "the player has no seat at any table");
+            return;
+        }
+        Json::Value body(Json::objectValue);
+        body["result"] = "success";
+        sendJson(response, 200, body);
     });
 }
 

@@ -64,6 +64,7 @@ private:
     void routeLobby();
     void routeCollector();
     void routeControl();
+    void routeStackSwitch();
     void routeFallbacks();
     // True when the request is not one this service answers: addressed to another host, or to the
     // loopback-only paths from elsewhere. The refusal is then written.

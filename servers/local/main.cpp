@@ -37,6 +37,8 @@ GameServerConfig gameConfig(const ServerOptions& options, uint64_t seed) {
     config.table.buyIn = options.buyIn;
     config.table.thinkMs = options.thinkMs;
     config.table.handPauseMs = options.handPauseMs;
+    config.table.showdownPauseMs = options.showdownPauseMs;
+    config.table.rebuyOfferMs = options.rebuyOfferMs;
     config.table.actionTimeoutMs = options.actionTimeoutMs;
     config.table.seed = seed;
     config.botsPerTable = options.bots;

@@ -5,109 +5,16 @@
 
 #include "HandEvaluator.h"
 #include "HoldemTable.h"
+#include "TableFixtures.h"
 #include "TableMessages.h"
 
 namespace localserver {
 namespace {
 
-// Timers that fire only when the test moves the clock.
-class ManualTimers : public TimerScheduler {
-public:
-    TimerId runAfter(uint32_t delayMs, std::function<void()> callback) override {
-        const TimerId id = next_++;
-        timers_[id] = {now_ + delayMs, std::move(callback)};
-        return id;
-    }
-    void cancel(TimerId id) override { timers_.erase(id); }
-    uint64_t nowMs() const override { return now_; }
-
-    // Fires, in time order, everything due up to now + ms.
-    void advance(uint64_t ms) {
-        const uint64_t until = now_ + ms;
-        for (;;) {
-            auto due = timers_.end();
-            for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-                if (it->second.first <= until && (due == timers_.end() || it->second.first < due->second.first)) {
-                    due = it;
-                }
-            }
-            if (due == timers_.end()) {
-                break;
-            }
-            now_ = std::max(now_, due->second.first);
-            auto callback = std::move(due->second.second);
-            timers_.erase(due);
-            callback();
-        }
-        now_ = until;
-    }
-
-private:
-    std::map<TimerId, std::pair<uint64_t, std::function<void()>>> timers_;
-    uint64_t now_ = 0;
-    TimerId next_ = 1;
-};
-
-// Checks on every change that no chip is made or lost within a hand, and that the table's
-// chips are what came in minus what left with leaving players.
-class RecordingListener : public TableListener {
-public:
-    void tableChanged(const HoldemTable& table) override {
-        ++changes;
-        uint64_t chips = 0;
-        for (const SeatedPlayer* p : table.players()) {
-            const Bettor* bettor = table.bettorOf(*p);
-            chips += table.stackOf(*p) + (bettor ? bettor->committed : 0);
-        }
-        EXPECT_EQ(chips, table.chipsBoughtIn() - table.chipsCashedOut()) << "hand " << table.handId();
-        if (table.phase() == TablePhase::Preflop && table.handId() != handOfTotal) {
-            handOfTotal = table.handId();
-            handTotal = chips;
-        }
-        if (table.phase() == TablePhase::Showdown && table.handId() == handOfTotal) {
-            EXPECT_EQ(chips, handTotal) << "hand " << table.handId();
-            ++handsChecked;
-            uint64_t won = 0;
-            for (const PotResult& pot : table.results()) {
-                for (const WinnerShare& w : pot.winners) {
-                    won += w.amount;
-                }
-                uint64_t shares = 0;
-                for (const WinnerShare& w : pot.winners) {
-                    shares += w.amount;
-                }
-                EXPECT_EQ(shares, pot.total);
-            }
-            EXPECT_GT(won, 0u);
-        }
-    }
-    void pocketCardsDealt(const HoldemTable&, const SeatedPlayer& player) override {
-        pocketCards[player.id] = player.hole.size();
-    }
-    void handShown(const HoldemTable&, const ShownHand&) override { ++shown; }
-    void dealerSays(const HoldemTable&, const std::string&) override {}
-    void playerLeft(const HoldemTable&, uint64_t id) override { left.push_back(id); }
-
-    int changes = 0;
-    uint64_t handOfTotal = 0;
-    uint64_t handTotal = 0;
-    int handsChecked = 0;
-    int shown = 0;
-    std::map<uint64_t, size_t> pocketCards;
-    std::vector<uint64_t> left;
-};
-
-constexpr uint64_t kHuman = 100001;
-
-TableConfig fastConfig() {
-    TableConfig config;
-    config.tableId = 5;
-    config.thinkMs = 10;
-    config.handPauseMs = 50;
-    config.actionTimeoutMs = 100;
-    config.seed = 1234;
-    return config;
-}
+using testing::fastConfig;
+using testing::kHuman;
+using testing::ManualTimers;
+using testing::RecordingListener;
 
 TEST(HoldemTableTest, HandsPlayOutWithoutMakingOrLosingChips) {
     ManualTimers timers;
@@ -242,6 +149,7 @@ TEST(HoldemTableTest, APlayerWhoFoldedStaysFoldedWithoutCardsAtTheShowdown) {
     TableConfig config = fastConfig();
     config.actionTimeoutMs = 1000000;
     config.handPauseMs = 100000;
+    config.showdownPauseMs = 100000;
     HoldemTable table(config, timers, listener);
     ASSERT_TRUE(reachTheHumansTurn(table, timers));
     const uint64_t hand = table.handId();

@@ -456,4 +456,15 @@ private:
     std::string buffer_;
 };
 
+// Checks when the test ends, however it ends, that the process stops cleanly on SIGTERM (under
+// the sanitizers this also means it leaked nothing and broke no rule).
+class CleanStop {
+public:
+    explicit CleanStop(ServerProcess& server) : server_(server) {}
+    ~CleanStop() { EXPECT_TRUE(server_.stop()) << server_.log(); }
+
+private:
+    ServerProcess& server_;
+};
+
 }  // namespace localserver::testing

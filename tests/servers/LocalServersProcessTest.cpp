@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "JoinFrames.h"
 #include "LocalServerHarness.h"
 #include "base.pb.h"
 #include "poker.pb.h"
@@ -11,37 +12,14 @@
 namespace localserver {
 namespace {
 
+using testing::CleanStop;
 using testing::FrameClient;
 using testing::Guest;
+using testing::joinMessage;
 using testing::playNow;
+using testing::responseTo;
 using testing::ServerProcess;
 using testing::signInGuest;
-
-pb_cs_connect joinMessage(const Guest& guest, uint64_t tableId, uint32_t messageId) {
-    pb_cs_connect connect;
-    connect.set_player_id(guest.id);
-    connect.set_user_name("");
-    connect.set_table_id(tableId);
-    connect.set_version(31);
-    connect.set_message_id(messageId);
-    connect.set_auth_token(guest.token);
-    return connect;
-}
-
-std::unique_ptr<pb_sc_response> responseTo(FrameClient& client, uint32_t messageId) {
-    return client.waitForType<pb_sc_response>([&](const pb_sc_response& r) { return r.message_id() == messageId; });
-}
-
-// Checks when the test ends, however it ends, that the process stops cleanly on SIGTERM (under
-// the sanitizers this also means it leaked nothing and broke no rule).
-class CleanStop {
-public:
-    explicit CleanStop(ServerProcess& server) : server_(server) {}
-    ~CleanStop() { EXPECT_TRUE(server_.stop()) << server_.log(); }
-
-private:
-    ServerProcess& server_;
-};
 
 std::vector<std::string> fastTable() {
     return {"--seed", "11", "--bots", "2", "--think-ms", "20", "--hand-pause-ms", "100"};
