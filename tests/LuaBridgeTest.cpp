@@ -296,9 +296,9 @@ TEST_F(LuaBridgeTest, AppContextCarriesTheFixedValues) {
     EXPECT_EQ(global("developer"), "0");
     // The standard sign-in parameters travel with it, every member a string, in key order.
     run("local data = cjson.decode(received[1]).data "
-        "os, protocol = data.os, data.protocol "
+        "osName, protocol = data.os, data.protocol "
         "allStrings = 'true' for k, v in pairs(data) do if type(v) ~= 'string' then allStrings = k end end");
-    EXPECT_EQ(global("os"), "android");
+    EXPECT_EQ(global("osName"), "android");
     EXPECT_NE(global("protocol"), "<nil>");
     EXPECT_EQ(global("allStrings"), "true");
     std::vector<std::string> keys;
