@@ -145,10 +145,10 @@ TEST_F(HandStrengthTest, CompareOrdersHandsByCategoryThenByTheirCardsAndFindsTie
         const char* b;
         int expected;
     } cases[] = {
-        {"Ah Ad Kc 9s 7h", "As Ac Qc 9d 7d", 1},  // the first kicker decides
-        {"Ah Ad Kc 9s 7h", "As Ac Kd 9d 6d", 1},  // the last kicker decides
+        {"Ah Ad Kc 9s 7h", "As Ac Qc 9d 7d", 1},              // the first kicker decides
+        {"Ah Ad Kc 9s 7h", "As Ac Kd 9d 6d", 1},              // the last kicker decides
         {"Ah Ad Kc 9s 7h 3c 2c", "As Ac Kd 9d 7d 4c 2d", 0},  // the sixth and seventh cards play no part
-        {"Ah 2d 3c 4s 5h", "2c 3d 4h 5s 6c", -1},  // the wheel is the lowest straight
+        {"Ah 2d 3c 4s 5h", "2c 3d 4h 5s 6c", -1},             // the wheel is the lowest straight
         {"Ah 2d 3c 4s 5h Kd", "As 2c 3d 4h 5c Qs", 0},
         {"2h 5h 9h Jh Kh", "9c Td Jd Qs Ks", 1},
         {"Ah Ac 4d 4s Kd", "As Ad 4c 4h Qd", 1},
