@@ -24,6 +24,7 @@
 #include "engine/render/ShaderCache.h"
 #include "engine/base/Array.h"
 #include "engine/scene/Scene.h"
+#include "mflib/MFAnnouncementManager.h"
 #include "mflib/MFLayoutManager.h"
 #include "mflib/MFNotificationCenter.h"
 #include "support/DemoScripts.h"
@@ -92,11 +93,22 @@ protected:
             app_.reset();
             LuaBridge::sharedManager()->stopObservingNotifications();
             unloadDemoScripts();
+            dropBanners();
         }
         engine::AutoreleasePool::shared().drain();
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     static void frame() { engine::Director::getInstance()->mainLoop(1.0f / 60); }
+
+    // A banner the scripts queued (the welcome after a sign-in) would otherwise show, and take
+    // touches, in a later test's frames.
+    static void dropBanners() {
+        MFAnnouncementManager* banners = MFAnnouncementManager::sharedManager();
+        banners->getAnnouncements()->removeAllObjects();
+        banners->hideNotificationScheduler(0);
+        engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(banners);
+        banners->setCurrentNotification(nullptr);
+    }
 
     // One application per test; it leaves the bus when the test ends.
     AppDelegate* start() {

@@ -41,12 +41,14 @@ protected:
                         const std::vector<std::string>& extraArgs = {}, const std::string& data = "data") {
         const std::string eventFile = workDir_ + "/" + name + "-events.txt";
         std::ofstream(eventFile) << events;
-        std::vector<std::string> args = {"--data-dir", workDir_ + "/" + data, "--web-service", servers_->webServiceUrl(),
-                                         "--frames",   std::to_string(frames), "--events",   eventFile};
+        std::vector<std::string> args = {"--data-dir",    workDir_ + "/" + data,
+                                         "--web-service", servers_->webServiceUrl(),
+                                         "--frames",      std::to_string(frames),
+                                         "--events",      eventFile};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        const hosttest::HostRun run =
-            hosttest::runDesktopHost({"-Dtamarack.truststore=" + servers_->certFile()}, args,
-                                     workDir_ + "/" + name + ".log", std::chrono::seconds(120));
+        const hosttest::HostRun run = hosttest::runDesktopHost({"-Dtamarack.truststore=" + servers_->certFile()}, args,
+                                                               workDir_ + "/" + name + ".log",
+                                                               std::chrono::seconds(120));
         EXPECT_EQ(run.status, 0) << run.output;
         return run.status == 0 ? run.output : "";
     }
