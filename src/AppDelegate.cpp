@@ -120,6 +120,9 @@ const std::vector<Observation>& observations() {
         {notification_selector(AppDelegate::handleGooglePlus), "notification.googleplus.autologin"},
         {notification_selector(AppDelegate::handleGooglePlus), "notification.googleplus.didnotlogin"},
         {notification_selector(AppDelegate::handlePersistAuthComplete), "notification.navigatescene.lobby"},
+        // Every sign-in's answer ends in one of these: the session is stored, or it is gone.
+        {notification_selector(AppDelegate::handleSignInAnswered), "nativeclient.command.login"},
+        {notification_selector(AppDelegate::handleSignInAnswered), "notification.navigatescene.landing.needsLogin"},
     };
     return observations;
 }
@@ -220,6 +223,7 @@ void AppDelegate::registerObservers() {
 void AppDelegate::handleSplashLoaded(MFNotification*) {
     initializeLua();
     LuaBridge::sharedManager()->startLua();
+    scriptsStarted_ = true;
     ScriptWorkbench::shared()->start();
     nativeDidFinishLaunching();
 }
@@ -269,14 +273,30 @@ void AppDelegate::handleFacebookState(MFNotification* notification) {
 void AppDelegate::handleGooglePlus(MFNotification* notification) {
     const std::string name = notification->getNotificationID();
     if (name == "notification.googleplus.autologin") {
-        LuaBridgeServices::requestGooglePlusSession();
+        startAutomaticSignIn(&LuaBridgeServices::requestGooglePlusSession);
     } else if (name == "notification.googleplus.didnotlogin") {
         bus()->postNotification("notification.navigatescene.landing.needsLogin");
     }
 }
 
 void AppDelegate::handleGuestAutoLogin(MFNotification*) {
-    LuaBridgeServices::requestGuestSession();
+    startAutomaticSignIn(&LuaBridgeServices::requestGuestSession);
+}
+
+// The start asks for the stored session's sign-in twice, before and after the scripts run,
+// because an answer that comes before the scripts reaches nobody. While the early one is still
+// unanswered its answer will reach the scripts, and a second sign-in would only repeat it.
+void AppDelegate::startAutomaticSignIn(void (*request)()) {
+    if (earlySignInUnanswered_) {
+        MFLog(kLogInfo, __FILE__, __LINE__, "An automatic sign-in is already under way");
+        return;
+    }
+    if (!scriptsStarted_) earlySignInUnanswered_ = true;
+    request();
+}
+
+void AppDelegate::handleSignInAnswered(MFNotification*) {
+    earlySignInUnanswered_ = false;
 }
 
 void AppDelegate::handlePersistAuthComplete(MFNotification*) {

@@ -52,11 +52,17 @@ public:
     void handleGooglePlus(MFNotification* notification);
     void handleGuestAutoLogin(MFNotification* notification);
     void handlePersistAuthComplete(MFNotification* notification);
+    void handleSignInAnswered(MFNotification* notification);
     void facebookAutoLogin(MFNotification* notification);
 
     void openDebugView();
     void debugViewDidFinish();
 
 private:
+    void startAutomaticSignIn(void (*request)());
+
     bool backgroundMusicWasPlaying_ = false;
+    bool scriptsStarted_ = false;
+    // An automatic sign-in asked for before the scripts ran, whose answer has not come yet.
+    bool earlySignInUnanswered_ = false;
 };

@@ -109,6 +109,7 @@ void LuaBridge::sendCommandOf(SEL_MFNotification handler, const char* name) {
 }
 
 void LuaBridge::initLuaBridge() {
+    inBackground_ = false;
     MFNotificationCenter* center = MFNotificationCenter::sharedNotificationCenter();
     for (const Registration& registration : registrations()) {
         center->addObserver(this, registration.handler, registration.name);
@@ -257,11 +258,19 @@ std::string LuaBridge::getLuaConstantValue(const char* key) {
 }
 
 void LuaBridge::handleAppDidEnterBackground(MFNotification*) {
+    inBackground_ = true;
     sendCommandOf(notification_selector(LuaBridge::handleAppDidEnterBackground), nullptr);
     LuaBridgeServices::closeGameConnection();
 }
 
+// A return from the background announces itself twice on a device, once with the new drawing
+// surface and once with the resume, in either order; the scripts hear it once per background.
 void LuaBridge::handleAppWillEnterForeground(MFNotification*) {
+    if (!inBackground_) {
+        MFLog(kLogInfo, __FILE__, __LINE__, "Already in the foreground: APP_WILL_ENTER_FOREGROUND not sent again");
+        return;
+    }
+    inBackground_ = false;
     sendCommandOf(notification_selector(LuaBridge::handleAppWillEnterForeground), nullptr);
 }
 

@@ -76,4 +76,6 @@ private:
 
     // Replaced by every registration; the earlier function is let go.
     engine::ScriptFunction commandHandler_;
+    // Between "APP_DID_ENTER_BACKGROUND" and the "APP_WILL_ENTER_FOREGROUND" that answers it.
+    bool inBackground_ = false;
 };

@@ -24,6 +24,7 @@
 #include "engine/render/ShaderCache.h"
 #include "engine/base/Array.h"
 #include "engine/scene/Scene.h"
+#include "mflib/MFAnnouncementManager.h"
 #include "mflib/MFLayoutManager.h"
 #include "mflib/MFNotificationCenter.h"
 #include "support/DemoScripts.h"
@@ -92,11 +93,22 @@ protected:
             app_.reset();
             LuaBridge::sharedManager()->stopObservingNotifications();
             unloadDemoScripts();
+            dropBanners();
         }
         engine::AutoreleasePool::shared().drain();
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     static void frame() { engine::Director::getInstance()->mainLoop(1.0f / 60); }
+
+    // A banner the scripts queued (the welcome after a sign-in) would otherwise show, and take
+    // touches, in a later test's frames.
+    static void dropBanners() {
+        MFAnnouncementManager* banners = MFAnnouncementManager::sharedManager();
+        banners->getAnnouncements()->removeAllObjects();
+        banners->hideNotificationScheduler(0);
+        engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(banners);
+        banners->setCurrentNotification(nullptr);
+    }
 
     // One application per test; it leaves the bus when the test ends.
     AppDelegate* start() {
@@ -304,6 +316,60 @@ TEST_F(AppDelegateTest, SignInNotificationsStartTheirSignIns) {
         }
         EXPECT_TRUE(asked) << c.notification << " asked for no " << c.requestPath;
     }
+}
+
+// A stored guest session: the start's first auto-login asks for it before the scripts run, and
+// the second, once they run, asks again only when the first answer came too early for them.
+class StoredSessionStartTest : public AppDelegateTest {
+protected:
+    void SetUp() override {
+        AppDelegateTest::SetUp();
+        engine::UserDefaults* store = engine::UserDefaults::getInstance();
+        store->setStringForKey("pref.player_id", "100001");
+        store->setStringForKey("pref.persist_auth_token", "stored-token");
+        store->flush();
+    }
+    void TearDown() override {
+        AppDelegateTest::TearDown();
+        // The settings file went with the directory: the store forgets what the sign-in wrote.
+        engine::UserDefaults::getInstance()->setFilePath(dir_ + "/UserDefaults.txt");
+    }
+
+    std::vector<int> guestSessionRequests() const {
+        std::vector<int> ids;
+        for (const auto& request : http_.requests()) {
+            if (request.url.find("/api/guest_session/") != std::string::npos) ids.push_back(request.requestID);
+        }
+        return ids;
+    }
+
+    static void answerSignedIn(int requestId) {
+        RecordedHttpRequests::complete(requestId, 0, 200,
+                                       R"({"result":"success","profile":{"uid":100001,"auth_token":"new-token"}})");
+    }
+
+    RecordedHttpRequests http_;
+};
+
+TEST_F(StoredSessionStartTest, AnAnswerStillOnItsWayWhenTheScriptsStartIsNotAskedForAgain) {
+    start();
+    ASSERT_EQ(guestSessionRequests().size(), 1u) << "the first auto-login signs in at once";
+    frame();
+    frame();  // the scripts run, and the second auto-login is posted
+    ASSERT_NE(LuaBridge::sharedManager()->getCommandHandler(), 0);
+    ASSERT_EQ(guestSessionRequests().size(), 1u) << "the first answer will reach the scripts";
+
+    answerSignedIn(guestSessionRequests()[0]);
+    MFNotificationCenter::sharedNotificationCenter()->postNotification("notification.command.autologin");
+    EXPECT_EQ(guestSessionRequests().size(), 2u) << "an auto-login after the answer signs in again";
+}
+
+TEST_F(StoredSessionStartTest, AnAnswerThatCameBeforeTheScriptsIsAskedForAgainOnceTheyRun) {
+    start();
+    ASSERT_EQ(guestSessionRequests().size(), 1u);
+    answerSignedIn(guestSessionRequests()[0]);  // its frames deliver it, then start the scripts
+    ASSERT_NE(LuaBridge::sharedManager()->getCommandHandler(), 0);
+    EXPECT_EQ(guestSessionRequests().size(), 2u) << "the scripts never heard the first answer";
 }
 
 TEST_F(AppDelegateTest, ReachingTheLobbyTellsTheJavaSideTheUserIsSignedIn) {

@@ -180,6 +180,25 @@ TEST_F(LuaBridgeTest, BusEventsBecomeCommands) {
     EXPECT_TRUE(received().empty());
 }
 
+// The new drawing surface and the resume both announce a return, in either order.
+TEST_F(LuaBridgeTest, TheScriptsHearOneReturnToTheForegroundForEachBackground) {
+    const std::string background = "{\"message\":\"APP_DID_ENTER_BACKGROUND\"}";
+    const std::string foreground = "{\"message\":\"APP_WILL_ENTER_FOREGROUND\"}";
+    auto* bus = MFNotificationCenter::sharedNotificationCenter();
+    bus->postNotification("notification.sys.did_enter_background");
+    bus->postNotification("notification.sys.will_enter_foreground");
+    run("received = {}");
+    bus->postNotification("notification.sys.will_enter_foreground");
+    EXPECT_TRUE(received().empty()) << "no background to come back from";
+    for (int round = 0; round < 2; ++round) {
+        run("received = {}");
+        bus->postNotification("notification.sys.did_enter_background");
+        bus->postNotification("notification.sys.will_enter_foreground");
+        bus->postNotification("notification.sys.will_enter_foreground");
+        EXPECT_EQ(received(), (std::vector<std::string>{background, foreground})) << "round " << round;
+    }
+}
+
 TEST_F(LuaBridgeTest, ReconnectWithoutAStoredTableOnlyLogs) {
     char pattern[] = "/tmp/luabridgeXXXXXX";
     const std::string dir = mkdtemp(pattern);

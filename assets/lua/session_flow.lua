@@ -1,6 +1,6 @@
 -- The demo's road through a session: sign in (the kind the player taps on the landing screen;
--- with autoplay as guest, or through the social network that the debug key "signin" names:
--- facebook, google or yahoo; a stored session signs in by itself),
+-- with autoplay as guest; the kind that the debug key "signin" names, guest, facebook, google or
+-- yahoo, with or without autoplay; a stored session signs in by itself),
 -- ask for a seat when the lobby is reached, log every server message, and play the player's
 -- turns with simple rules (check, else call, now and then a minimum raise, else fold).
 
@@ -105,10 +105,13 @@ local SIGN_INS = {
 -- What the player reads for each kind.
 local SIGN_IN_NAMES = { guest = "Guest", facebook = "Facebook", google = "Google+", yahoo = "Yahoo" }
 
+-- The sign-in that the debug key "signin" names, or nil when it names none. Given at all, it is
+-- the player's own choice, so it is made without waiting for a tap even with autoplay off.
 local function signInKind()
     local kind = LuaBridge:getDebugKey("signin")
     if SIGN_INS[kind] then return kind end
-    return "guest"
+    if type(kind) == "string" and kind ~= "" then log.error("the debug key signin names no sign-in: " .. kind) end
+    return nil
 end
 
 local function startSignIn(kind, reason)
@@ -394,8 +397,11 @@ end
 local commands = {
     APP_CONTEXT_READY = function()
         if LuaBridge:getPlayerID() == "" then
-            if Flow.autoplay() then
-                startSignIn(signInKind(), "no stored session")
+            local chosen = signInKind()
+            if chosen then
+                startSignIn(chosen, "no stored session")
+            elseif Flow.autoplay() then
+                startSignIn("guest", "no stored session")
             else
                 log.info("no stored session: waiting for the player to choose a sign-in")
             end

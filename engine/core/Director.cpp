@@ -177,7 +177,10 @@ bool Director::saveScreenshot(const std::string& path) {
     Renderer* renderer = Renderer::getInstance();
     if (!renderer->isGlEnabled() || !view_) return false;
     const Size frame = view_->getFrameSize();
-    const Image image = renderer->readPixels(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
+    Image image = renderer->readPixels(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
+    // Straight-alpha blending scales the framebuffer's alpha too (a * a + (1 - a)), so a frame
+    // with translucent layers reads back partly transparent although the screen shows it opaque.
+    image.makeOpaque();
     return image.saveToPng(path);
 }
 

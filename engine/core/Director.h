@@ -75,7 +75,8 @@ public:
     void setDrawStep(DrawStep step) { drawStep_ = std::move(step); }
     // GL defaults of a fresh context: viewport and projection of the view, blending.
     void setGLDefaultValues();
-    // Writes the last drawn frame (the viewport) as PNG; false without a context.
+    // Writes the last drawn frame (the viewport) as an opaque PNG, as the screen shows it; false
+    // without a context.
     bool saveScreenshot(const std::string& path);
 
     // Caches (textures, fonts) register their purge here; unused textures go as well.

@@ -72,6 +72,10 @@ void Image::premultiplyAlpha() {
     }
 }
 
+void Image::makeOpaque() {
+    for (std::size_t i = 3; i < data_.size(); i += 4) data_[i] = 255;
+}
+
 void Image::flipVertically() {
     const std::size_t stride = static_cast<std::size_t>(width_) * 4;
     for (int y = 0; y < height_ / 2; ++y) {

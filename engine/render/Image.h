@@ -19,6 +19,9 @@ public:
 
     // Multiplies colour by alpha once, as the textures are drawn with premultiplied blending.
     void premultiplyAlpha();
+    // Sets every pixel's alpha to 255, as a frame of the screen is shown: the colour buffer's
+    // alpha is only what blending left there, never seen.
+    void makeOpaque();
     void flipVertically();
 
     int getWidth() const { return width_; }

@@ -123,6 +123,52 @@ TEST_F(RenderGlTest, AScreenshotIsThePngOfTheDrawnFrame) {
     EXPECT_EQ(shot.pixelAt(50, 10), kBlack);
 }
 
+// Straight-alpha blending leaves the framebuffer's alpha below 1 where translucent pieces lie;
+// the saved frame is opaque and keeps the colours the screen shows.
+TEST_F(RenderGlTest, AScreenshotOfTranslucentPiecesIsOpaqueWithTheColoursAsDrawn) {
+    scene_->addChild(engine::LayerColor::create(Color4B(255, 0, 0, 255), kWidth, kHeight));
+    scene_->addChild(engine::LayerColor::create(Color4B(0, 0, 255, 102), kWidth / 2, kHeight));  // left half
+    engine::Sprite* sprite = engine::Sprite::create(writePng("green32.png", 32, 32, kGreen));
+    sprite->setBlendFunc(engine::BlendFunc::straightAlpha());
+    sprite->setOpacityModifyRGB(false);
+    sprite->setOpacity(153);
+    sprite->setPosition(Point(48, 32));  // the right half
+    scene_->addChild(sprite);
+    frame();
+    const struct {
+        int x, y;
+        int red, green, blue;  // red under 40 % blue; red under 60 % green
+    } drawn[] = {{16, 32, 153, 0, 102}, {48, 32, 102, 153, 0}};
+    for (const auto& d : drawn) {
+        ASSERT_LT(pixel(d.x, d.y) & 0xFF, 0xFFu) << "the framebuffer's alpha shows the blend";
+    }
+
+    const std::string path = ::testing::TempDir() + "translucent.png";
+    std::remove(path.c_str());
+    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(path));
+    engine::Image shot;
+    ASSERT_TRUE(shot.initWithFile(path));
+    const engine::Image screen = engine::Renderer::getInstance()->readPixels(0, 0, kWidth, kHeight);
+    ASSERT_EQ(shot.getWidth(), screen.getWidth());
+    ASSERT_EQ(shot.getHeight(), screen.getHeight());
+    int translucent = 0;
+    int colourChanged = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if ((shot.pixelAt(x, y) & 0xFF) != 0xFF) ++translucent;
+            if ((shot.pixelAt(x, y) | 0xFF) != (screen.pixelAt(x, y) | 0xFF)) ++colourChanged;
+        }
+    }
+    EXPECT_EQ(translucent, 0);
+    EXPECT_EQ(colourChanged, 0);
+    for (const auto& d : drawn) {
+        const std::uint32_t p = shot.pixelAt(d.x, kHeight - 1 - d.y);
+        EXPECT_NEAR(static_cast<int>(p >> 24), d.red, 1) << d.x;
+        EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), d.green, 1) << d.x;
+        EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), d.blue, 1) << d.x;
+    }
+}
+
 TEST_F(RenderGlTest, NoBorderDesignCoversTheFrameAndCropsTheOverflow) {
     // A 32 x 16 design on the 64 x 64 frame: scale 4, so 128 x 64 pixels centred; the design's
     // middle half of the width is on screen.
