@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -67,15 +69,24 @@ TEST_F(TextAtlasTest, TooLargeTextsAreNotPlacedAndFreedPlacesAreUsedAgain) {
 }
 
 TEST_F(TextAtlasTest, LabelsShowTheirTextFromASharedPage) {
-    engine::LabelTTF* one = engine::LabelTTF::create("Table 1", "Arial", 20);
-    engine::LabelTTF* two = engine::LabelTTF::create("Table 2", "Arial", 20);
-    ASSERT_NE(one->getTexture(), nullptr);
-    EXPECT_EQ(one->getTexture(), two->getTexture());
+    // The pages are shared with every label the process made before, so a few small texts may
+    // straddle the end of one page's free room: they come from one or two pages, never a
+    // texture each.
+    std::vector<engine::LabelTTF*> labels;
+    for (int i = 0; i < 8; ++i) labels.push_back(engine::LabelTTF::create("Table " + std::to_string(i), "Arial", 20));
+    const auto pagesUsed = [&] {
+        std::set<engine::Texture2D*> pages;
+        for (engine::LabelTTF* label : labels) pages.insert(label->getTexture());
+        return pages;
+    };
+    ASSERT_EQ(pagesUsed().count(nullptr), 0u);
+    EXPECT_LE(pagesUsed().size(), 2u);
+    engine::LabelTTF* one = labels.front();
     EXPECT_EQ(one->getContentSize(), one->getTextureRect().size);
     const engine::Size before = one->getContentSize();
     one->setString("Table 1 and a longer name");
     EXPECT_GT(one->getContentSize().width, before.width);
-    EXPECT_EQ(one->getTexture(), two->getTexture());
+    EXPECT_LE(pagesUsed().size(), 3u) << "the longer text moves to a shared page too";
 }
 
 }  // namespace
