@@ -93,7 +93,9 @@ TEST_F(TableScreenTest, WinnersAreMarkedUntilTheNextHandAndLeavingTheTableHidesI
     const std::string log = message("pb_table_state", nineSeatState(7, kShowdown));
     EXPECT_TRUE(contains(log, "table: seat 2 wins 336 (P2 wins 300)")) << log;
     EXPECT_TRUE(contains(log, "table: seat 6 shows 3s 4s")) << log;
-    EXPECT_EQ(value("tostring(s.seats[2].glow:isVisible()) .. ' ' .. s.seats[2].amount:getString()"), "true wins 336");
+    EXPECT_EQ(value("tostring(s.seats[2].glow:isVisible()) .. ' ' .. s.seats[2].action:getString()"), "true wins 336");
+    frames(40);
+    EXPECT_EQ(value("s.seats[2].betChip:isVisible()"), "false") << "the bets slid into the pot";
     EXPECT_EQ(value("s.seats[3].glow:isVisible()"), "false");
     EXPECT_EQ(value("frameShown__(s.seats[6].cards[1], 'card_3_3.png')"), "true");
 
@@ -185,7 +187,8 @@ TEST_F(TableScreenTest, TheSpeakersClockEmptiesWithTheSchedulersTimeAndWarnsInIt
     message("pb_table_state", stateOf(4, "012345", 0, 1, ",\"seconds_left\":20"));
     EXPECT_NEAR(fill(), 1.0, 0.01);
     EXPECT_EQ(warning(), "false");
-    EXPECT_EQ(value("math.abs(s.clock.track:getPositionX() + s.clock.width / 2 - s.seats[1].panel:getPositionX()) < 1"),
+    EXPECT_EQ(value("math.abs(s.clock.track:getPositionX() + s.clock.width / 2 - s.seats[1].layout.clock[1]) < 1 and "
+                    "math.abs(s.clock.track:getPositionY() - s.seats[1].layout.clock[2]) < 1"),
               "true");
     message("pb_table_state", stateOf(4, "012345", 0, -1));
     EXPECT_EQ(value("s.clock.track:isVisible()"), "false");
@@ -253,7 +256,7 @@ TEST_F(TableScreenTest, TheShowdownRaisesTheWinnersFiveCardsAndSlidesThePotToThe
     EXPECT_EQ(raised("s.seats[4].cards[1]", "s.seats[4].layout.cards[1][2]", "s.seats[4].highlights[1]"), "true true");
     EXPECT_EQ(raised("s.seats[4].cards[2]", "s.seats[4].layout.cards[2][2]", "s.seats[4].highlights[2]"),
               "false false");
-    EXPECT_EQ(value("s.seats[4].amount:getString()"), "wins 150");
+    EXPECT_EQ(value("s.seats[4].action:getString()"), "wins 150");
     EXPECT_EQ(value("s.potLabel:isVisible()"), "false") << "the pot is the winner's now";
     EXPECT_EQ(value("s.potChips[1]:numberOfRunningActions()"), "1");
     frames(40);

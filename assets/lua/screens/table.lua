@@ -28,14 +28,14 @@ local GLOW_Z, OUTLINE_Z, PANEL_Z, HIGHLIGHT_Z, CARD_Z, CHIP_Z, TAG_Z, CLOCK_Z, D
 
 local PANEL_WIDTH, PANEL_HEIGHT = Layout.PANEL_WIDTH, Layout.PANEL_HEIGHT
 local PANEL_INSET = 14                      -- the nine-slice border of panel.png
-local AVATAR_SCALE = 0.86
-local NAME_WIDTH = 100                      -- of the panel's text beside the avatar
+local NAME_WIDTH = 94                       -- of the panel's text beside the avatar
+local PORTRAIT_SIZE = 64                    -- the avatars' head images
 local GLOW_SCALE_X, GLOW_SCALE_Y = 4.2, 2.2
 local BOARD_PLACE_WIDTH, BOARD_PLACE_HEIGHT = 56, 78
 local CLOCK_TICK_SECONDS = 0.2              -- how often the clock is drawn again
 
 local FONT = "Arial"
-local NAME_SIZE, STACK_SIZE, AMOUNT_SIZE, POT_SIZE, TAG_SIZE, TITLE_SIZE, STRENGTH_SIZE = 15, 15, 16, 20, 13, 15, 15
+local NAME_SIZE, STACK_SIZE, AMOUNT_SIZE, POT_SIZE, TAG_SIZE, TITLE_SIZE, STRENGTH_SIZE = 15, 15, 14, 20, 13, 15, 15
 local WHITE = Color3B(240, 240, 232)
 local GOLD = Color3B(250, 206, 90)
 local DIM_TEXT = Color3B(140, 140, 136)
@@ -271,7 +271,6 @@ local function newSeatView(seat, layers)
     view.name = label("", NAME_SIZE, WHITE)
     view.stack = label("", STACK_SIZE, GOLD)
     view.amount = label("", AMOUNT_SIZE, WHITE)
-    view.amount:setAnchorPoint(Point(0, 0.5))
     view.action = label("", TAG_SIZE, WHITE)
     for _, text in ipairs({ view.name, view.stack, view.amount, view.action }) do layers.labels:addChild(text) end
     view.avatarLayer = layers.avatars
@@ -307,7 +306,7 @@ local function build(scene)
     addTitle(labels)
     Screen.dealer = atlasSprite("dealer_button.png")
     atlas:addChild(Screen.dealer, DEALER_Z)
-    Screen.clock = SeatClock.new(atlas, PANEL_WIDTH - 20, CLOCK_Z)
+    Screen.clock = SeatClock.new(atlas, Layout.seat(0).clock[3], CLOCK_Z)
     local layers = { atlas = atlas, avatars = avatars, labels = labels }
     for seat = 0, Model.SEAT_COUNT - 1 do Screen.seats[seat] = newSeatView(seat, layers) end
     Screen.root = root
@@ -358,7 +357,7 @@ local function showAvatar(view, avatarId)
         log.error("no sprite for avatar " .. avatarId)
         return
     end
-    sprite:setScale(AVATAR_SCALE)
+    sprite:setScale(Layout.AVATAR_SIZE / PORTRAIT_SIZE)
     view.avatarLayer:addChild(sprite)
     view.avatar, view.avatarId = sprite, avatarId
     log.info("seat " .. view.seat .. ": avatar " .. avatarId ..
@@ -408,10 +407,11 @@ local function showSeatState(view, player)
     end
 end
 
--- A card of the winners' five rises a little over its highlight.
-local function raiseCard(card, glow, raised, x, y)
+-- A card of the winners' five rises a little over its highlight; a seat's cards rise towards the
+-- felt's middle line (down from the top seats).
+local function raiseCard(card, glow, raised, x, y, towards)
     glow:setVisible(raised)
-    if raised then y = y + Layout.RAISE end
+    if raised then y = y + (towards or 1) * Layout.RAISE end
     card:setPosition(x, y)
     glow:setPosition(x, y)
 end
@@ -425,33 +425,31 @@ local function showSeatCards(view, player, model)
         if visible then showFrame(card, shown and cardName(shown) or "card_back.png") end
         local home = view.layout.cards[i]
         raiseCard(card, view.highlights[i], visible and player.won ~= nil and Model.isWinningCard(model, shown),
-            home[1], home[2])
+            home[1], home[2], view.layout.facing)
     end
 end
 
--- In front of the seat: the bet, or at the showdown what the seat won.
-local function showSeatAmount(view, player)
+-- In front of the seat: the bet. At the showdown the bets are in the pot, and what a seat won
+-- shows on its tag.
+local function showSeatAmount(view, player, model)
     view.glow:setVisible(player.won ~= nil)
-    local amount, text = player.bet, nil
-    if player.won then
-        amount, text = player.won, "wins " .. withCommas(player.won)
-    elseif player.bet > 0 then
-        text = withCommas(player.bet)
-    end
-    view.betChip:setVisible(text ~= nil)
-    view.amount:setVisible(text ~= nil)
-    if text then
-        showFrame(view.betChip, chipFor(amount))
-        view.amount:setColor(player.won and GOLD or WHITE)
-        setText(view.amount, text)
+    local shown = #model.winners == 0 and player.bet > 0
+    view.betChip:setVisible(shown)
+    view.amount:setVisible(shown)
+    if shown then
+        showFrame(view.betChip, chipFor(player.bet))
+        setFittedText(view.amount, withCommas(player.bet), Layout.AMOUNT_WIDTH)
     end
 end
 
 local function showLastAction(view, player)
-    local action = player.lastAction
-    view.tag:setVisible(action ~= nil)
-    view.action:setVisible(action ~= nil)
-    if action then setFittedText(view.action, action.text, Layout.TAG_WIDTH - 8) end
+    local text = player.won and ("wins " .. withCommas(player.won)) or (player.lastAction and player.lastAction.text)
+    view.tag:setVisible(text ~= nil)
+    view.action:setVisible(text ~= nil)
+    if text then
+        view.action:setColor(player.won and GOLD or WHITE)
+        setFittedText(view.action, text, Layout.TAG_WIDTH - 8)
+    end
 end
 
 local function hideSeat(view, isPlace)
@@ -474,7 +472,7 @@ local function showSeat(view, player, model)
     if view.avatarId ~= hadAvatar and view.avatar then setPosition(view.avatar, view.layout.avatar) end
     showSeatState(view, player)
     showSeatCards(view, player, model)
-    showSeatAmount(view, player)
+    showSeatAmount(view, player, model)
     showLastAction(view, player)
 end
 
@@ -505,7 +503,7 @@ local function showPot(model)
         if chips[i] then showFrame(sprite, chips[i]) end
     end
     Screen.potLabel:setVisible(model.potTotal > 0 and not awarded)
-    if model.potTotal > 0 then setText(Screen.potLabel, potText(model.pots)) end
+    if model.potTotal > 0 then setFittedText(Screen.potLabel, potText(model.pots), Layout.POT_LABEL_WIDTH) end
 end
 
 local function showDealer(model)
@@ -634,7 +632,7 @@ local function payWinners(model)
         if chips[i] and view.layout then
             showFrame(sprite, chips[i])
             local x, y = Layout.potChipPosition(i)
-            Motion.slideAway(sprite, x, y, view.layout.bet[1], view.layout.bet[2])
+            Motion.slideAway(sprite, x, y, view.layout.tag[1], view.layout.tag[2])
         end
     end
 end
