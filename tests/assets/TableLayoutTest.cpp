@@ -136,15 +136,17 @@ TEST_F(TableLayoutTest, NoPieceOverlapsAnotherAtAShowdownOfNineWithTheWinningCar
     std::string shows, winners;
     for (int seat = 0; seat < 9; ++seat) {
         if (seat) shows += ",", winners += ",";
-        shows += "{\"seat\":" + std::to_string(seat) + ",\"hand\":{\"cards\":[{\"rank\":13,\"suit\":" +
-                 std::to_string(seat % 4) + "},{\"rank\":12,\"suit\":" + std::to_string(seat % 4) + "}]}}";
-        winners += "{\"seat\":" + std::to_string(seat) + ",\"amount\":1234567,\"winning_cards\":[{\"rank\":13,\"suit\":" +
-                   std::to_string(seat % 4) + "},{\"rank\":12,\"suit\":" + std::to_string(seat % 4) +
+        shows += "{\"seat\":" + std::to_string(seat) +
+                 ",\"hand\":{\"cards\":[{\"rank\":13,\"suit\":" + std::to_string(seat % 4) +
+                 "},{\"rank\":12,\"suit\":" + std::to_string(seat % 4) + "}]}}";
+        winners += "{\"seat\":" + std::to_string(seat) +
+                   ",\"amount\":1234567,\"winning_cards\":[{\"rank\":13,\"suit\":" + std::to_string(seat % 4) +
+                   "},{\"rank\":12,\"suit\":" + std::to_string(seat % 4) +
                    "},{\"rank\":14,\"suit\":3},{\"rank\":10,\"suit\":1},{\"rank\":2,\"suit\":0}]}";
     }
     for (int button = 0; button < 9; ++button) {
-        message("pb_table_state", crowdedState(9, 4, button, ",\"winners\":[{\"show\":[" + shows +
-                                                                "],\"winners\":[" + winners + "]}]"));
+        message("pb_table_state",
+                crowdedState(9, 4, button, ",\"winners\":[{\"show\":[" + shows + "],\"winners\":[" + winners + "]}]"));
         expectClear(faults(), "showdown, button at seat " + std::to_string(button));
     }
     EXPECT_EQ(value("s.seats[3].action:getString() .. ' ' .. tostring(s.seats[3].highlights[1]:isVisible())"),
