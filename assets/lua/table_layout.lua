@@ -14,7 +14,6 @@ Layout.CARD_WIDTH, Layout.CARD_HEIGHT = 60, 84
 Layout.CARD_SCALE, Layout.OWN_CARD_SCALE, Layout.BOARD_CARD_SCALE = 0.62, 0.9, 0.8
 Layout.TAG_WIDTH, Layout.TAG_HEIGHT = 100, 18
 Layout.RAISE = 6                          -- how far a winning card rises
-Layout.HIGHLIGHT_PAD = 3                  -- the highlight's border round a raised card
 Layout.AVATAR_SIZE = 56                   -- the head portrait, a little taller than the panel
 
 local PLACE_STEP = 360 / Layout.PLACES    -- degrees between places
@@ -34,11 +33,11 @@ local DEALER_ROOM = DEALER_GAP + CHIP / 2
 local TAG_INSIDE = 6                      -- how far the last action's tag reaches into the panel
 local TEXT_LEFT = -24                     -- where the panel's text column starts, past the avatar
 local TEXT_RIGHT_INSET = 8
-local STRENGTH_HALF_WIDTH = 55
 
 Layout.BOARD_STEP = 60
 Layout.POT_Y = 54                         -- the pot's chips above the felt's centre
-Layout.AMOUNT_WIDTH = 92                  -- room for "wins 1,234,567" under or over the chip
+Layout.STRENGTH_WIDTH = 110               -- the name of the player's best hand
+Layout.AMOUNT_WIDTH = 92                  -- a bet under or over its chip
 Layout.POT_CHIPS_X, Layout.POT_LABEL_X = -56, -34
 Layout.POT_LABEL_WIDTH = 240
 Layout.POT_CHIP_STEP = 6
@@ -142,7 +141,7 @@ local function ownSeat(seat, x, y)
     local spread = Layout.CARD_WIDTH * scale * CARD_SPREAD
     local cardsY = y + PANEL_HALF_HEIGHT + GAP + select(2, cardsHalfSize(scale))
     seat.cards, seat.cardScale = { { x - spread, cardsY }, { x + spread, cardsY } }, scale
-    seat.strength = { x + Layout.PANEL_WIDTH / 2 + GAP + STRENGTH_HALF_WIDTH, y }
+    seat.strength = { x + Layout.PANEL_WIDTH / 2 + GAP + Layout.STRENGTH_WIDTH / 2, y }
     local betX = x - Layout.PANEL_WIDTH / 2 - GAP - BET_HALF_WIDTH
     putBet(seat, betX, y, 1)
     seat.dealer = { betX, y + BET_HALF_HEIGHT + GAP + CHIP / 2 }
@@ -161,7 +160,6 @@ function Layout.seat(place)
     else
         seatCards(seat, place, x, y, facing)
     end
-    seat.amountAnchorX = 0.5
     -- Over the text column, clear of the avatar: the last action straddles the panel's edge
     -- that faces the felt's middle line, the clock the edge away from it.
     local columnLeft, columnRight = x + TEXT_LEFT, x + Layout.PANEL_WIDTH / 2 - TEXT_RIGHT_INSET

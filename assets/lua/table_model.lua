@@ -291,7 +291,6 @@ local function followActions(model, message, previous)
     if spoke == nil or spoke == model.speaking then return end
     local action = integerIn(message.last_action, 0, MAX_AMOUNT)
     model.lastActions[spoke] = actionOf(action, previous.seats[spoke], model.seats[spoke])
-    model.actedSeat = model.lastActions[spoke] and spoke or nil
 end
 
 -- The speaking seat's deadline: the seconds the state gives it from now. A state without
@@ -331,7 +330,6 @@ local function applyTableState(model, message, now)
     model.speaking = seatNumber(message.speaking)
     local winners = readWinners(model, message.winners)
     if #winners > 0 then model.winners = winners end
-    model.actedSeat = nil
     followActions(model, message, previous)
     followTurn(model, message, now)
 end

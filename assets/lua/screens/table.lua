@@ -380,7 +380,6 @@ local function placeSeat(view, place)
         view.highlights[i]:setRotation(side * at.tilt)
     end
     setPosition(view.betChip, at.bet)
-    view.amount:setAnchorPoint(Point(at.amountAnchorX, 0.5))
     setPosition(view.amount, at.amount)
     setPosition(view.tag, at.tag)
     setPosition(view.action, at.tag)
@@ -534,7 +533,7 @@ local function showStrength(model)
     local name = type(best) == "table" and type(best.name) == "string" and best.name or nil
     Screen.strength:setVisible(name ~= nil)
     if name then
-        setText(Screen.strength, name)
+        setFittedText(Screen.strength, name, Layout.STRENGTH_WIDTH)
         setPosition(Screen.strength, Screen.seats[model.mySeat].layout.strength)
     end
 end
