@@ -554,8 +554,7 @@ end
 -- Motions: what the screen showed before a message, and what moves from there to the new state.
 
 local function snapshot(model)
-    local before = { handId = model.handId, board = #model.board, winners = #model.winners, bets = {},
-        cards = 0, pot = model.potTotal }
+    local before = { handId = model.handId, board = #model.board, winners = #model.winners, bets = {}, cards = 0 }
     for seat, player in pairs(model.seats) do
         if player.bet > 0 and Screen.seats[seat].layout then
             before.bets[seat] = { at = Screen.seats[seat].layout.bet, chip = chipFor(player.bet) }
@@ -566,7 +565,7 @@ local function snapshot(model)
 end
 
 local function motionNodes()
-    local nodes = { Screen.dealer }
+    local nodes = {}
     for _, list in ipairs({ Screen.board, Screen.potChips }) do
         for _, node in ipairs(list) do nodes[#nodes + 1] = node end
     end
@@ -611,7 +610,7 @@ local function flipBoard(model, from)
     end
 end
 
--- The bets of the round just ended join the pot; chips the pot chips then stand for.
+-- The bets of the round just ended slide into the pot.
 local function collectBets(before)
     local potX, potY = Layout.potChipPosition(1)
     for seat, bet in pairs(before.bets) do
