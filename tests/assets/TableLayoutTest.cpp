@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "assets/TableScreenFixture.h"
@@ -113,9 +114,28 @@ std::string crowdedState(int count, int speaking, int button, const std::string&
            ",\"seconds_left\":9,\"last_action\":8" + extra + "}";
 }
 
-class TableLayoutTest : public tablescreen::TableScreenFixture {};
+struct WindowSize {
+    float width, height;
+};
 
-TEST_F(TableLayoutTest, NoPieceOverlapsAnotherSeatsTheBoardOrTheBandsAtAnyCountOfPlayers) {
+void PrintTo(const WindowSize& size, std::ostream* out) {
+    *out << size.width << "x" << size.height;
+}
+
+// The default window and a wider one; the zones of the controls below the table are laid out
+// for windows at least as wide as the default.
+class TableLayoutTest : public tablescreen::TableScreenFixture, public ::testing::WithParamInterface<WindowSize> {
+protected:
+    ScopedScreenSize window_{GetParam().width, GetParam().height};
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, TableLayoutTest, ::testing::Values(WindowSize{1136, 640}, WindowSize{1280, 720}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
+
+TEST_P(TableLayoutTest, NoPieceOverlapsAnotherSeatsTheBoardOrTheBandsAtAnyCountOfPlayers) {
     for (int count = 2; count <= 9; ++count) {
         message("pb_table_desc", R"({"name":"Local table with a long name","small":10000,"big":20000})");
         message("pb_pocket_cards", R"({"hand_id":3,"hand":{"cards":[{"rank":13,"suit":2},{"rank":12,"suit":2}]}})");
@@ -130,7 +150,7 @@ TEST_F(TableLayoutTest, NoPieceOverlapsAnotherSeatsTheBoardOrTheBandsAtAnyCountO
     }
 }
 
-TEST_F(TableLayoutTest, NoPieceOverlapsAnotherAtAShowdownOfNineWithTheWinningCardsRaised) {
+TEST_P(TableLayoutTest, NoPieceOverlapsAnotherAtAShowdownOfNineWithTheWinningCardsRaised) {
     message("pb_table_desc", R"({"name":"T","small":1,"big":2})");
     message("pb_pocket_cards", R"({"hand_id":3,"hand":{"cards":[{"rank":13,"suit":2},{"rank":12,"suit":2}]}})");
     std::string shows, winners;
