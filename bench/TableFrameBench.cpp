@@ -1,7 +1,10 @@
 // One frame of the demo's table screen at a full 9-seat table mid-hand, as the scripts draw it
-// (avatars, cards, chips, labels, panels, the turn's controls): the engine's work per frame
-// without GL (hand-offs, actions, scheduler, the visit with its transforms and the renderer's
-// batching, the pool drain), and the draw calls of a frame drawn in the headless GL context.
+// (avatars, cards, chips, labels, panels, the turn's controls and clock), with the table's
+// motions going: every kMotionEveryFrames frames a new hand is dealt or a hand's river comes
+// with its bets sliding into the pot, and the frame that takes that state counts too. Measured:
+// the engine's work per frame without GL (hand-offs, actions, scheduler, the visit with its
+// transforms and the renderer's batching, the pool drain), and the draw calls of a frame drawn
+// in the headless GL context.
 // The figures end with the screen's targets: at most 40 draw calls, engine work under 1 ms.
 // The machine is shared, so compare medians: --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -22,6 +25,8 @@ namespace {
 
 constexpr unsigned int kMaxDrawCalls = 40;
 constexpr double kMaxEngineWorkMs = 1.0;
+// Shorter than a deal takes, so the cards and chips are always on their way somewhere.
+constexpr int kMotionEveryFrames = 30;
 
 // The scripts run once per process: the scene is made on first use and kept for every run.
 std::unique_ptr<tablebench::TableScene> madeScene;
@@ -54,8 +59,10 @@ void BM_TableFrameEngineWorkWithoutGl(benchmark::State& state) {
     }
     for (int i = 0; i < 3; ++i) scene.frame();
     std::vector<double> frameMs;
+    long frames = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        if (frames++ % kMotionEveryFrames == 0) scene.nextMotion();
         scene.frame();
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
@@ -67,6 +74,7 @@ void BM_TableFrameEngineWorkWithoutGl(benchmark::State& state) {
     state.counters["vertices"] = stats.vertices;
     state.counters["settle_frames"] = scene.settleFrames();
     state.counters["nodes"] = tablebench::TableScene::visibleNodes();
+    state.counters["motion_states"] = scene.motionMessages();
 }
 BENCHMARK(BM_TableFrameEngineWorkWithoutGl)->Unit(benchmark::kMicrosecond);
 
@@ -85,15 +93,20 @@ void BM_TableFrameHeadlessGl(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 3; ++i) scene.frame();  // uploads out of the way
+    long frames = 0;
+    unsigned int mostDrawCalls = 0;
     for (auto _ : state) {
+        if (frames++ % kMotionEveryFrames == 0) scene.nextMotion();
         scene.frame();
         glFinish();
+        mostDrawCalls = std::max(mostDrawCalls, engine::Renderer::getInstance()->getLastFrameStats().drawCalls);
     }
     const engine::Renderer::Stats& stats = engine::Renderer::getInstance()->getLastFrameStats();
-    figures.drawCallsWithGl = stats.drawCalls;
+    figures.drawCallsWithGl = mostDrawCalls;
     figures.drewWithGl = true;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["most_draw_calls"] = mostDrawCalls;
     state.counters["vertices"] = stats.vertices;
 }
 BENCHMARK(BM_TableFrameHeadlessGl)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -105,8 +118,8 @@ const char* verdict(bool met) {
 // Only the figures of the runs that happened are judged.
 void printTargets() {
     if (figures.drewWithGl) {
-        std::printf("table frame: %u draw calls with GL (target: at most %u draw calls): %s\n", figures.drawCallsWithGl,
-                    kMaxDrawCalls, verdict(figures.drawCallsWithGl <= kMaxDrawCalls));
+        std::printf("table frame: %u draw calls with GL, the most of any frame (target: at most %u draw calls): %s\n",
+                    figures.drawCallsWithGl, kMaxDrawCalls, verdict(figures.drawCallsWithGl <= kMaxDrawCalls));
     }
     if (figures.engineWorkMedianMs >= 0) {
         std::printf(

@@ -31,7 +31,8 @@ namespace tablebench {
 // game connection coming up, then the server's table description, a table state with nine
 // players (shipped avatars, stacks, bets, cards in every hand, the turn's four board cards and
 // a pot, the player to act) and the player's own two cards, as socket bytes. Nothing else is
-// driven: whatever the scripts draw for that is what a frame costs.
+// driven: whatever the scripts draw for that is what a frame costs. nextMotion() sends the
+// states that set the table's motions going.
 class TableScene {
 public:
     static constexpr float kWidth = 1136;
@@ -75,6 +76,19 @@ public:
     bool settled() const { return settled_; }
 
     void frame() const { advanceFrame(); }
+
+    // A street's end and the next hand's deal, in turns, so that the table's motions keep
+    // running: a new hand dealt round the table with its blinds in, then that hand's river, with
+    // the five board cards turned and the bets sliding into the pot. The scripts take the state
+    // at once; its motions play out over the next frames.
+    void nextMotion() {
+        if (motionStep_++ % 2 == 0) {
+            receiveWithoutFrame(newHandState(++motionHand_));
+        } else {
+            receiveWithoutFrame(riverState(motionHand_));
+        }
+    }
+    int motionMessages() const { return motionStep_; }
 
     // The visible nodes of the running scene: what one frame visits.
     static int visibleNodes() {
@@ -141,9 +155,13 @@ private:
         advanceFrame();
     }
 
-    static void receive(const google::protobuf::Message& message) {
+    static void receiveWithoutFrame(const google::protobuf::Message& message) {
         const std::string bytes = benchstreams::frameOf(message);
         benchstreams::receiveRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+
+    static void receive(const google::protobuf::Message& message) {
+        receiveWithoutFrame(message);
         advanceFrame();
     }
 
@@ -225,6 +243,37 @@ private:
         return state;
     }
 
+    static pb_table_state newHandState(std::uint64_t hand) {
+        pb_table_state state = tableStateMidHand();
+        state.set_hand_id(hand);
+        state.set_round_id(1);
+        state.set_state(DEAL);
+        state.set_last_action(NO_ACTION);
+        state.clear_board();
+        state.clear_pots();
+        for (int seat = 0; seat < kSeats; ++seat) {
+            pb_player* player = state.mutable_players(seat);
+            player->set_bet(seat == 2 ? 1 : seat == 3 ? 2 : 0);
+            player->set_state(NOT_SPOKE);
+        }
+        return state;
+    }
+
+    static pb_table_state riverState(std::uint64_t hand) {
+        pb_table_state state = newHandState(hand);
+        state.set_round_id(4);
+        state.set_state(RIVER);
+        pb_hand* board = state.mutable_board();
+        addCard(board, 4, 0);
+        addCard(board, 13, 3);
+        addCard(board, 13, 2);
+        addCard(board, 14, 1);
+        addCard(board, 9, 1);
+        for (int seat = 0; seat < kSeats; ++seat) state.mutable_players(seat)->set_bet(0);
+        state.add_pots()->set_total(27);
+        return state;
+    }
+
     static pb_pocket_cards pocketCards() {
         pb_pocket_cards cards;
         cards.set_table_id(kTable);
@@ -250,6 +299,8 @@ private:
     benchstreams::DiscardingSocket socket_;
     int settleFrames_ = 0;
     bool settled_ = false;
+    int motionStep_ = 0;
+    std::uint64_t motionHand_ = 7;
 };
 
 }  // namespace tablebench

@@ -1,10 +1,15 @@
 -- What the table screen shows, folded out of the server's messages into plain tables: nine
--- seats, the board, the pots, the button, the hand and its winners. Nothing here draws.
+-- seats, the board, the pots, the button, the hand and its winners, each seat's last action in
+-- the betting round and the speaking seat's turn clock. Nothing here draws.
+--
+-- Time is what the caller passes as `now` (seconds of the engine's scheduler), never the wall
+-- clock, so a replayed session counts the same turns down the same way.
 --
 -- Every member of a message comes from the server, so each is checked for its kind and range
 -- before it is used; a member of the wrong kind, or one that is missing, is skipped.
 
 local protocol = require("generated.protocol")
+local withCommas = require("lua.amounts").text
 
 local Model = {}
 
@@ -15,6 +20,7 @@ Model.BOARD_SIZE = 5
 Model.FOLDED = protocol.player_state.FOLDED
 Model.ALL_IN = protocol.player_state.ALLIN
 Model.SITTING_OUT = protocol.player_state.SITTING_OUT
+Model.DEFAULT_TURN_SECONDS = 20
 
 local MAX_AMOUNT = 2 ^ 53        -- numbers arrive as doubles; above this they are not exact
 local MAX_PLAYERS_READ = 32      -- more entries than seats are never meaningful
@@ -26,6 +32,20 @@ local MAX_AVATAR_ID = 10 ^ 9
 local FIRST_RANK, LAST_RANK = 2, 14
 local LAST_SUIT = 3
 local HAND_SIZE = 2
+local WINNING_CARDS = 5
+local MAX_TURN_SECONDS = 3600
+local MAX_ROUND_ID = 2 ^ 32
+
+local ACTION = protocol.action_type
+
+-- The betting actions a seat's label names, and how.
+local ACTION_WORDS = {
+    [ACTION.CHECK] = { word = "Check" },
+    [ACTION.FOLD] = { word = "Fold" },
+    [ACTION.CALL] = { word = "Call", amount = true },
+    [ACTION.BET] = { word = "Bet", amount = true },
+    [ACTION.RAISE] = { word = "Raise to", amount = true },
+}
 
 -- Checked readers: each answers the value, or nil when it is of the wrong kind or range.
 
@@ -113,8 +133,13 @@ function Model.new()
         mySeat = nil,
         ownCards = nil,      -- { handId, cards } from pb_pocket_cards
         shown = {},          -- seat -> { handId, cards } from shown hands
-        winners = {},        -- { seat, amount, text } of the last showdown
-        table = {},          -- name, small, big, maxPlayers from pb_table_desc
+        winners = {},        -- { seat, amount, text, cards } of the last showdown
+        winningCards = {},   -- "rank:suit" -> true for the winners' five cards
+        table = { speed = Model.DEFAULT_TURN_SECONDS }, -- name, small, big, maxPlayers, speed
+        roundId = nil,
+        lastActions = {},    -- seat -> { action, amount, text } in this betting round
+        turn = nil,          -- { seat, deadline, length } of the speaking seat
+        now = 0,
         changes = 0,
     }
 end
@@ -175,6 +200,17 @@ end
 
 -- The showdown's groups (one per pot): hands shown and the shares won. A seat that wins
 -- several pots is one winner with the sum.
+local function cardKey(card)
+    return card.rank .. ":" .. card.suit
+end
+
+local function rememberWinningCards(model, entry)
+    for _, listed in ipairs(entries(entry.winning_cards, WINNING_CARDS)) do
+        local winning = card(listed)
+        if winning then model.winningCards[cardKey(winning)] = true end
+    end
+end
+
 local function readWinners(model, groups)
     local bySeat, order = {}, {}
     for _, group in ipairs(entries(groups, MAX_WINNER_GROUPS)) do
@@ -192,6 +228,7 @@ local function readWinners(model, groups)
                 end
                 winner.amount = winner.amount + won
                 winner.texts[#winner.texts + 1] = text(entry.dealer_chat, MAX_CHAT_BYTES)
+                rememberWinningCards(model, entry)
             end
         end
     end
@@ -205,6 +242,9 @@ end
 local function startHand(model, handId)
     model.handId = handId
     model.winners = {}
+    model.winningCards = {}
+    model.lastActions = {}
+    model.roundId = nil
     model.shown = {}
     if model.ownCards and model.ownCards.handId ~= handId then model.ownCards = nil end
 end
@@ -220,13 +260,67 @@ local function refreshSeats(model)
         player.speaking = player.speakingFlag or model.speaking == seat
         player.cards = cardsForSeat(model, seat, player)
         player.won = wonBySeat[seat]
+        player.lastAction = model.lastActions[seat]
     end
     model.changes = model.changes + 1
 end
 
-local function applyTableState(model, message)
+-- What a seat did, from the state after it spoke: the action the state names and the seat's
+-- bet then. A call is named by the chips it added, as the dealer says it.
+local function actionOf(action, before, after)
+    local words = ACTION_WORDS[action]
+    if words == nil or after == nil then return nil end
+    if after.state == Model.ALL_IN and action ~= ACTION.FOLD then
+        return { action = action, amount = after.bet, text = "All in" }
+    end
+    if not words.amount then return { action = action, amount = 0, text = words.word } end
+    local amount = after.bet
+    if action == ACTION.CALL and before and after.bet > before.bet then amount = after.bet - before.bet end
+    return { action = action, amount = amount, text = words.word .. " " .. withCommas(amount) }
+end
+
+-- The seat that spoke is the one the last state gave the turn to and this one no longer does;
+-- a new betting round, a new board card or the hand's end clears every seat's action.
+local function followActions(model, message, previous)
+    local roundId = integerIn(message.round_id, 0, MAX_ROUND_ID)
+    local sameRound = roundId ~= nil and roundId == model.roundId and #model.board == previous.boardSize
+    if not sameRound or #model.winners > 0 then model.lastActions = {} end
+    model.roundId = roundId
+    if not sameRound or #model.winners > 0 then return end
+    local spoke = previous.speaking
+    if spoke == nil or spoke == model.speaking then return end
+    local action = integerIn(message.last_action, 0, MAX_AMOUNT)
+    model.lastActions[spoke] = actionOf(action, previous.seats[spoke], model.seats[spoke])
+end
+
+-- The speaking seat's deadline: the seconds the state gives it from now. A state without
+-- the member starts a new turn with the table's full time and leaves a running one alone.
+local function followTurn(model, message, now)
+    local seat = model.speaking
+    if seat == nil then
+        model.turn = nil
+        return
+    end
+    local length = model.table.speed or Model.DEFAULT_TURN_SECONDS
+    local left = integerIn(message.seconds_left, 0, MAX_TURN_SECONDS)
+    local key = tostring(model.handId) .. ":" .. tostring(model.roundId) .. ":" .. seat
+    local running = model.turn and model.turn.key == key
+    if left == nil and running then return end
+    left = left or length
+    if left == 0 then
+        model.turn = nil
+        return
+    end
+    model.turn = { seat = seat, deadline = now + left, length = math.max(length, left), key = key }
+end
+
+local function applyTableState(model, message, now)
+    local previous = { speaking = model.speaking, seats = model.seats, boardSize = #model.board }
     local handId = amount(message.hand_id)
-    if handId ~= nil and handId ~= model.handId then startHand(model, handId) end
+    if handId ~= nil and handId ~= model.handId then
+        startHand(model, handId)
+        previous.speaking = nil
+    end
     model.stage = integerIn(message.state, 0, 255)
     model.seats = readPlayers(model, message.players)
     model.pots, model.potTotal = readPots(message.pots)
@@ -236,6 +330,8 @@ local function applyTableState(model, message)
     model.speaking = seatNumber(message.speaking)
     local winners = readWinners(model, message.winners)
     if #winners > 0 then model.winners = winners end
+    followActions(model, message, previous)
+    followTurn(model, message, now)
 end
 
 local function applyPocketCards(model, message)
@@ -261,6 +357,7 @@ local function applyTableDesc(model, message)
         small = amount(message.small),
         big = amount(message.big),
         maxPlayers = integerIn(message.max_players, 2, Model.SEAT_COUNT),
+        speed = integerIn(message.speed, 1, MAX_TURN_SECONDS) or Model.DEFAULT_TURN_SECONDS,
     }
 end
 
@@ -272,14 +369,30 @@ local APPLY = {
     pb_table_desc = applyTableDesc,
 }
 
--- Folds one server message (its protobuf type name and decoded JSON) into the model. Answers
--- whether the message was one the model follows.
-function Model.apply(model, name, message)
+-- Folds one server message (its protobuf type name and decoded JSON) into the model at time
+-- `now` (seconds; the last time given when left out). Answers whether the message was one the
+-- model follows.
+function Model.apply(model, name, message, now)
     local apply = APPLY[name]
     if apply == nil or type(message) ~= "table" then return false end
-    apply(model, message)
+    if type(now) == "number" and now == now then model.now = now end
+    apply(model, message, model.now)
     refreshSeats(model)
     return true
+end
+
+-- The speaking seat's clock at time `now`: its seat, the seconds left (never below 0) and the
+-- part of the turn left (1 to 0); nil when nobody's turn is being counted.
+function Model.turnClock(model, now)
+    local turn = model.turn
+    if turn == nil then return nil end
+    local left = math.max(0, turn.deadline - now)
+    return { seat = turn.seat, secondsLeft = left, fraction = math.min(1, left / turn.length) }
+end
+
+-- Whether a card is one of the winners' five at the showdown.
+function Model.isWinningCard(model, card)
+    return card ~= nil and model.winningCards[cardKey(card)] == true
 end
 
 -- The turn a table state (as the server sent it) gives the player with this id: their entry

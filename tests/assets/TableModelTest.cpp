@@ -76,6 +76,14 @@ protected:
         return luaprobe::global("probe__");
     }
 
+    // Folds a table state at scheduler time `now`.
+    static std::string applyAt(const std::string& json, double now) {
+        return luaprobe::outcomeOf(
+            "applied__ = TableModelUnderTest.apply(tableModel__, 'pb_table_state', "
+            "cjson.decode([==[" +
+            json + "]==]), " + std::to_string(now) + ")");
+    }
+
     static std::string cards(const std::string& list) {
         return value(
             "(function(l) if l == nil then return 'none' end local t = {} "
@@ -222,6 +230,139 @@ TEST_F(TableModelTest, LongNamesAreCutWithoutSplittingACharacter) {
                                           "\xc3\xa9" + "tail\"}]}"),
               "ok");
     EXPECT_EQ(value("#m.seats[0].name"), "48");
+}
+
+// A state of a four-seat hand (the local player at seat 0): the betting round, the board's
+// size, the seat to speak, the action the server names last, and each seat's bet and state.
+std::string streetState(int hand, int round, int boardSize, int speaking, int lastAction, const int (&bets)[4],
+                        const int (&states)[4] = {0, 0, 0, 0}) {
+    std::string players, board;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (seat) players += ",";
+        players += "{\"id\":" + std::string(seat == 0 ? kMe : std::to_string(900 + seat)) +
+                   ",\"seat\":" + std::to_string(seat) + ",\"stack\":5000,\"bet\":" + std::to_string(bets[seat]) +
+                   ",\"state\":" + std::to_string(states[seat]) + ",\"has_cards\":true}";
+    }
+    for (int i = 0; i < boardSize; ++i)
+        board += std::string(i ? "," : "") + "{\"rank\":" + std::to_string(2 + i) + ",\"suit\":0}";
+    return "{\"hand_id\":" + std::to_string(hand) + ",\"round_id\":" + std::to_string(round) +
+           ",\"speaking\":" + std::to_string(speaking) + ",\"last_action\":" + std::to_string(lastAction) +
+           ",\"players\":[" + players + "],\"board\":{\"cards\":[" + board + "]}}";
+}
+
+std::string lastActions() {
+    runLua(
+        "local m, t = tableModel__, {} for seat = 0, 3 do local p = m.seats[seat] "
+        "t[#t + 1] = p and p.lastAction and p.lastAction.text or '-' end probe__ = table.concat(t, '|')");
+    return luaprobe::global("probe__");
+}
+
+TEST_F(TableModelTest, EachSeatKeepsItsLastActionUntilTheBettingRoundOrTheHandEnds) {
+    constexpr int kCheck = 1, kBet = 2, kCall = 4, kRaise = 8, kFold = 16, kFolded = 1, kAllIn = 2;
+    // Seat 0 posts 1, seat 1 posts 2; seat 2 speaks first. The seat that spoke is the one the
+    // state before gave the turn to.
+    const struct {
+        std::string state;
+        const char* expected;  // seats 0..3
+    } steps[] = {
+        {streetState(5, 1, 0, 2, 0, {1, 2, 0, 0}), "-|-|-|-"},
+        {streetState(5, 1, 0, 3, kRaise, {1, 2, 1500, 0}), "-|-|Raise to 1,500|-"},
+        {streetState(5, 1, 0, 0, kCall, {1, 2, 1500, 1500}), "-|-|Raise to 1,500|Call 1,500"},
+        {streetState(5, 1, 0, 1, kCall, {1500, 2, 1500, 1500}), "Call 1,499|-|Raise to 1,500|Call 1,500"},
+        // The same seat still to speak (a state for something else) names no new action.
+        {streetState(5, 1, 0, 1, kCall, {1500, 2, 1500, 1500}), "Call 1,499|-|Raise to 1,500|Call 1,500"},
+        // The fold closes the round: the flop's state clears every label.
+        {streetState(5, 2, 3, 0, kFold, {0, 0, 0, 0}, {0, kFolded, 0, 0}), "-|-|-|-"},
+        {streetState(5, 2, 3, 2, kCheck, {0, 0, 0, 0}, {0, kFolded, 0, 0}), "Check|-|-|-"},
+        {streetState(5, 2, 3, 3, kBet, {0, 0, 40, 0}, {0, kFolded, 0, 0}), "Check|-|Bet 40|-"},
+        {streetState(5, 2, 3, 0, kRaise, {0, 0, 40, 3500}, {0, kFolded, 0, kAllIn}), "Check|-|Bet 40|All in"},
+        {streetState(5, 2, 3, 2, kFold, {0, 0, 40, 3500}, {kFolded, kFolded, 0, kAllIn}), "Fold|-|Bet 40|All in"},
+        // A card on the board ends the round even when the round's id is unchanged.
+        {streetState(5, 2, 4, 2, kCheck, {0, 0, 0, 0}, {kFolded, kFolded, 0, kAllIn}), "-|-|-|-"},
+        // A speaker that no state gave the turn to (a new hand) has nothing to name.
+        {streetState(6, 2, 4, 3, kCheck, {0, 0, 0, 0}), "-|-|-|-"},
+        // Actions the label does not name (none, a pre-action, out of range) leave it empty.
+        {streetState(6, 2, 4, 0, 32, {0, 0, 0, 0}), "-|-|-|-"},
+        {streetState(6, 2, 4, 1, 1 << 30, {0, 0, 0, 0}), "-|-|-|-"},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(apply("pb_table_state", step.state), "ok");
+        EXPECT_EQ(lastActions(), step.expected) << step.state;
+    }
+    EXPECT_EQ(value("m.seats[2].lastAction"), "nil");
+    ASSERT_EQ(apply("pb_table_state", streetState(7, 1, 0, 2, 0, {1, 2, 0, 0})), "ok");
+    ASSERT_EQ(apply("pb_table_state", streetState(7, 1, 0, 3, kRaise, {1, 2, 6, 0})), "ok");
+    EXPECT_EQ(value("m.seats[2].lastAction.action .. ' ' .. m.seats[2].lastAction.amount"), "8 6");
+    // Winners end the hand: their amounts show, not the last actions.
+    std::string showdown = streetState(7, 1, 0, 3, kCall, {1, 2, 6, 6});
+    showdown.insert(showdown.size() - 1, R"(,"winners":[{"winners":[{"seat":2,"amount":15}]}])");
+    ASSERT_EQ(apply("pb_table_state", showdown), "ok");
+    EXPECT_EQ(lastActions(), "-|-|-|-");
+}
+
+TEST_F(TableModelTest, TheTurnClockCountsTheSpeakersSecondsDownWithTheCallersTime) {
+    const auto withSeconds = [](int speaking, const std::string& seconds) {
+        std::string state = streetState(5, 1, 0, speaking, 0, {1, 2, 0, 0});
+        if (!seconds.empty()) state.insert(state.size() - 1, ",\"seconds_left\":" + seconds);
+        return state;
+    };
+    const auto clock = [](double now) {
+        return value("(function() local c = TableModelUnderTest.turnClock(m, " + std::to_string(now) +
+                     ") return c and string.format('%d %.2f %.2f', c.seat, c.secondsLeft, c.fraction) or 'none' "
+                     "end)()");
+    };
+    // Without a description the turn is 20 s long.
+    ASSERT_EQ(applyAt(withSeconds(2, "15"), 100), "ok");
+    EXPECT_EQ(clock(100), "2 15.00 0.75");
+    EXPECT_EQ(clock(110), "2 5.00 0.25");
+    EXPECT_EQ(clock(130), "2 0.00 0.00") << "never below zero";
+
+    ASSERT_EQ(apply("pb_table_desc", R"({"name":"T","speed":30})"), "ok");
+    const struct {
+        std::string state;
+        double at;
+        double now;
+        const char* expected;
+    } cases[] = {
+        {withSeconds(3, "30"), 200, 212, "3 18.00 0.60"},
+        // The same turn again without the member keeps its deadline...
+        {withSeconds(3, ""), 205, 212, "3 18.00 0.60"},
+        // ... and a new one without it gets the whole turn.
+        {withSeconds(1, ""), 220, 220, "1 30.00 1.00"},
+        {withSeconds(1, "0"), 221, 221, "none"},
+        // A member of the wrong kind or range counts as missing.
+        {withSeconds(1, "\"9\""), 222, 222, "1 30.00 1.00"},
+        {withSeconds(1, "-4"), 223, 223, "1 29.00 0.97"},
+        // More seconds than the turn's length count as the whole turn.
+        {withSeconds(0, "45"), 230, 230, "0 45.00 1.00"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(applyAt(c.state, c.at), "ok");
+        EXPECT_EQ(clock(c.now), c.expected) << c.state;
+    }
+    std::string nobody = withSeconds(0, "12");
+    nobody.replace(nobody.find("\"speaking\":0"), 12, "\"speaking\":-1");
+    ASSERT_EQ(applyAt(nobody, 240), "ok");
+    EXPECT_EQ(clock(240), "none");
+    ASSERT_EQ(apply("pb_table_desc", R"({"speed":"fast"})"), "ok");
+    EXPECT_EQ(value("m.table.speed"), "20");
+}
+
+TEST_F(TableModelTest, TheWinnersFiveCardsAreKnownUntilTheNextHand) {
+    ASSERT_EQ(apply("pb_table_state", nineSeatState(7)), "ok");
+    ASSERT_EQ(apply("pb_winners", R"({"show":[],"winners":[{"seat":2,"amount":12,"winning_cards":[
+        {"rank":14,"suit":3},{"rank":10,"suit":1},{"rank":99,"suit":0},"x",{"rank":13,"suit":2}]}]})"),
+              "ok");
+    const auto winning = [](int rank, int suit) {
+        return value("TableModelUnderTest.isWinningCard(m, { rank = " + std::to_string(rank) +
+                     ", suit = " + std::to_string(suit) + " })");
+    };
+    EXPECT_EQ(winning(14, 3), "true");
+    EXPECT_EQ(winning(13, 2), "true");
+    EXPECT_EQ(winning(14, 2), "false");
+    EXPECT_EQ(value("TableModelUnderTest.isWinningCard(m, nil)"), "false");
+    ASSERT_EQ(apply("pb_table_state", nineSeatState(8)), "ok");
+    EXPECT_EQ(winning(14, 3), "false");
 }
 
 }  // namespace

@@ -1,22 +1,16 @@
 // The table screen's script on a scene of its own, fed server messages as the command handler
 // passes them on: where each seat sits, what it shows for its player's state, cards and bet,
-// the board, pot and button, the winners until the next hand, and hiding on leaving.
+// the board, pot and button, the winners until the next hand, last actions, the turn clock,
+// the table's title and the player's best hand, the motions, reloading, and hiding on leaving.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "LuaBridge.h"
-#include "engine/base/AutoreleasePool.h"
-#include "engine/lua/LuaEngine.h"
-#include "engine/lua/LuaStackGuard.h"
-#include "engine/platform/FileUtils.h"
-#include "support/LuaProbe.h"
-#include "support/ScopedScreenSize.h"
+#include "assets/TableScreenFixture.h"
 
 namespace {
 
-using luaprobe::luaState;
 using luaprobe::runLua;
 
 // Nine players without avatars, the local one (100001) at seat 4, seat 7 folded, seat 5 to
@@ -40,73 +34,9 @@ const char* const kShowdown =
     R"([{"show":[{"hand_id":7,"seat":6,"hand":{"cards":[{"rank":3,"suit":3},{"rank":4,"suit":3}]}}],
     "winners":[{"seat":2,"amount":300,"dealer_chat":"P2 wins 300"}]},{"winners":[{"seat":2,"amount":36}]}])";
 
-class TableScreenTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { LuaBridge::initializeLua(); }
+class TableScreenTest : public tablescreen::TableScreenFixture {};
 
-    void SetUp() override {
-        savedRoot_ = engine::FileUtils::getInstance()->getResourceRoot();
-        engine::FileUtils::getInstance()->setResourceRoot(std::string(TAMARACK_SOURCE_DIR) + "/assets");
-        height_ = lua_gettop(luaState());
-        // The screen draws into the app's one scene and listens through App; both stand in here.
-        runLua(
-            "savedApp__, savedFirstScreen__ = App, package.loaded['lua.first_screen'] tableListeners__ = {} "
-            "App = { addListener = function(fn) tableListeners__[#tableListeners__ + 1] = fn return true end } "
-            "tableScene__ = Scene:create() tableScene__:retain() package.loaded['lua.first_screen'] = { scene = "
-            "tableScene__ } "
-            "tableScreen__ = require('lua.screens.table') tableScreen__.localPlayerId = function() return 100001 end "
-            "function tableCommand__(command, data) for _, fn in ipairs(tableListeners__) do fn(command, data) end end "
-            "function tableMessage__(name, json) tableCommand__('POKER_MESSAGE', "
-            "  { name = name, message = cjson.decode(json), pending_actions = 0 }) end "
-            "function frameShown__(sprite, name) "
-            "  return sprite:isVisible() and "
-            "sprite:isFrameDisplayed(SpriteFrameCache:getInstance():spriteFrameByName(name)) end");
-    }
-
-    void TearDown() override {
-        runLua(
-            "tableScene__:release() App, package.loaded['lua.first_screen'] = savedApp__, savedFirstScreen__ "
-            "tableScreen__, tableScene__, tableListeners__, tableCommand__, tableMessage__, frameShown__ = nil "
-            "savedApp__, savedFirstScreen__ = nil, nil "
-            "package.loaded['lua.screens.table'], package.loaded['lua.table_model'] = nil, nil "
-            "local cache = SpriteFrameCache:getInstance() "
-            "for rank = 2, 14 do for suit = 0, 3 do cache:removeSpriteFrameByName('card_' .. rank .. '_' .. suit .. "
-            "'.png') end end "
-            "for _, n in ipairs({ 1, 5, 25, 100, 500, 1000 }) do cache:removeSpriteFrameByName('chip_' .. n .. '.png') "
-            "end "
-            "for _, name in ipairs({ 'card_back', 'dealer_button', 'panel', 'button', 'slider_track', 'slider_thumb', "
-            "  'glow', 'felt' }) do cache:removeSpriteFrameByName(name .. '.png') end");
-        engine::AutoreleasePool::shared().drain();
-        EXPECT_EQ(lua_gettop(luaState()), height_);
-        engine::FileUtils::getInstance()->setResourceRoot(savedRoot_);
-    }
-
-    // Sends a message and answers what the screen logged meanwhile.
-    static std::string message(const std::string& name, const std::string& json) {
-        testing::internal::CaptureStderr();
-        runLua("tableMessage__('" + name + "', [==[" + json + "]==])");
-        return testing::internal::GetCapturedStderr();
-    }
-
-    static std::string command(const std::string& name) {
-        testing::internal::CaptureStderr();
-        runLua("tableCommand__('" + name + "')");
-        return testing::internal::GetCapturedStderr();
-    }
-
-    static std::string value(const std::string& expression) {
-        runLua("local s = tableScreen__ probe__ = tostring(" + expression + ")");
-        return luaprobe::global("probe__");
-    }
-
-    ScopedScreenSize screen_{1136, 640};
-    std::string savedRoot_;
-    int height_ = 0;
-};
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using tablescreen::contains;
 
 TEST_F(TableScreenTest, ANineSeatHandPutsThePlayerAtTheBottomMiddleAndShowsEachSeatsState) {
     message("pb_pocket_cards", R"({"hand_id":3,"hand":{"cards":[{"rank":13,"suit":2},{"rank":12,"suit":2}]}})");
@@ -163,7 +93,9 @@ TEST_F(TableScreenTest, WinnersAreMarkedUntilTheNextHandAndLeavingTheTableHidesI
     const std::string log = message("pb_table_state", nineSeatState(7, kShowdown));
     EXPECT_TRUE(contains(log, "table: seat 2 wins 336 (P2 wins 300)")) << log;
     EXPECT_TRUE(contains(log, "table: seat 6 shows 3s 4s")) << log;
-    EXPECT_EQ(value("tostring(s.seats[2].glow:isVisible()) .. ' ' .. s.seats[2].amount:getString()"), "true wins 336");
+    EXPECT_EQ(value("tostring(s.seats[2].glow:isVisible()) .. ' ' .. s.seats[2].action:getString()"), "true wins 336");
+    frames(40);
+    EXPECT_EQ(value("s.seats[2].betChip:isVisible()"), "false") << "the bets slid into the pot";
     EXPECT_EQ(value("s.seats[3].glow:isVisible()"), "false");
     EXPECT_EQ(value("frameShown__(s.seats[6].cards[1], 'card_3_3.png')"), "true");
 
@@ -187,6 +119,197 @@ TEST_F(TableScreenTest, WinnersAreMarkedUntilTheNextHandAndLeavingTheTableHidesI
     command("table_left");
     EXPECT_TRUE(contains(command("GO_COLD_RECONNECT"), "table: shown")) << "a reconnect goes back to the table";
     EXPECT_EQ(value("s.root:isVisible()"), "true");
+}
+
+using tablescreen::stateOf;
+
+// `text` with the first `from` in it replaced by `to`.
+std::string& replaceFirst(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from << " in " << text;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The second of two states: the first gave the turn to seat 5, this one names its raise to 1,500.
+std::string raisedBySeatFive(int hand, int round, const std::string& board = "") {
+    std::string state = stateOf(hand, "012345", 0, 6, ",\"last_action\":8");
+    replaceFirst(state, "\"round_id\":1", "\"round_id\":" + std::to_string(round));
+    replaceFirst(state, "\"bet\":10", "\"bet\":1500");
+    if (!board.empty()) replaceFirst(state, "\"board\":{\"cards\":[]}", "\"board\":{\"cards\":[" + board + "]}");
+    return state;
+}
+
+const char* const kFlop = R"({"rank":14,"suit":3},{"rank":13,"suit":3},{"rank":2,"suit":0})";
+
+TEST_F(TableScreenTest, LastActionsShowOnTheirSeatsAreLoggedAndClearWhenTheRoundEnds) {
+    message("pb_table_state", stateOf(4, "012345", 0, 5));
+    EXPECT_EQ(value("tablePosts__[1].event .. ' ' .. tablePosts__[1].data.hand_id .. ' ' .. #tablePosts__"),
+              "hand_started 4 1");
+    EXPECT_EQ(value("s.seats[5].tag:isVisible()"), "false");
+    const std::string log = message("pb_table_state", raisedBySeatFive(4, 1));
+    EXPECT_TRUE(contains(log, "table: seat 5 acts: Raise to 1,500")) << log;
+    EXPECT_EQ(value("tostring(s.seats[5].action:isVisible()) .. ' ' .. s.seats[5].action:getString()"),
+              "true Raise to 1,500");
+    EXPECT_EQ(value("s.seats[5].amount:getString()"), "1,500");
+    EXPECT_EQ(value("s.seats[4].action:isVisible()"), "false");
+    EXPECT_FALSE(contains(message("pb_table_state", raisedBySeatFive(4, 1)), "acts:")) << "logged once";
+    EXPECT_EQ(value("#tablePosts__"), "1") << "the same hand starts once";
+
+    // The flop: the label goes, and the round's bets slide to the pot.
+    std::string flop = stateOf(4, "012345", 0, 1);
+    replaceFirst(flop, "\"board\":{\"cards\":[]}", std::string("\"board\":{\"cards\":[") + kFlop + "]}");
+    message("pb_table_state", flop);
+    EXPECT_EQ(value("s.seats[5].tag:isVisible()"), "false");
+}
+
+TEST_F(TableScreenTest, TheSpeakersClockEmptiesWithTheSchedulersTimeAndWarnsInItsLastSeconds) {
+    message("pb_table_desc", R"({"name":"T","small":1,"big":2,"speed":20})");
+    message("pb_table_state", stateOf(4, "012345", 0, 5, ",\"seconds_left\":20"));
+    runLua("SeatClockUnderTest = require('lua.seat_clock')");
+    const auto fill = [] { return std::stod(value("s.clock.fill:getScaleX() / s.clock.fullScaleX")); };
+    const auto warning = [] { return value("SeatClockUnderTest.isWarning(s.clock)"); };
+    EXPECT_EQ(value("s.clock.track:isVisible()"), "true");
+    EXPECT_NEAR(fill(), 1.0, 0.01);
+    // On the speaking seat's panel, across its width.
+    EXPECT_EQ(value("(function() local r, p = SeatClockUnderTest.rect(s.clock), s.seats[5].panel:boundingBox() "
+                    "return r[1] > p.origin.x and r[1] + r[3] < p.origin.x + p.size.width and "
+                    "r[2] < p.origin.y + p.size.height and r[2] + r[4] > p.origin.y end)()"),
+              "true");
+    frames(10, 1.0f);
+    EXPECT_NEAR(fill(), 0.5, 0.06);
+    EXPECT_EQ(warning(), "false");
+    frames(6, 1.0f);
+    EXPECT_EQ(warning(), "true");
+    EXPECT_NEAR(fill(), 0.2, 0.06);
+
+    // The next speaker's turn starts full, on their seat; nobody to speak hides it.
+    message("pb_table_state", stateOf(4, "012345", 0, 1, ",\"seconds_left\":20"));
+    EXPECT_NEAR(fill(), 1.0, 0.01);
+    EXPECT_EQ(warning(), "false");
+    EXPECT_EQ(value("math.abs(s.clock.track:getPositionX() + s.clock.width / 2 - s.seats[1].layout.clock[1]) < 1 and "
+                    "math.abs(s.clock.track:getPositionY() - s.seats[1].layout.clock[2]) < 1"),
+              "true");
+    message("pb_table_state", stateOf(4, "012345", 0, -1));
+    EXPECT_EQ(value("s.clock.track:isVisible()"), "false");
+    runLua("SeatClockUnderTest = nil");
+}
+
+TEST_F(TableScreenTest, MotionsShowEachChangeAndANewStateJumpsThemToWhereItPutsThePieces) {
+    runLua("MotionUnderTest = require('lua.table_motion')");
+    const auto moving = [](const std::string& node) { return value("MotionUnderTest.isMoving(" + node + ")"); };
+    const std::string atHome =
+        "(function() for seat = 0, 5 do local v = s.seats[seat] for i = 1, 2 do local c, at = v.cards[i], "
+        "v.layout.cards[i] if math.abs(c:getPositionX() - at[1]) > 0.5 or math.abs(c:getPositionY() - at[2]) > 0.5 "
+        "then return 'seat ' .. seat .. ' card ' .. i end end end return 'home' end)()";
+    message("pb_table_state", stateOf(4, "012345", 0, 1));
+    EXPECT_EQ(moving("s.seats[3].cards[1]"), "false") << "a hand joined midway is not dealt again";
+
+    // A new hand deals round the table; a state in the middle of it puts every card in place.
+    message("pb_table_state", stateOf(5, "012345", 0, 1));
+    EXPECT_EQ(moving("s.seats[3].cards[1]") + moving("s.seats[0].cards[2]"), "truetrue");
+    EXPECT_NE(value(atHome), "home");
+    frames(3);
+    message("pb_table_state", raisedBySeatFive(5, 1));
+    EXPECT_EQ(moving("s.seats[3].cards[1]"), "false");
+    EXPECT_EQ(value(atHome), "home");
+
+    // The flop turns over; the round's bets slide into the pot and are gone.
+    message("pb_table_state", raisedBySeatFive(5, 2, kFlop));
+    EXPECT_EQ(moving("s.board[1]") + moving("s.board[3]"), "truetrue");
+    EXPECT_EQ(value("s.board[4]:isVisible()"), "false");
+    frames(40);
+    EXPECT_EQ(moving("s.board[1]"), "false");
+    EXPECT_EQ(value("frameShown__(s.board[1], 'card_14_3.png') and frameShown__(s.board[3], 'card_2_0.png')"), "true");
+    EXPECT_EQ(value("math.abs(s.board[1]:getScaleX() - s.board[1]:getScaleY()) < 0.001"), "true");
+
+    // Chips of the round that ended slide to the pot, then hide.
+    std::string nextRound = raisedBySeatFive(5, 3, kFlop);
+    replaceFirst(nextRound, "\"bet\":1500", "\"bet\":0");
+    message("pb_table_state",
+            replaceFirst(nextRound, "{\"rank\":2,\"suit\":0}", "{\"rank\":2,\"suit\":0},{\"rank\":9,\"suit\":1}"));
+    EXPECT_EQ(moving("s.seats[5].betChip") + value("s.seats[5].betChip:isVisible()"), "truetrue");
+    frames(40);
+    EXPECT_EQ(moving("s.seats[5].betChip") + value("s.seats[5].betChip:isVisible()"), "falsefalse");
+    runLua("MotionUnderTest = nil");
+}
+
+TEST_F(TableScreenTest, TheShowdownRaisesTheWinnersFiveCardsAndSlidesThePotToThem) {
+    message("pb_pocket_cards", R"({"hand_id":7,"hand":{"cards":[{"rank":13,"suit":2},{"rank":12,"suit":2}]}})");
+    message("pb_table_state", nineSeatState(7));
+    // The player (seat 4) wins with a pair of kings: their king and two of the board's cards.
+    message("pb_table_state", nineSeatState(7, R"([{"show":[],"winners":[{"seat":4,"amount":150,"winning_cards":[
+        {"rank":13,"suit":2},{"rank":14,"suit":3},{"rank":10,"suit":1},{"rank":9,"suit":0},{"rank":8,"suit":0}]}]}])"));
+    const auto raised = [](const std::string& card, const std::string& home, const std::string& glow) {
+        return value("tostring(math.abs(" + card + ":getPositionY() - (" + home + ")) > 1) .. ' ' .. tostring(" + glow +
+                     ":isVisible())");
+    };
+    EXPECT_EQ(raised("s.board[1]", "select(2, require('lua.table_layout').boardPosition(1, 5))",
+                     "s.boardHighlights[1]"),
+              "true true");
+    EXPECT_EQ(raised("s.board[2]", "select(2, require('lua.table_layout').boardPosition(2, 5))",
+                     "s.boardHighlights[2]"),
+              "true true");
+    EXPECT_EQ(raised("s.board[3]", "select(2, require('lua.table_layout').boardPosition(3, 5))",
+                     "s.boardHighlights[3]"),
+              "false false");
+    EXPECT_EQ(raised("s.seats[4].cards[1]", "s.seats[4].layout.cards[1][2]", "s.seats[4].highlights[1]"), "true true");
+    EXPECT_EQ(raised("s.seats[4].cards[2]", "s.seats[4].layout.cards[2][2]", "s.seats[4].highlights[2]"),
+              "false false");
+    EXPECT_EQ(value("s.seats[4].action:getString()"), "wins 150");
+    EXPECT_EQ(value("s.potLabel:isVisible()"), "false") << "the pot is the winner's now";
+    EXPECT_EQ(value("s.potChips[1]:numberOfRunningActions()"), "1");
+    frames(40);
+    EXPECT_EQ(value("tostring(s.potChips[1]:isVisible()) .. ' ' .. s.potChips[1]:numberOfRunningActions()"), "false 0");
+    message("pb_table_state", nineSeatState(8));
+    EXPECT_EQ(raised("s.board[1]", "select(2, require('lua.table_layout').boardPosition(1, 5))",
+                     "s.boardHighlights[1]"),
+              "false false");
+}
+
+TEST_F(TableScreenTest, TheTitleNamesTheTableAndBlindsAndThePlayersBestHandShowsUnderTheirCards) {
+    message("pb_table_desc", R"({"name":"Local table 1","small":1000,"big":2000,"max_players":6})");
+    message("pb_pocket_cards", R"({"hand_id":4,"hand":{"cards":[{"rank":13,"suit":2},{"rank":12,"suit":2}]}})");
+    std::string state = stateOf(4, "0123", 0, 1);
+    message("pb_table_state", state);
+    EXPECT_EQ(value("s.title:getString()"), "Local table 1 - 1,000/2,000");
+    EXPECT_EQ(value("s.strength:isVisible() and s.strength:getString()"), "Best of 2");
+    replaceFirst(state, "\"board\":{\"cards\":[]}", std::string("\"board\":{\"cards\":[") + kFlop + "]}");
+    message("pb_table_state", state);
+    EXPECT_EQ(value("s.strength:getString()"), "Best of 5") << "the board counts";
+    EXPECT_EQ(value("s.strength:getPositionY() < s.seats[0].cards[1]:boundingBox().origin.y"), "true");
+    // Seats past the table's size show no place; empty ones within it show a dim outline.
+    EXPECT_EQ(value("tostring(s.seats[5].outline:isVisible()) .. ' ' .. tostring(s.seats[6].outline:isVisible()) .. "
+                    "' ' .. tostring(s.seats[5].panel:isVisible())"),
+              "true false false");
+    message("pb_table_state", replaceFirst(state, "\"state\":0", "\"state\":1"));
+    EXPECT_EQ(value("s.strength:isVisible()"), "false") << "a folded hand has no best hand";
+}
+
+TEST_F(TableScreenTest, AReloadedScreenKeepsTheTableItsClockAndFollowsTheNextMessages) {
+    message("pb_table_desc", R"({"name":"T","small":1,"big":2,"speed":20})");
+    message("pb_table_state", stateOf(4, "012345", 0, 5, ",\"seconds_left\":20"));
+    message("pb_table_state", raisedBySeatFive(4, 1));
+    frames(5, 1.0f);
+    // As lua/init.lua reloads a module: the new version's listeners replace the old one's.
+    runLua(
+        "oldScreen__ = tableScreen__ tableListeners__ = {} package.loaded['lua.screens.table'] = nil "
+        "tableScreen__ = require('lua.screens.table') tableScreen__.localPlayerId = oldScreen__.localPlayerId "
+        "tableScreen__.reload(oldScreen__)");
+    EXPECT_EQ(value("Director:getInstance():getRunningScene():getChildrenCount() .. ' ' .. "
+                    "tostring(s.root:isVisible())"),
+              "1 true")
+        << "the new drawing in place of the old";
+    EXPECT_EQ(value("s.seats[5].action:getString() .. ' ' .. s.seats[3].name:getString()"), "Raise to 1,500 P3");
+    EXPECT_EQ(value("math.floor(s.now + 0.5)"), "5");
+    message("pb_table_state", stateOf(4, "012345", 0, 2, ",\"seconds_left\":20"));
+    frames(10, 1.0f);
+    EXPECT_EQ(value("math.floor(s.now + 0.5)"), "15") << "the old version's ticks ended with its drawing";
+    EXPECT_NEAR(std::stod(value("s.clock.fill:getScaleX() / s.clock.fullScaleX")), 0.5, 0.06);
+    message("pb_table_state", stateOf(4, "012", 0, 1));
+    EXPECT_EQ(value("tostring(s.seats[5].panel:isVisible()) .. ' ' .. tostring(s.seats[5].outline:isVisible())"),
+              "false true");
+    runLua("oldScreen__ = nil");
 }
 
 }  // namespace

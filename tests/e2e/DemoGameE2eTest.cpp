@@ -73,18 +73,20 @@ constexpr int kThumbToX = 439;
 // The landing's buttons, on their plain gold clear of the labels, and the backdrop between two.
 constexpr Spot kLandingButtons[] = {{320, 285}, {200, 400}, {470, 400}, {740, 400}};
 constexpr Spot kLandingBackdrop{433, 410};
-// The table: the board's five card centres, the player's own two cards at the bottom middle,
-// the pot's chips and label above the board (a box round both), and the seats round the felt's
-// centre, each avatar left of its panel's middle.
-constexpr int kBoardY = 285;
-constexpr int kBoardX[] = {436, 502, 568, 634, 700};
-constexpr int kOwnCardsY = 407;
+// The table: the board's five card centres, the player's own two cards above their panel at the
+// bottom middle, the pot's chips and label above the board (a box round both), and the seats
+// round the felt's centre (the player's own panel lower, at the bottom middle), each avatar left
+// of its panel's middle.
+constexpr int kBoardY = 292;
+constexpr int kBoardX[] = {448, 508, 568, 628, 688};
+constexpr int kOwnCardsY = 381;
 constexpr int kOwnCardsX[] = {538, 598};
-constexpr Spot kPotFrom{500, 190};
-constexpr Spot kPotTo{600, 215};
-constexpr Spot kFeltCentre{568, 285};
+constexpr Spot kPotFrom{500, 230};
+constexpr Spot kPotTo{600, 246};
+constexpr Spot kFeltCentre{568, 292};
+constexpr Spot kOwnPanel{568, 464};
 constexpr int kSeatRadiusX = 440;
-constexpr int kSeatRadiusY = 195;
+constexpr int kSeatRadiusY = 186;
 constexpr int kSeats = 9;
 constexpr int kAvatarDx = -56;
 // A plain part of a seat's panel, below its stack, from the panel's middle.
@@ -172,6 +174,11 @@ struct TableView {
 
     bool midHand() const { return (boardCount == 3 || boardCount == 4) && pot > 0 && winners == 0; }
     bool showdown() const { return boardCount == 5 && shows > 0 && winners > 0; }
+    // Nothing the log names changed: cards and chips that move to a change have arrived.
+    bool sameTableAs(const TableView& other) const {
+        return hand == other.hand && boardCount == other.boardCount && pot == other.pot && shows == other.shows &&
+               winners == other.winners && myCards == other.myCards;
+    }
 };
 
 std::vector<std::string> words(const std::string& text) {
@@ -234,15 +241,18 @@ std::map<std::string, TableView> viewsAtShots(const std::string& log) {
     return views;
 }
 
-// The first shot, in frame order, whose view at the table passes the test.
+// The first shot, in frame order, whose view at the table passes the test and is the view of
+// the shot before it too, so that what the table moves on a change has come to rest.
 template <typename Test>
 std::string firstShot(const std::map<std::string, TableView>& views, const std::string& dir, const std::string& table,
                       Test test) {
-    for (int f = kPlayFrom; f < kBackFrame; f += kShotEvery) {
+    for (int f = kPlayFrom + kShotEvery; f < kBackFrame; f += kShotEvery) {
         const auto found = views.find(shotFile(dir, f));
-        if (found == views.end()) continue;
+        const auto before = views.find(shotFile(dir, f - kShotEvery));
+        if (found == views.end() || before == views.end()) continue;
         const TableView& view = found->second;
-        if (view.table == table && view.tableShown && !view.lobbyShown && view.myCards.size() == 2 && test(view)) {
+        if (view.table == table && view.tableShown && !view.lobbyShown && view.myCards.size() == 2 && test(view) &&
+            view.sameTableAs(before->second)) {
             return found->first;
         }
     }
@@ -274,8 +284,12 @@ bool farFrom(Rgb a, Rgb b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
 }
 
-// Where a card's face is plain white: towards its top right corner, clear of rank and suit.
-Spot cardFace(int x, int y) {
+// Where a card's face is plain white: towards its top right corner, clear of rank and suit;
+// the board's cards are drawn smaller than the player's own.
+Spot boardCardFace(int x, int y) {
+    return {x + 16, y - 24};
+}
+Spot ownCardFace(int x, int y) {
     return {x + 20, y - 32};
 }
 
@@ -290,6 +304,7 @@ int countIn(const engine::Image& frame, Spot from, Spot to, const std::function<
 // The middle of a seat's panel: the player's own at the bottom, the others clockwise from it.
 Spot panelOf(int seat, int mySeat) {
     const int place = ((seat - mySeat) % kSeats + kSeats) % kSeats;
+    if (place == 0) return kOwnPanel;
     const double angle = (-90.0 - place * 360.0 / kSeats) * M_PI / 180.0;
     return {kFeltCentre.x + static_cast<int>(kSeatRadiusX * std::cos(angle)),
             kFeltCentre.y - static_cast<int>(kSeatRadiusY * std::sin(angle))};
@@ -311,14 +326,16 @@ void expectTableDrawn(const std::string& file, const TableView& view) {
     engine::Image frame;
     ASSERT_TRUE(frame.initWithFile(file));
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(isCardWhite(rgbAt(frame, cardFace(kBoardX[i], kBoardY))), i < view.boardCount) << "board card " << i;
+        EXPECT_EQ(isCardWhite(rgbAt(frame, boardCardFace(kBoardX[i], kBoardY))), i < view.boardCount)
+            << "board card " << i;
     }
-    for (int x : kOwnCardsX) EXPECT_TRUE(isCardWhite(rgbAt(frame, cardFace(x, kOwnCardsY)))) << "own card at " << x;
+    for (int x : kOwnCardsX) EXPECT_TRUE(isCardWhite(rgbAt(frame, ownCardFace(x, kOwnCardsY)))) << "own card at " << x;
     EXPECT_GE(view.avatarSeats.size(), 4u) << "the player and the three bots";
     for (int seat : view.avatarSeats) expectAvatar(frame, seat, view.mySeat);
-    // The pot's chips and label show while there is a pot; the felt alone has no bright pixel.
+    // The pot's chips and label show while there is a pot, until it goes to its winners; the
+    // felt alone has no bright pixel.
     const int potPixels = countIn(frame, kPotFrom, kPotTo, isBright);
-    if (view.pot > 0) {
+    if (view.pot > 0 && view.winners == 0) {
         EXPECT_GT(potPixels, 30) << "no pot drawn";
     } else {
         EXPECT_EQ(potPixels, 0) << "a pot drawn where there is none";

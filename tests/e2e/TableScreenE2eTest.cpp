@@ -24,14 +24,17 @@ using localserver::testing::ServerProcess;
 constexpr int kFrames = 900;
 constexpr int kHostSeconds = 120;
 // Frame pixels of the default 1136 x 640 window, origin top left: the board's five card
-// centres, and the player's own two cards at the bottom middle.
-constexpr int kBoardY = 285;
-constexpr int kBoardX[] = {436, 502, 568, 634, 700};
-constexpr int kOwnCardsY = 407;
+// centres, and the player's own two cards above their panel at the bottom middle.
+constexpr int kBoardY = 292;
+constexpr int kBoardX[] = {448, 508, 568, 628, 688};
+constexpr int kOwnCardsY = 381;
 constexpr int kOwnCardsX[] = {538, 598};
-// Where a card's face is plain white: towards its top right corner, clear of rank and suit.
-constexpr int kPlainDx = 20;
-constexpr int kPlainDy = -32;
+// Where a card's face is plain white: towards its top right corner, clear of rank and suit
+// (the board's cards are drawn smaller than the player's own).
+constexpr int kBoardPlainDx = 16;
+constexpr int kBoardPlainDy = -24;
+constexpr int kOwnPlainDx = 20;
+constexpr int kOwnPlainDy = -32;
 
 struct Rgb {
     int r, g, b;
@@ -88,8 +91,9 @@ bool redSuit(const std::string& card) {
 }
 
 // A face-up card centred at (x, y): a white face around a symbol of its suit's colour.
-void expectCardShown(const engine::Image& frame, int x, int y, const std::string& card, const std::string& where) {
-    EXPECT_TRUE(isCardWhite(rgbAt(frame, x + kPlainDx, y + kPlainDy))) << where << " " << card << ": no card face";
+void expectCardShown(const engine::Image& frame, int x, int y, int plainDx, int plainDy, const std::string& card,
+                     const std::string& where) {
+    EXPECT_TRUE(isCardWhite(rgbAt(frame, x + plainDx, y + plainDy))) << where << " " << card << ": no card face";
     const SuitInk ink = inkAround(frame, x, y + 3, 6);
     if (redSuit(card)) {
         EXPECT_GT(ink.red, 40) << where << " " << card;
@@ -136,9 +140,11 @@ TEST(TableScreenE2eTest, AFullTableShowsTheShowdownsBoardOwnCardsAndWinner) {
     ASSERT_EQ(frame.getWidth(), 1136);
     ASSERT_EQ(frame.getHeight(), 640);
     for (int i = 0; i < 5; ++i)
-        expectCardShown(frame, kBoardX[i], kBoardY, board[i], "board card " + std::to_string(i));
+        expectCardShown(frame, kBoardX[i], kBoardY, kBoardPlainDx, kBoardPlainDy, board[i],
+                        "board card " + std::to_string(i));
     for (int i = 0; i < 2; ++i)
-        expectCardShown(frame, kOwnCardsX[i], kOwnCardsY, own[i], "own card " + std::to_string(i));
+        expectCardShown(frame, kOwnCardsX[i], kOwnCardsY, kOwnPlainDx, kOwnPlainDy, own[i],
+                        "own card " + std::to_string(i));
     // Between the board and the player's cards lies the felt.
     EXPECT_TRUE(isFelt(rgbAt(frame, 470, 350)));
 }

@@ -1,12 +1,18 @@
 -- The table: the felt, nine seats round it (the player's own at the bottom middle), each with
--- avatar, name, stack, bet, state and cards; the board, the pots, the dealer button, and the
--- winners of the showdown until the next hand. It follows the server's messages through
--- lua/table_model.lua and logs one line for each change a player would notice.
+-- avatar, name, stack, bet, state, cards and its last action in the betting round; the
+-- speaking seat's turn clock; the board, the pots, the dealer button, the table's name and
+-- blinds, the name of the player's best hand, and the winners of the showdown (their five
+-- cards raised) until the next hand. It follows the server's messages through
+-- lua/table_model.lua, logs one line for each change a player would notice, and moves cards
+-- and chips the way a dealer would (lua/table_motion.lua) without ever holding a state back.
 --
 -- Everything but the backdrop, the avatars and the labels comes from the one table atlas, and
 -- each kind sits in a layer of its own, so a full table is drawn in few batches.
 
 local Model = require("lua.table_model")
+local Layout = require("lua.table_layout")
+local Motion = require("lua.table_motion")
+local SeatClock = require("lua.seat_clock")
 local FirstScreen = require("lua.first_screen")
 
 local ATLAS_PLIST = "generated/table_atlas.plist"
@@ -17,38 +23,19 @@ local BACKDROP_RECT = { 0, 0, 8, 768 }      -- the splash's plain left edge, str
 
 local TABLE_Z = 0                           -- the table's place among the scene's layers
 local BACKDROP_Z, ATLAS_Z, AVATAR_Z, LABEL_Z = 0, 1, 2, 3
+-- Within the atlas layer, back to front.
+local GLOW_Z, OUTLINE_Z, PANEL_Z, HIGHLIGHT_Z, CARD_Z, CHIP_Z, TAG_Z, CLOCK_Z, DEALER_Z = 0, 1, 1, 2, 3, 4, 5, 6, 7
 
-local FELT_WIDTH, FELT_HEIGHT = 900, 430
-local CENTRE_Y = 355                        -- the felt's centre; x is the window's middle
-local SEAT_RADIUS_X, SEAT_RADIUS_Y = 440, 195
-local PLACE_STEP = 360 / Model.SEAT_COUNT  -- degrees between places, clockwise from the bottom
-
-local PANEL_WIDTH, PANEL_HEIGHT = 164, 52
+local PANEL_WIDTH, PANEL_HEIGHT = Layout.PANEL_WIDTH, Layout.PANEL_HEIGHT
 local PANEL_INSET = 14                      -- the nine-slice border of panel.png
-local AVATAR_SCALE = 0.86
-local AVATAR_X = -PANEL_WIDTH / 2 + 26
-local TEXT_X = 24                           -- name and stack, centred right of the avatar
-local NAME_Y, STACK_Y = 10, -11
-local CARDS_GAP = 36                        -- from the panel's edge towards the middle
-local BET_GAP = 92
-local AMOUNT_GAP = 18                       -- between a bet's chip and its amount
-local AMOUNT_SIDEWAYS = 0.3                 -- how far a seat faces sideways for the amount to flip
-local CARD_SCALE, OWN_CARD_SCALE = 0.62, 0.9
-local CARD_SPREAD = 0.55                    -- of a card's width between a seat's two cards
-local CARD_TILT = 6
-local OWN_CARDS_FARTHER, OWN_BET_FARTHER = 1.3, 1.25  -- the player's larger cards need more room
+local NAME_WIDTH = 94                       -- of the panel's text beside the avatar
+local PORTRAIT_SIZE = 64                    -- the avatars' head images
 local GLOW_SCALE_X, GLOW_SCALE_Y = 4.2, 2.2
-
-local CARD_WIDTH = 60
-local BOARD_STEP = 66
-local BOARD_Y = 0                           -- from the felt's centre
-local BOARD_PLACE_WIDTH, BOARD_PLACE_HEIGHT = 62, 86
-local POT_Y = 78
-local POT_CHIPS_X, POT_LABEL_X = -56, -34   -- from the felt's middle
-local POT_CHIP_STEP = 4                     -- each chip of the stack above the one below
+local BOARD_PLACE_WIDTH, BOARD_PLACE_HEIGHT = 56, 78
+local CLOCK_TICK_SECONDS = 0.2              -- how often the clock is drawn again
 
 local FONT = "Arial"
-local NAME_SIZE, STACK_SIZE, AMOUNT_SIZE, POT_SIZE = 15, 15, 16, 20
+local NAME_SIZE, STACK_SIZE, AMOUNT_SIZE, POT_SIZE, TAG_SIZE, TITLE_SIZE, STRENGTH_SIZE = 15, 15, 14, 20, 13, 15, 15
 local WHITE = Color3B(240, 240, 232)
 local GOLD = Color3B(250, 206, 90)
 local DIM_TEXT = Color3B(140, 140, 136)
@@ -57,6 +44,8 @@ local NORMAL_TINT = Color3B(255, 255, 255)
 local WINNER_GLOW = Color3B(255, 200, 60)
 local DIMMED, OPAQUE = 110, 255
 local PLACE_HOLDER_OPACITY = 70
+local EMPTY_SEAT_OPACITY = 60
+local ELLIPSIS = "..."
 
 local CHIP_VALUES = { 1000, 500, 100, 25, 5, 1 }
 local MAX_POT_CHIPS = 5
@@ -64,9 +53,10 @@ local RANK_LETTERS = { [10] = "T", [11] = "J", [12] = "Q", [13] = "K", [14] = "A
 local SUIT_LETTERS = { [0] = "c", [1] = "d", [2] = "h", [3] = "s" }
 
 local Screen = { shown = false, awaitingJoin = false, seats = {}, model = Model.new(), avatarsLoaded = 0,
-    avatarsFailed = 0 }
+    avatarsFailed = 0, now = 0 }
 
 local log = require("lua.log").named("table")
+local withCommas = require("lua.amounts").text
 
 local function frameCache()
     return SpriteFrameCache:getInstance()
@@ -109,7 +99,22 @@ local function setText(shown, text)
     if shown:getString() ~= text then shown:setString(text) end
 end
 
-local withCommas = require("lua.amounts").text
+-- A text cut at a character boundary, with an ellipsis, until the label is no wider than
+-- `width`; redrawn only when the text changes.
+local function setFittedText(shown, text, width)
+    if shown.fittedFrom == text then return end
+    shown.fittedFrom = text
+    shown:setString(text)
+    local cut = #text
+    while shown:getContentSize().width > width and cut > 0 do
+        repeat cut = cut - 1 until cut == 0 or text:byte(cut + 1) < 0x80 or text:byte(cut + 1) >= 0xC0
+        shown:setString(text:sub(1, cut) .. ELLIPSIS)
+    end
+end
+
+local function setPosition(node, point)
+    node:setPosition(point[1], point[2])
+end
 
 local function cardName(card)
     return "card_" .. card.rank .. "_" .. card.suit .. ".png"
@@ -149,28 +154,16 @@ local function chipsFor(amount)
     return chips
 end
 
--- Geometry of the places round the felt: place 0 is the bottom middle, the rest clockwise.
-
-local function centre()
-    local win = Director:getInstance():getWinSize()
-    return win.width / 2, CENTRE_Y
-end
-
-local function placePosition(place)
-    local angle = math.rad(-90 - place * PLACE_STEP)
-    local cx, cy = centre()
-    return cx + SEAT_RADIUS_X * math.cos(angle), cy + SEAT_RADIUS_Y * math.sin(angle)
-end
-
--- The unit vector from a place towards the felt's middle, and how far along it the panel ends.
-local function inwards(place)
-    local x, y = placePosition(place)
-    local cx, cy = centre()
-    local dx, dy = cx - x, cy - y
-    local length = math.sqrt(dx * dx + dy * dy)
-    local ux, uy = dx / length, dy / length
-    local edge = math.min(PANEL_WIDTH / 2 / math.max(math.abs(ux), 1e-3), PANEL_HEIGHT / 2 / math.max(math.abs(uy), 1e-3))
-    return ux, uy, edge
+-- The name of the player's best hand comes from lua/hand_strength.lua; without it the screen
+-- still plays, and says once why the name is missing.
+local handStrength
+local function strengthModule()
+    if handStrength == nil then
+        local ok, loaded = pcall(require, "lua.hand_strength")
+        handStrength = ok and type(loaded) == "table" and type(loaded.best) == "function" and loaded or false
+        if not handStrength then log.error("lua/hand_strength.lua could not be loaded: " .. tostring(loaded)) end
+    end
+    return handStrength or nil
 end
 
 local function placeOf(seat)
@@ -178,7 +171,7 @@ local function placeOf(seat)
     return (seat - anchor) % Model.SEAT_COUNT
 end
 
--- Building the screen once: layers, felt, board, pot, dealer button and the nine seat views.
+-- Building the screen once: layers, felt, board, pot, dealer button, clock and the seat views.
 
 local function addBackdrop(parent)
     local win = Director:getInstance():getWinSize()
@@ -197,44 +190,60 @@ local function addFelt(atlas)
     local felt = atlasSprite("felt.png")
     local size = felt:getContentSize()
     if size.width > 0 then
-        felt:setScaleX(FELT_WIDTH / size.width)
-        felt:setScaleY(FELT_HEIGHT / size.height)
+        felt:setScaleX(Layout.FELT_WIDTH / size.width)
+        felt:setScaleY(Layout.FELT_HEIGHT / size.height)
     end
-    felt:setPosition(centre())
+    felt:setPosition(Layout.centre())
     atlas:addChild(felt, -1)
 end
 
+local function highlight(atlas, scale)
+    local made = atlasSprite("card_highlight.png")
+    made:setScale(scale)
+    made:setVisible(false)
+    atlas:addChild(made, HIGHLIGHT_Z)
+    return made
+end
+
 local function addBoard(atlas)
-    local cx, cy = centre()
-    Screen.board = {}
+    Screen.board, Screen.boardHighlights = {}, {}
     for i = 1, Model.BOARD_SIZE do
-        local x = cx + (i - (Model.BOARD_SIZE + 1) / 2) * BOARD_STEP
+        local x, y = Layout.boardPosition(i, Model.BOARD_SIZE)
         local place = ninePatch("panel.png", BOARD_PLACE_WIDTH, BOARD_PLACE_HEIGHT)
-        place:setPosition(x, cy + BOARD_Y)
+        place:setPosition(x, y)
         place:setOpacity(PLACE_HOLDER_OPACITY)
-        atlas:addChild(place)
+        atlas:addChild(place, OUTLINE_Z)
         local card = atlasSprite("card_back.png")
-        card:setPosition(x, cy + BOARD_Y)
+        card:setScale(Layout.BOARD_CARD_SCALE)
         card:setVisible(false)
-        atlas:addChild(card, 1)
+        atlas:addChild(card, CARD_Z)
         Screen.board[i] = card
+        Screen.boardHighlights[i] = highlight(atlas, Layout.BOARD_CARD_SCALE)
     end
 end
 
 local function addPot(atlas, labels)
-    local cx, cy = centre()
     Screen.potChips = {}
     for i = 1, MAX_POT_CHIPS do
         local chip = atlasSprite("chip_1.png")
-        chip:setPosition(cx + POT_CHIPS_X, cy + POT_Y + (i - 1) * POT_CHIP_STEP)
         chip:setVisible(false)
-        atlas:addChild(chip, 2)
+        atlas:addChild(chip, CHIP_Z)
         Screen.potChips[i] = chip
     end
     Screen.potLabel = label("", POT_SIZE, WHITE)
     Screen.potLabel:setAnchorPoint(Point(0, 0.5))
-    Screen.potLabel:setPosition(cx + POT_LABEL_X, cy + POT_Y + POT_CHIP_STEP)
+    setPosition(Screen.potLabel, { Layout.potLabelPosition() })
     labels:addChild(Screen.potLabel)
+end
+
+local function addTitle(labels)
+    Screen.title = label("", TITLE_SIZE, WHITE)
+    Screen.title:setAnchorPoint(Point(0, 0.5))
+    setPosition(Screen.title, { Layout.titlePosition() })
+    labels:addChild(Screen.title)
+    Screen.strength = label("", STRENGTH_SIZE, GOLD)
+    Screen.strength:setVisible(false)
+    labels:addChild(Screen.strength)
 end
 
 local function newSeatView(seat, layers)
@@ -243,20 +252,42 @@ local function newSeatView(seat, layers)
     view.glow:setScaleX(GLOW_SCALE_X)
     view.glow:setScaleY(GLOW_SCALE_Y)
     view.glow:setColor(WINNER_GLOW)
-    layers.atlas:addChild(view.glow, 0)
+    layers.atlas:addChild(view.glow, GLOW_Z)
+    view.outline = ninePatch("panel.png", PANEL_WIDTH, PANEL_HEIGHT)
+    view.outline:setOpacity(EMPTY_SEAT_OPACITY)
+    layers.atlas:addChild(view.outline, OUTLINE_Z)
     view.panel = ninePatch("panel.png", PANEL_WIDTH, PANEL_HEIGHT)
-    layers.atlas:addChild(view.panel, 1)
+    layers.atlas:addChild(view.panel, PANEL_Z)
     view.cards = { atlasSprite("card_back.png"), atlasSprite("card_back.png") }
-    for _, card in ipairs(view.cards) do layers.atlas:addChild(card, 2) end
+    view.highlights = {}
+    for i, card in ipairs(view.cards) do
+        layers.atlas:addChild(card, CARD_Z)
+        view.highlights[i] = highlight(layers.atlas, Layout.CARD_SCALE)
+    end
     view.betChip = atlasSprite("chip_1.png")
-    layers.atlas:addChild(view.betChip, 3)
+    layers.atlas:addChild(view.betChip, CHIP_Z)
+    view.tag = ninePatch("panel.png", Layout.TAG_WIDTH, Layout.TAG_HEIGHT)
+    layers.atlas:addChild(view.tag, TAG_Z)
     view.name = label("", NAME_SIZE, WHITE)
     view.stack = label("", STACK_SIZE, GOLD)
     view.amount = label("", AMOUNT_SIZE, WHITE)
-    view.amount:setAnchorPoint(Point(0, 0.5))
-    for _, text in ipairs({ view.name, view.stack, view.amount }) do layers.labels:addChild(text) end
+    view.action = label("", TAG_SIZE, WHITE)
+    for _, text in ipairs({ view.name, view.stack, view.amount, view.action }) do layers.labels:addChild(text) end
     view.avatarLayer = layers.avatars
     return view
+end
+
+-- The scheduler's time, which a replay drives frame for frame; the clock is drawn again a few
+-- times a second.
+local sinceClockDrawn = 0
+local function tick(dt)
+    if type(dt) ~= "number" or dt <= 0 then return end
+    Screen.now = Screen.now + dt
+    sinceClockDrawn = sinceClockDrawn + dt
+    if sinceClockDrawn >= CLOCK_TICK_SECONDS then
+        sinceClockDrawn = 0
+        Screen.showClock()
+    end
 end
 
 local function build(scene)
@@ -272,11 +303,15 @@ local function build(scene)
     addFelt(atlas)
     addBoard(atlas)
     addPot(atlas, labels)
+    addTitle(labels)
     Screen.dealer = atlasSprite("dealer_button.png")
-    atlas:addChild(Screen.dealer, 4)
+    atlas:addChild(Screen.dealer, DEALER_Z)
+    Screen.clock = SeatClock.new(atlas, Layout.seat(0).clock[3], CLOCK_Z)
     local layers = { atlas = atlas, avatars = avatars, labels = labels }
     for seat = 0, Model.SEAT_COUNT - 1 do Screen.seats[seat] = newSeatView(seat, layers) end
     Screen.root = root
+    -- Tied to the root, so the ticks end with the drawing they update.
+    root:scheduleUpdateWithPriorityLua(tick, 0)
 end
 
 -- Avatars: a shipped one of the same gender at first, the player's own once downloaded.
@@ -322,7 +357,7 @@ local function showAvatar(view, avatarId)
         log.error("no sprite for avatar " .. avatarId)
         return
     end
-    sprite:setScale(AVATAR_SCALE)
+    sprite:setScale(Layout.AVATAR_SIZE / PORTRAIT_SIZE)
     view.avatarLayer:addChild(sprite)
     view.avatar, view.avatarId = sprite, avatarId
     log.info("seat " .. view.seat .. ": avatar " .. avatarId ..
@@ -331,34 +366,24 @@ end
 
 -- Positions of one seat's pieces for the place it has round the felt.
 local function placeSeat(view, place)
-    local x, y = placePosition(place)
-    local ux, uy, edge = inwards(place)
-    view.panel:setPosition(x, y)
-    view.glow:setPosition(x, y)
-    if view.avatar then view.avatar:setPosition(x + AVATAR_X, y) end
-    view.name:setPosition(x + TEXT_X, y + NAME_Y)
-    view.stack:setPosition(x + TEXT_X, y + STACK_Y)
-    local own = place == 0
-    local scale = own and OWN_CARD_SCALE or CARD_SCALE
-    local cardsAt = edge + CARDS_GAP * (own and OWN_CARDS_FARTHER or 1)
-    local spread = CARD_WIDTH * scale * CARD_SPREAD
+    local at = Layout.seat(place)
+    for _, node in ipairs({ view.panel, view.outline, view.glow }) do setPosition(node, at.panel) end
+    if view.avatar then setPosition(view.avatar, at.avatar) end
+    setPosition(view.name, at.name)
+    setPosition(view.stack, at.stack)
     for i, card in ipairs(view.cards) do
         local side = i == 1 and -1 or 1
-        card:setScale(scale)
-        card:setRotation(side * CARD_TILT)
-        card:setPosition(x + ux * cardsAt + side * spread, y + uy * cardsAt)
+        card:setScale(at.cardScale)
+        card:setRotation(side * at.tilt)
+        setPosition(card, at.cards[i])
+        view.highlights[i]:setScale(at.cardScale)
+        view.highlights[i]:setRotation(side * at.tilt)
     end
-    local betAt = edge + BET_GAP * (own and OWN_BET_FARTHER or 1)
-    view.betChip:setPosition(x + ux * betAt, y + uy * betAt)
-    -- The amount reads away from the seat's cards: to the left of the chip on the right half.
-    local leftward = ux < -AMOUNT_SIDEWAYS
-    view.amount:setAnchorPoint(Point(leftward and 1 or 0, 0.5))
-    view.amount:setPosition(x + ux * betAt + (leftward and -AMOUNT_GAP or AMOUNT_GAP), y + uy * betAt)
-    -- The button sits on the panel's corner away from the cards: the outer end, the edge
-    -- that faces the felt's middle line.
-    local _, cy = centre()
-    local outward = ux < -AMOUNT_SIDEWAYS and 1 or -1
-    view.dealerAt = { x + outward * PANEL_WIDTH / 2, y + (y < cy and 1 or -1) * PANEL_HEIGHT / 2 }
+    setPosition(view.betChip, at.bet)
+    setPosition(view.amount, at.amount)
+    setPosition(view.tag, at.tag)
+    setPosition(view.action, at.tag)
+    view.layout = at
     view.place = place
 end
 
@@ -371,7 +396,7 @@ local function showSeatState(view, player)
     view.panel:setColor((player.speaking or player.won) and SPEAKING_TINT or NORMAL_TINT)
     if view.avatar then view.avatar:setOpacity(opacity) end
     view.name:setColor(folded and DIM_TEXT or WHITE)
-    setText(view.name, player.name)
+    setFittedText(view.name, player.name, NAME_WIDTH)
     if player.state == Model.ALL_IN then
         setText(view.stack, "All in")
     elseif player.state == Model.SITTING_OUT then
@@ -381,60 +406,83 @@ local function showSeatState(view, player)
     end
 end
 
-local function showSeatCards(view, player)
+-- A card of the winners' five rises a little over its highlight; a seat's cards rise towards the
+-- felt's middle line (down from the top seats).
+local function raiseCard(card, glow, raised, x, y, towards)
+    glow:setVisible(raised)
+    if raised then y = y + (towards or 1) * Layout.RAISE end
+    card:setPosition(x, y)
+    glow:setPosition(x, y)
+end
+
+local function showSeatCards(view, player, model)
     local faceUp = player.cards
     for i, card in ipairs(view.cards) do
-        local visible = player.hasCards or (faceUp ~= nil and faceUp[i] ~= nil)
+        local shown = faceUp and faceUp[i]
+        local visible = player.hasCards or shown ~= nil
         card:setVisible(visible)
-        if visible then showFrame(card, faceUp and faceUp[i] and cardName(faceUp[i]) or "card_back.png") end
+        if visible then showFrame(card, shown and cardName(shown) or "card_back.png") end
+        local home = view.layout.cards[i]
+        raiseCard(card, view.highlights[i], visible and player.won ~= nil and Model.isWinningCard(model, shown),
+            home[1], home[2], view.layout.facing)
     end
 end
 
--- In front of the seat: the bet, or at the showdown what the seat won.
-local function showSeatAmount(view, player)
+-- In front of the seat: the bet. At the showdown the bets are in the pot, and what a seat won
+-- shows on its tag.
+local function showSeatAmount(view, player, model)
     view.glow:setVisible(player.won ~= nil)
-    local amount, text = player.bet, nil
-    if player.won then
-        amount, text = player.won, "wins " .. withCommas(player.won)
-    elseif player.bet > 0 then
-        text = withCommas(player.bet)
+    local shown = #model.winners == 0 and player.bet > 0
+    view.betChip:setVisible(shown)
+    view.amount:setVisible(shown)
+    if shown then
+        showFrame(view.betChip, chipFor(player.bet))
+        setFittedText(view.amount, withCommas(player.bet), Layout.AMOUNT_WIDTH)
     end
-    view.betChip:setVisible(text ~= nil)
-    view.amount:setVisible(text ~= nil)
+end
+
+local function showLastAction(view, player)
+    local text = player.won and ("wins " .. withCommas(player.won)) or (player.lastAction and player.lastAction.text)
+    view.tag:setVisible(text ~= nil)
+    view.action:setVisible(text ~= nil)
     if text then
-        showFrame(view.betChip, chipFor(amount))
-        view.amount:setColor(player.won and GOLD or WHITE)
-        setText(view.amount, text)
+        view.action:setColor(player.won and GOLD or WHITE)
+        setFittedText(view.action, text, Layout.TAG_WIDTH - 8)
     end
 end
 
-local function setSeatVisible(view, visible)
-    for _, node in ipairs({ view.panel, view.name, view.stack }) do node:setVisible(visible) end
-    if not visible then
-        view.glow:setVisible(false)
-        view.betChip:setVisible(false)
-        view.amount:setVisible(false)
-        for _, card in ipairs(view.cards) do card:setVisible(false) end
-        removeAvatar(view)
+local function hideSeat(view, isPlace)
+    for _, node in ipairs({ view.panel, view.name, view.stack, view.glow, view.betChip, view.amount, view.tag,
+        view.action, view.cards[1], view.cards[2], view.highlights[1], view.highlights[2] }) do
+        node:setVisible(false)
     end
+    view.outline:setVisible(isPlace)
+    removeAvatar(view)
 end
 
-local function showSeat(view, player)
-    setSeatVisible(view, player ~= nil)
-    if player == nil then return end
+local function showSeat(view, player, model)
+    placeSeat(view, placeOf(view.seat))
+    local maxPlayers = model.table.maxPlayers or Model.SEAT_COUNT
+    if player == nil then return hideSeat(view, view.seat < maxPlayers) end
+    view.outline:setVisible(false)
+    for _, node in ipairs({ view.panel, view.name, view.stack }) do node:setVisible(true) end
     local hadAvatar = view.avatarId
     showAvatar(view, player.avatar)
-    if view.avatarId ~= hadAvatar or view.place ~= placeOf(view.seat) then placeSeat(view, placeOf(view.seat)) end
+    if view.avatarId ~= hadAvatar and view.avatar then setPosition(view.avatar, view.layout.avatar) end
     showSeatState(view, player)
-    showSeatCards(view, player)
-    showSeatAmount(view, player)
+    showSeatCards(view, player, model)
+    showSeatAmount(view, player, model)
+    showLastAction(view, player)
 end
 
 local function showBoard(model)
     for i, sprite in ipairs(Screen.board) do
         local card = model.board[i]
         sprite:setVisible(card ~= nil)
+        sprite:setScale(Layout.BOARD_CARD_SCALE)
         if card then showFrame(sprite, cardName(card)) end
+        local x, y = Layout.boardPosition(i, Model.BOARD_SIZE)
+        raiseCard(sprite, Screen.boardHighlights[i], #model.winners > 0 and Model.isWinningCard(model, card), x, y)
     end
 end
 
@@ -444,20 +492,160 @@ local function potText(pots)
     return "Pot " .. table.concat(parts, " + ")
 end
 
+-- Once the winners are known the pot is theirs: it shows in front of them, not in the middle.
 local function showPot(model)
-    local chips = model.potTotal > 0 and chipsFor(model.potTotal) or {}
+    local awarded = #model.winners > 0
+    local chips = (model.potTotal > 0 and not awarded) and chipsFor(model.potTotal) or {}
     for i, sprite in ipairs(Screen.potChips) do
+        setPosition(sprite, { Layout.potChipPosition(i) })
         sprite:setVisible(chips[i] ~= nil)
         if chips[i] then showFrame(sprite, chips[i]) end
     end
-    Screen.potLabel:setVisible(model.potTotal > 0)
-    if model.potTotal > 0 then setText(Screen.potLabel, potText(model.pots)) end
+    Screen.potLabel:setVisible(model.potTotal > 0 and not awarded)
+    if model.potTotal > 0 then setFittedText(Screen.potLabel, potText(model.pots), Layout.POT_LABEL_WIDTH) end
 end
 
 local function showDealer(model)
     local view = model.button and Screen.seats[model.button]
     Screen.dealer:setVisible(view ~= nil and model.seats[model.button] ~= nil)
-    if view and view.dealerAt then Screen.dealer:setPosition(view.dealerAt[1], view.dealerAt[2]) end
+    if view and view.layout then setPosition(Screen.dealer, view.layout.dealer) end
+end
+
+local function showTitle(model)
+    local desc = model.table
+    local text = desc.name or ""
+    if desc.small and desc.big then
+        text = text .. (text ~= "" and " - " or "") .. withCommas(desc.small) .. "/" .. withCommas(desc.big)
+    end
+    setText(Screen.title, text)
+end
+
+-- The player's best hand so far, under their own cards.
+local function showStrength(model)
+    local mine = model.mySeat and model.seats[model.mySeat]
+    local best = nil
+    if mine and mine.cards and mine.state ~= Model.FOLDED and strengthModule() then
+        local cards = {}
+        for _, card in ipairs(mine.cards) do cards[#cards + 1] = card end
+        for _, card in ipairs(model.board) do cards[#cards + 1] = card end
+        best = handStrength.best(cards)
+    end
+    local name = type(best) == "table" and type(best.name) == "string" and best.name or nil
+    Screen.strength:setVisible(name ~= nil)
+    if name then
+        setFittedText(Screen.strength, name, Layout.STRENGTH_WIDTH)
+        setPosition(Screen.strength, Screen.seats[model.mySeat].layout.strength)
+    end
+end
+
+function Screen.showClock()
+    if Screen.clock == nil then return end
+    local clock = Model.turnClock(Screen.model, Screen.now)
+    local view = clock and Screen.seats[clock.seat]
+    if view == nil or Screen.model.seats[clock.seat] == nil or view.layout == nil then
+        SeatClock.show(Screen.clock, nil)
+        return
+    end
+    local at = view.layout.clock
+    SeatClock.place(Screen.clock, at[1], at[2])
+    SeatClock.show(Screen.clock, clock.fraction, clock.secondsLeft)
+end
+
+-- Motions: what the screen showed before a message, and what moves from there to the new state.
+
+local function snapshot(model)
+    local before = { handId = model.handId, board = #model.board, winners = #model.winners, bets = {}, cards = 0 }
+    for seat, player in pairs(model.seats) do
+        if player.bet > 0 and Screen.seats[seat].layout then
+            before.bets[seat] = { at = Screen.seats[seat].layout.bet, chip = chipFor(player.bet) }
+        end
+        if player.hasCards then before.cards = before.cards + 1 end
+    end
+    return before
+end
+
+local function motionNodes()
+    local nodes = {}
+    for _, list in ipairs({ Screen.board, Screen.potChips }) do
+        for _, node in ipairs(list) do nodes[#nodes + 1] = node end
+    end
+    for seat = 0, Model.SEAT_COUNT - 1 do
+        local view = Screen.seats[seat]
+        for _, node in ipairs({ view.cards[1], view.cards[2], view.betChip }) do nodes[#nodes + 1] = node end
+    end
+    return nodes
+end
+
+-- A state that comes during a motion puts every piece where that state says.
+local function stopMotions()
+    for _, node in ipairs(motionNodes()) do Motion.stop(node) end
+end
+
+local function dealFrom()
+    if Screen.dealer:isVisible() then return Screen.dealer:getPositionX(), Screen.dealer:getPositionY() end
+    return Layout.centre()
+end
+
+-- Round the table from the seat after the button, one card at a time, twice.
+local function dealCards(model)
+    local fromX, fromY = dealFrom()
+    local order = 0
+    for round = 1, 2 do
+        for step = 1, Model.SEAT_COUNT do
+            local seat = ((model.button or 0) + step) % Model.SEAT_COUNT
+            local card = model.seats[seat] and Screen.seats[seat].cards[round]
+            if card and card:isVisible() then
+                Motion.deal(card, fromX, fromY, order * Motion.DEAL_STAGGER)
+                order = order + 1
+            end
+        end
+    end
+end
+
+local function flipBoard(model, from)
+    local back = frameCache():spriteFrameByName("card_back.png")
+    for i = from + 1, #model.board do
+        local face = frameCache():spriteFrameByName(cardName(model.board[i]))
+        if back and face then Motion.flip(Screen.board[i], back, face) end
+    end
+end
+
+-- The bets of the round just ended slide into the pot.
+local function collectBets(before)
+    local potX, potY = Layout.potChipPosition(1)
+    for seat, bet in pairs(before.bets) do
+        local chip = Screen.seats[seat].betChip
+        if not chip:isVisible() then
+            showFrame(chip, bet.chip)
+            Motion.slideAway(chip, bet.at[1], bet.at[2], potX, potY)
+        end
+    end
+end
+
+local function payWinners(model)
+    local chips = chipsFor(model.potTotal > 0 and model.potTotal or 1)
+    for i, sprite in ipairs(Screen.potChips) do
+        local winner = model.winners[(i - 1) % #model.winners + 1]
+        local view = Screen.seats[winner.seat]
+        if chips[i] and view.layout then
+            showFrame(sprite, chips[i])
+            local x, y = Layout.potChipPosition(i)
+            Motion.slideAway(sprite, x, y, view.layout.tag[1], view.layout.tag[2])
+        end
+    end
+end
+
+local function startMotions(model, before)
+    if before == nil or not Screen.shown then return end
+    local cards = 0
+    for _, player in pairs(model.seats) do cards = cards + (player.hasCards and 1 or 0) end
+    local sameHand = before.handId ~= nil and before.handId == model.handId
+    if cards > 0 and before.handId ~= nil and (not sameHand or before.cards == 0) then dealCards(model) end
+    if not sameHand then return end
+    if #model.board > before.board then flipBoard(model, before.board) end
+    local roundEnded = #model.board > before.board or (before.winners == 0 and #model.winners > 0)
+    if roundEnded then collectBets(before) end
+    if before.winners == 0 and #model.winners > 0 then payWinners(model) end
 end
 
 -- One log line for each change a player would see.
@@ -489,6 +677,14 @@ local function logChanges(model)
             log.info(player.isMe and ("my cards " .. cards) or ("seat " .. seat .. " shows " .. cards))
         end
     end
+    for seat, player in pairs(model.seats) do
+        local action = player.lastAction
+        local key = action and (tostring(model.handId) .. ":" .. tostring(model.roundId) .. ":" .. seat)
+        if action and seen.actions[key] ~= action.text then
+            seen.actions[key] = action.text
+            log.info("seat " .. seat .. " acts: " .. action.text)
+        end
+    end
     for _, winner in ipairs(model.winners) do
         local key = tostring(model.handId) .. ":" .. winner.seat .. ":" .. winner.amount
         if not seen.winners[key] then
@@ -499,18 +695,23 @@ local function logChanges(model)
     end
 end
 
-local function redraw()
+local function redraw(before)
     local model = Screen.model
-    for seat = 0, Model.SEAT_COUNT - 1 do showSeat(Screen.seats[seat], model.seats[seat]) end
+    stopMotions()
+    for seat = 0, Model.SEAT_COUNT - 1 do showSeat(Screen.seats[seat], model.seats[seat], model) end
     showBoard(model)
     showPot(model)
     showDealer(model)
+    showTitle(model)
+    showStrength(model)
+    Screen.showClock()
+    startMotions(model, before)
     if Screen.shown then logChanges(model) end
 end
 
 local function forgetTable()
     Screen.model = Model.new()
-    Screen.seen = { cards = {}, winners = {} }
+    Screen.seen = { cards = {}, winners = {}, actions = {} }
 end
 forgetTable()
 
@@ -553,16 +754,23 @@ end
 function Screen.onServerMessage(name, message)
     if name == "pb_table_desc" then Screen.awaitingJoin = false end
     if Screen.awaitingJoin then return end
-    Model.setLocalPlayer(Screen.model, Screen.localPlayerId())
-    if not Model.apply(Screen.model, name, message) then return end
+    local model = Screen.model
+    Model.setLocalPlayer(model, Screen.localPlayerId())
+    local before = snapshot(model)
+    if not Model.apply(model, name, message, Screen.now) then return end
+    if model.handId ~= nil and model.handId ~= before.handId then
+        App.post("hand_started", { hand_id = model.handId })
+    end
     if name == "pb_table_state" and not Screen.show() then return end
-    if Screen.root then redraw() end
+    if Screen.root then redraw(before) end
 end
 
 -- Loaded again while the app runs (lua/init.lua): the new version keeps the running one's
 -- model and log, and draws the table afresh in place of the old drawing.
 function Screen.reload(old)
     Screen.model, Screen.seen, Screen.awaitingJoin = old.model, old.seen, old.awaitingJoin
+    Screen.now = type(old.now) == "number" and old.now or 0
+    Screen.seen.actions = Screen.seen.actions or {}
     if old.root == nil then return end
     local wasShown = old.shown
     old.root:removeFromParentAndCleanup(true)
