@@ -43,9 +43,7 @@ local log = require("lua.log").named("session_flow")
 
 -- Headless runs sign in and play by themselves; the debug key "autoplay" set to "off" leaves
 -- both to the player (the desktop window does this).
-function Flow.autoplay()
-    return LuaBridge:getDebugKey("autoplay") ~= "off"
-end
+Flow.autoplay = require("lua.autoplay").isOn
 
 -- Ids arrive as JSON numbers; written back without an exponent for the native side.
 local function idText(value)

@@ -1,13 +1,15 @@
 -- The chat at the table: a "Chat" button in the bottom-right corner of the table screen opens
 -- the chat panel (lua/screens/chat_panel.lua) with the table's last lines, the players' and
 -- the dealer's, and its edit field; return sends the line to the table through the script
--- API. The field closes when the player's turn begins, so the turn's buttons are never under it.
+-- API. The field closes when the player's own turn begins (unless the auto-player plays it), so
+-- the turn's buttons are never under it.
 
 local Cover = require("lua.screen_cover")
 local ChatLog = require("lua.chat_log")
 local ChatPanel = require("lua.screens.chat_panel")
 local stage = require("lua.stage")
 local nineSliceButton = require("lua.widgets.nine_slice_button")
+local Autoplay = require("lua.autoplay")
 
 local BUTTON_SIZE = Size(120, 56)
 local BUTTON_LABEL_SIZE = 24
@@ -126,7 +128,8 @@ App.addListener(function(command, data)
     elseif command == "POKER_MESSAGE" and type(data) == "table" then
         onPokerMessage(data.name, data.message)
     elseif command == "turn_started" then
-        if Chat.panel and Chat.panel:isFieldOpen() then
+        -- A turn the auto-player plays needs no taps: the line being typed stays.
+        if Chat.panel and Chat.panel:isFieldOpen() and not Autoplay.isOn() then
             Chat.panel:closeField()
             log.info("chat field closed for the turn")
         end

@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/text/IMEDispatcher.h"
 #include "LuaBridge.h"
+#include "PokerSettings.h"
 #include "support/GameLayer.h"
 #include "support/LuaProbe.h"
 #include "support/ScopedScreenSize.h"
@@ -64,7 +65,7 @@ protected:
             "App, package.loaded['lua.first_screen'] = savedApp__, savedFirstScreen__ "
             "savedApp__, savedFirstScreen__, chat__, chatListeners__, chatMessage__, drawn__ = nil "
             "for _, name in ipairs({ 'lua.table_chat', 'lua.chat_log', 'lua.screens.chat_panel', 'lua.screen_cover', "
-            "  'lua.stage', 'lua.widgets.nine_slice_button', 'lua.table_zones', 'lua.log' }) do "
+            "  'lua.stage', 'lua.widgets.nine_slice_button', 'lua.table_zones', 'lua.log', 'lua.autoplay' }) do "
             "package.loaded[name] = nil end");
         engine::TouchDispatcher::getInstance()->removeDelegate(game_);
         game_->release();
@@ -247,8 +248,15 @@ TEST_F(TableChatTest, TheOpenFieldSitsInThePanelAndLeavesEveryOtherControlItsTap
     tap(950, 400);
     EXPECT_EQ(game_->began, 1) << "inside the panel the touch is the panel's";
 
-    // The player's turn closes the field; a tap on its place opens it again.
-    EXPECT_TRUE(contains(post("turn_started"), "table_chat: chat field closed for the turn"));
+    // A turn the auto-player plays leaves the line being typed alone; the player's own turn
+    // closes the field, and a tap on its place opens it again.
+    EXPECT_FALSE(contains(post("turn_started"), "table_chat: chat field closed for the turn"));
+    EXPECT_EQ(valueOf("chat__.panel:isFieldOpen()"), "true");
+    const std::string savedAutoplay = PokerSettings::sharedManager()->getDebugKey("autoplay");
+    PokerSettings::sharedManager()->setDebugKey("autoplay", "off");
+    const std::string turnLog = post("turn_started");
+    PokerSettings::sharedManager()->setDebugKey("autoplay", savedAutoplay);
+    EXPECT_TRUE(contains(turnLog, "table_chat: chat field closed for the turn"));
     EXPECT_EQ(valueOf("chat__.panel:isFieldOpen()"), "false");
     tap(900, 165);
     EXPECT_EQ(valueOf("chat__.panel:isFieldOpen()"), "true");

@@ -48,7 +48,10 @@ std::string chatWhileCalling() {
         tap(events, f, kFieldX, kFieldY);
         events << f + 10 << " text calling with the chat open\n";
         tap(events, f + 20, kPassiveX, kPassiveY);
-        events << f + 30 << " return\n";
+        // The player's next turn may already have closed the field (the bots think 10 ms): the
+        // player opens it again, with the line still typed, and sends it.
+        tap(events, f + 26, kFieldX, kFieldY);
+        events << f + 32 << " return\n";
     }
     return events.str();
 }
