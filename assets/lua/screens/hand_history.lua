@@ -7,6 +7,7 @@
 local History = require("lua.hand_history")
 local Cover = require("lua.screen_cover")
 local stage = require("lua.stage")
+local Autoplay = require("lua.autoplay")
 local nineSliceButton = require("lua.widgets.nine_slice_button")
 local withCommas = require("lua.amounts").text
 
@@ -192,8 +193,9 @@ App.addListener(function(command, data)
         Screen.button:setVisible(not data.covered)
     elseif command == "table_left" then
         Screen.close()
-    elseif command == "turn_started" and Screen.root ~= nil then
-        -- The history covers the action bar: the player's turn comes first.
+    elseif command == "turn_started" and Screen.root ~= nil and not Autoplay.isOn() then
+        -- The history covers the action bar: the player's own turn comes first (a turn the
+        -- auto-player plays needs no taps).
         log.info("closed for the player's turn")
         Screen.close()
     end
