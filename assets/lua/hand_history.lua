@@ -280,12 +280,31 @@ local function takeShowdown(record, me)
     if current.startChips and me then record.result = me.stack - current.startChips end
 end
 
+-- The pots as the showdown gave them out, one per group of winners: the last street's bets
+-- are in them, which the pots of the states before it do not yet hold.
+local function potsAwarded(message)
+    local pots = {}
+    if type(message.winners) ~= "table" then return pots end
+    for i = 1, math.min(#message.winners, MAX_POTS) do
+        local group, total = message.winners[i], 0
+        if type(group) == "table" and type(group.winners) == "table" then
+            for _, share in ipairs(group.winners) do
+                if type(share) == "table" then total = total + (integerIn(share.amount, 0, MAX_AMOUNT) or 0) end
+            end
+        end
+        if total > 0 then pots[#pots + 1] = total end
+    end
+    return pots
+end
+
 local function onTableState(message)
     followHand(model.handId)
     if current == nil then return end
     local record, me = current.record, model.mySeat and model.seats[model.mySeat]
     if #model.board > 0 then record.board = cardTexts(model.board) end
     if #model.pots > 0 then record.pots = model.pots end
+    local awarded = potsAwarded(message)
+    if #awarded > 0 then record.pots = awarded end
     local own = model.ownCards
     if own and digits(own.handId) == record.id then record.cards = cardTexts(own.cards) end
     -- States after the showdown repeat it; what they add is kept when the next hand begins.

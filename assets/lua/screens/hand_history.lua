@@ -32,6 +32,8 @@ local ROW_STEP = 50
 local LIST_TOP_MARGIN = 110
 local PAGE_FONT_SIZE = 20
 local LINES_FONT_SIZE = 17
+local MIN_LINES_FONT_SIZE = 9
+local LINE_SPACING = 1.2  -- a line's height for its type size
 local PAGE_MARGIN = 40
 local PAGE_TOP_MARGIN = 100
 local COLUMN_GAP = 30
@@ -116,8 +118,12 @@ local function showHand(record)
     facts:setAnchorPoint(Point(0, 1))
     facts:setPosition(PAGE_MARGIN, win.height - PAGE_TOP_MARGIN)
     page:addChild(facts)
-    local lines = label(#record.lines > 0 and table.concat(record.lines, "\n") or "No dealer lines", LINES_FONT_SIZE,
-        DEALER_COLOUR, Size(columnWidth, win.height - PAGE_TOP_MARGIN - PAGE_MARGIN))
+    -- A long hand's lines get a smaller type, so the last of them (the showdown) still shows.
+    local linesHeight = win.height - PAGE_TOP_MARGIN - PAGE_MARGIN / 2
+    local fontSize = math.max(MIN_LINES_FONT_SIZE,
+        math.min(LINES_FONT_SIZE, math.floor(linesHeight / (math.max(#record.lines, 1) * LINE_SPACING))))
+    local lines = label(#record.lines > 0 and table.concat(record.lines, "\n") or "No dealer lines", fontSize,
+        DEALER_COLOUR, Size(columnWidth, linesHeight))
     lines:setAnchorPoint(Point(0, 1))
     lines:setPosition(PAGE_MARGIN + columnWidth + COLUMN_GAP, win.height - PAGE_TOP_MARGIN)
     page:addChild(lines)
