@@ -94,9 +94,10 @@ protected:
                        "{\"table_id\":7,\"hand_id\":" + std::to_string(hand) +
                            ",\"hand\":{\"cards\":[{\"rank\":14,\"suit\":3},{\"rank\":13,\"suit\":1}]}}");
         log += message("pb_sc_dealer_chat", R"({"table_id":7,"text":"Me calls 10"})");
+        // The pots collected before the last street's bets; the showdown gives out all of them.
         log += message("pb_table_state",
                        state(hand, 180, 0,
-                             R"(,"pots":[{"total":40,"contributions":[{"id":31,"seat":2,"amount":20}]}],)"
+                             R"(,"pots":[{"total":30,"contributions":[{"id":31,"seat":2,"amount":20}]}],)"
                              R"("board":{"cards":[{"rank":2,"suit":0},{"rank":9,"suit":2},{"rank":11,"suit":3}]})"));
         log += message("pb_sc_dealer_chat", R"({"table_id":7,"text":"Bo wins 40 with a pair of jacks"})");
         log += message("pb_table_state",
