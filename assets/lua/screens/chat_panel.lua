@@ -6,6 +6,7 @@
 -- field is open.
 
 local Zones = require("lua.table_zones")
+local shownInScene = require("lua.widgets.shown_in_scene")
 local ChatLog = require("lua.chat_log")
 local nineSliceButton = require("lua.widgets.nine_slice_button")
 
@@ -286,14 +287,8 @@ function ChatPanel:isDrawn(line)
     return false
 end
 
--- A hidden parent hides the panel too; its touches stop with it.
 function ChatPanel:isShownInScene()
-    local node = self.root
-    while node ~= nil do
-        if not node:isVisible() then return false end
-        node = node:getParent()
-    end
-    return true
+    return shownInScene(self.root)
 end
 
 -- Touches inside the panel but off its buttons: a drag over the lines scrolls them, a tap on

@@ -10,6 +10,7 @@
 -- their labels ("-", "+", "Min", "1/2 Pot", "Pot", "All in").
 
 local nineSliceButton = require("lua.widgets.nine_slice_button")
+local shownInScene = require("lua.widgets.shown_in_scene")
 local Amounts = require("lua.amounts")
 
 local BetSlider = {}
@@ -131,14 +132,8 @@ function BetSlider:onTouch(event, x, y)
     return true
 end
 
--- A hidden parent hides the slider too; its touches must stop with it.
 function BetSlider:isShownInScene()
-    local node = self.node
-    while node ~= nil do
-        if not node:isVisible() then return false end
-        node = node:getParent()
-    end
-    return true
+    return shownInScene(self.node)
 end
 
 local function presets()
