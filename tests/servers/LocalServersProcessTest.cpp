@@ -372,9 +372,10 @@ TEST(LocalServersProcessTest, FramesOfOtherTablesAndMessagesGivenByTheTest) {
 }
 
 TEST(LocalServersProcessTest, HoleCardsGoOnlyToTheirOwner) {
-    std::vector<std::string> args = fastTable();
-    args.insert(args.end(), {"--action-timeout-ms", "100"});
-    ServerProcess server(args);
+    // The two players alone: the first hand waits for both of them, so they are dealt in
+    // together before their turns running out sits them out.
+    ServerProcess server(
+        {"--seed", "11", "--bots", "0", "--think-ms", "20", "--hand-pause-ms", "100", "--action-timeout-ms", "100"});
     CleanStop cleanStop(server);
     ASSERT_TRUE(server.ready()) << server.log();
     const Guest first = signInGuest(server);
