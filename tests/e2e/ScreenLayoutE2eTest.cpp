@@ -41,6 +41,7 @@ struct Spot {
     int x, y;
 };
 constexpr Spot kGuest{568, 300};     // the landing's "Play as guest"
+constexpr Spot kFold{477, 600};      // the action bar's Fold
 constexpr Spot kPassive{670, 600};   // the action bar's Check or Call
 constexpr Spot kChat{1050, 590};     // the Chat button
 constexpr Spot kHistory{249, 539};   // the History button
@@ -81,8 +82,8 @@ public:
         while (Clock::now() < deadline) {
             const std::string text = output();
             std::smatch match;
-            if (from < text.size() && std::regex_search(text.cbegin() + static_cast<long>(from), text.cend(), match,
-                                                        pattern)) {
+            if (from < text.size() &&
+                std::regex_search(text.cbegin() + static_cast<long>(from), text.cend(), match, pattern)) {
                 return match.str(match.size() > 1 ? 1 : 0);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -133,8 +134,13 @@ std::vector<Piece> parsePieces(const std::string& line) {
         Piece piece;
         try {
             if (fields.size() != 7) throw std::invalid_argument("field count");
-            piece = {fields[0], fields[1], fields[2], std::stod(fields[3]), std::stod(fields[4]),
-                     std::stod(fields[5]), std::stod(fields[6])};
+            piece = {fields[0],
+                     fields[1],
+                     fields[2],
+                     std::stod(fields[3]),
+                     std::stod(fields[4]),
+                     std::stod(fields[5]),
+                     std::stod(fields[6])};
         } catch (const std::exception&) {
             piece = {"malformed", "", entry};
         }
@@ -144,8 +150,7 @@ std::vector<Piece> parsePieces(const std::string& line) {
 }
 
 bool overlap(const Piece& a, const Piece& b) {
-    return a.x < b.x + b.w - kSlack && b.x < a.x + a.w - kSlack && a.y < b.y + b.h - kSlack &&
-           b.y < a.y + a.h - kSlack;
+    return a.x < b.x + b.w - kSlack && b.x < a.x + a.w - kSlack && a.y < b.y + b.h - kSlack && b.y < a.y + a.h - kSlack;
 }
 
 bool inside(const Piece& inner, const Piece& outer) {
@@ -225,8 +230,8 @@ struct Situation {
     std::vector<std::string> serverOptions;
     bool autoplay;
     std::string events;
-    std::string awaited;                // a pattern of the host's log that brings the situation
-    std::vector<std::string> facts;     // what the probe must see before the pieces count
+    std::string awaited;             // a pattern of the host's log that brings the situation
+    std::vector<std::string> facts;  // what the probe must see before the pieces count
     // A fault of the game that this situation shows, as a pattern of the faults' text, and what
     // it is: when every fault found matches it, the case is skipped naming it.
     std::string knownOverlap;
@@ -237,9 +242,11 @@ void PrintTo(const Situation& situation, std::ostream* out) {
     *out << situation.name;
 }
 
-// The fast table every situation plays at: bots that think briefly, short pauses.
-std::vector<std::string> fastTable(std::vector<std::string> more) {
-    std::vector<std::string> options = {"--think-ms", "20", "--hand-pause-ms", "300", "--showdown-pause-ms", "6000"};
+// The fast table the situations play at: bots that think briefly, short pauses; the showdown's
+// pause is long only where the showdown is measured.
+std::vector<std::string> fastTable(std::vector<std::string> more, const char* showdownPauseMs = "500") {
+    std::vector<std::string> options = {"--think-ms",          "20",           "--hand-pause-ms", "300",
+                                        "--showdown-pause-ms", showdownPauseMs};
     options.insert(options.end(), more.begin(), more.end());
     return options;
 }
@@ -252,17 +259,49 @@ std::vector<Situation> situations() {
         Events events;
         events.tap(80, kGuest);
         events.tapEvery(300, kLastFrame, 150, kPassive);
-        all.push_back({"NineSeatsOnMyTurn", fastTable({"--bots", "8", "--seats", "9"}), false, events.text.str(),
-                       "action_bar: your turn", {"my_turn", "clock"}, "", ""});
+        all.push_back({"NineSeatsOnMyTurn",
+                       fastTable({"--bots", "8", "--seats", "9"}),
+                       false,
+                       events.text.str(),
+                       "action_bar: your turn",
+                       {"my_turn", "clock"},
+                       "",
+                       ""});
     }
-    all.push_back({"Showdown", fastTable({"--bots", "8", "--seats", "9"}), true, "", "wins \\d+ with",
-                   {"winning_cards"}, "", ""});
+    {
+        // Bots that think longer: most of the time another seat speaks and the boxes are up.
+        Events events;
+        events.tap(80, kGuest);
+        events.tapEvery(300, kLastFrame, 150, kPassive);
+        all.push_back({"NineSeatsWhileOthersAct",
+                       {"--think-ms", "400", "--hand-pause-ms", "300", "--bots", "8", "--seats", "9"},
+                       false,
+                       events.text.str(),
+                       "action_bar: your turn",
+                       {"pre_actions"},
+                       "",
+                       ""});
+    }
+    all.push_back({"Showdown",
+                   fastTable({"--bots", "8", "--seats", "9"}, "6000"),
+                   true,
+                   "",
+                   "wins \\d+ with",
+                   {"winning_cards"},
+                   "",
+                   ""});
     {
         Events events;
-        events.tap(600, kChat);
-        events.text << "640 text the layout holds\n650 return\n";
-        all.push_back({"ChatOpen", fastTable({"--bots", "8", "--seats", "9"}), true, events.text.str(),
-                       "table_chat: chat shown: [^\\n]*: the layout holds", {"chat_open"}, "", ""});
+        events.tap(300, kChat);
+        events.text << "340 text the layout holds\n350 return\n";
+        all.push_back({"ChatOpen",
+                       fastTable({"--bots", "8", "--seats", "9"}),
+                       true,
+                       events.text.str(),
+                       "table_chat: chat shown: [^\\n]*: the layout holds",
+                       {"chat_open"},
+                       "",
+                       ""});
     }
     {
         // The player lets two turns run out and sits out, so no turn of theirs closes the
@@ -274,20 +313,30 @@ std::vector<Situation> situations() {
             events.tap(frame + 60, kFirstRow);
         }
         all.push_back({"HandHistoryPage",
-                       fastTable({"--bots", "8", "--seats", "9", "--action-timeout-ms", "1500"}), false,
-                       events.text.str(), "hand_history_screen: hand \\d+ shown", {"history_page"},
+                       fastTable({"--bots", "8", "--seats", "9", "--action-timeout-ms", "1500"}),
+                       false,
+                       events.text.str(),
+                       "hand_history_screen: hand \\d+ shown",
+                       {"history_page"},
                        "^banner banner .* covers button history MenuItemSprite at (87|1049) 40 ",
                        "a banner shown while the hand history is open lies over the history's Back and Close "
                        "buttons, which sit in the banners' band along the top"});
     }
     {
-        // A buy-in of one big blind: the player is all in at once and soon out of chips.
+        // A buy-in of one big blind, and the player folds whenever they may: they are all in at
+        // their big blind, and out of chips at the first one they lose.
         Events events;
         events.tap(80, kGuest);
-        events.tapEvery(300, kLastFrame, 60, kPassive);
+        events.tapEvery(100, kLastFrame, 20, kFold);
         all.push_back({"RebuyOffer",
-                       fastTable({"--bots", "3", "--buy-in", "2", "--action-timeout-ms", "1500"}), false,
-                       events.text.str(), "rebuy_offer: out of chips", {"rebuy_offer"}, "", ""});
+                       fastTable({"--bots", "3", "--small-blind", "1", "--big-blind", "2", "--buy-in", "2",
+                                  "--action-timeout-ms", "1500"}),
+                       false,
+                       events.text.str(),
+                       "rebuy_offer: out of chips",
+                       {"rebuy_offer"},
+                       "",
+                       ""});
     }
     return all;
 }
@@ -331,7 +380,8 @@ TEST(ScreenLayoutRulesTest, EachRuleFindsItsOverlapAndLetsTheAllowedOnesBe) {
             EXPECT_NE(faults[0].find(c.fault), std::string::npos) << c.scene << ": " << faults[0];
         }
     }
-    EXPECT_EQ(faultsAmong(parsePieces("seat,seat 0,card,1,1,2,2")), std::vector<std::string>{"the probe gave no window"});
+    EXPECT_EQ(faultsAmong(parsePieces("seat,seat 0,card,1,1,2,2")),
+              std::vector<std::string>{"the probe gave no window"});
     EXPECT_TRUE(allMatch({"banner banner x covers button history a"}, "^banner banner"));
     EXPECT_FALSE(allMatch({"banner banner x covers button history a", "button table b overlaps"}, "^banner banner"));
     EXPECT_FALSE(allMatch({}, "^banner"));

@@ -43,6 +43,7 @@ return (function()
     local history = package.loaded["lua.screens.hand_history"]
     local chat = package.loaded["lua.table_chat"]
     local rebuy = package.loaded["lua.screens.rebuy_offer"]
+    local preActions = package.loaded["lua.screens.pre_actions"]
 
     -- Overlays: their own buttons are named after them, and what they cover is told apart.
     local overlays = {}
@@ -107,6 +108,7 @@ return (function()
         if model and model.turn and model.mySeat ~= nil and model.turn.seat == model.mySeat then fact("my_turn") end
         if tableScreen.clock and shownAllTheWayUp(tableScreen.clock.track) then fact("clock") end
         if raised then fact("winning_cards") end
+        if type(preActions) == "table" and preActions.isShown() then fact("pre_actions") end
     end
 
     -- Every visible menu item in the scene; a button is named by its centre in frame pixels
