@@ -1,9 +1,10 @@
 // Nothing on the table screen covers anything else, measured on the live scene of the desktop
-// host playing against the local servers: a nine-seat table on the player's own turn, a
-// showdown, the chat panel open, a hand's page of the history and the rebuy offer. In each
-// situation a probe sent to the host's console lists the world rectangles of the seats' pieces,
-// every visible button, the banner, the chat panel and the panels that cover the table; none
-// of them may overlap where a player would lose a tap or a seat, and none may leave the window.
+// host playing against the local servers: a nine-seat table on the player's own turn and while
+// the others act, a showdown, the chat panel open, a hand's page of the history and the rebuy
+// offer. In each situation a probe sent to the host's console lists the world rectangles of the
+// seats' pieces, every visible button, the banner, the chat panel and the panels that cover the
+// table; none of them may overlap where a player would lose a tap or a seat, and none may leave
+// the window.
 //
 // Overlays: the hand history's page fills the window, so the seats under it are not measured;
 // the chat panel and the rebuy offer may lie over seats, never over a button other than their
