@@ -46,7 +46,7 @@ constexpr Spot kFold{477, 600};      // the action bar's Fold
 constexpr Spot kPassive{670, 600};   // the action bar's Check or Call
 constexpr Spot kChat{1050, 590};     // the Chat button
 constexpr Spot kHistory{249, 539};   // the History button
-constexpr Spot kFirstRow{284, 110};  // the newest hand of the history's list
+constexpr Spot kFirstRow{284, 186};  // the newest hand of the history's list
 
 // A host started with --console whose standard input the test writes.
 class ConsoleHost {
@@ -233,10 +233,6 @@ struct Situation {
     std::string events;
     std::string awaited;             // a pattern of the host's log that brings the situation
     std::vector<std::string> facts;  // what the probe must see before the pieces count
-    // A fault of the game that this situation shows, as a pattern of the faults' text, and what
-    // it is: when every fault found matches it, the case is skipped naming it.
-    std::string knownOverlap;
-    std::string knownOverlapIs;
 };
 
 void PrintTo(const Situation& situation, std::ostream* out) {
@@ -265,9 +261,7 @@ std::vector<Situation> situations() {
                        false,
                        events.text.str(),
                        "action_bar: your turn",
-                       {"my_turn", "clock"},
-                       "",
-                       ""});
+                       {"my_turn", "clock"}});
     }
     {
         // Bots that think longer: most of the time another seat speaks and the boxes are up.
@@ -279,18 +273,14 @@ std::vector<Situation> situations() {
                        false,
                        events.text.str(),
                        "action_bar: your turn",
-                       {"pre_actions"},
-                       "",
-                       ""});
+                       {"pre_actions"}});
     }
     all.push_back({"Showdown",
                    fastTable({"--bots", "8", "--seats", "9"}, "6000"),
                    true,
                    "",
                    "wins \\d+ with",
-                   {"winning_cards"},
-                   "",
-                   ""});
+                   {"winning_cards"}});
     {
         Events events;
         events.tap(300, kChat);
@@ -300,9 +290,7 @@ std::vector<Situation> situations() {
                        true,
                        events.text.str(),
                        "table_chat: chat shown: [^\\n]*: the layout holds",
-                       {"chat_open"},
-                       "",
-                       ""});
+                       {"chat_open"}});
     }
     {
         // The player lets two turns run out and sits out, so no turn of theirs closes the
@@ -318,10 +306,7 @@ std::vector<Situation> situations() {
                        false,
                        events.text.str(),
                        "hand_history_screen: hand \\d+ shown",
-                       {"history_page"},
-                       "^banner banner .* covers button history MenuItemSprite at (87|1049) 40 ",
-                       "a banner shown while the hand history is open lies over the history's Back and Close "
-                       "buttons, which sit in the banners' band along the top"});
+                       {"history_page"}});
     }
     {
         // A buy-in of one big blind, and the player folds whenever they may: they are all in at
@@ -335,20 +320,12 @@ std::vector<Situation> situations() {
                        false,
                        events.text.str(),
                        "rebuy_offer: out of chips",
-                       {"rebuy_offer"},
-                       "",
-                       ""});
+                       {"rebuy_offer"}});
     }
     return all;
 }
 
 // Whether there are faults and every one of them matches `pattern` (never for an empty one).
-bool allMatch(const std::vector<std::string>& faults, const std::string& pattern) {
-    if (faults.empty() || pattern.empty()) return false;
-    const std::regex known(pattern);
-    return std::all_of(faults.begin(), faults.end(),
-                       [&known](const std::string& f) { return std::regex_search(f, known); });
-}
 
 // The rules themselves, on small scenes: each line a probe could give, and the fault it holds.
 TEST(ScreenLayoutRulesTest, EachRuleFindsItsOverlapAndLetsTheAllowedOnesBe) {
@@ -383,9 +360,6 @@ TEST(ScreenLayoutRulesTest, EachRuleFindsItsOverlapAndLetsTheAllowedOnesBe) {
     }
     EXPECT_EQ(faultsAmong(parsePieces("seat,seat 0,card,1,1,2,2")),
               std::vector<std::string>{"the probe gave no window"});
-    EXPECT_TRUE(allMatch({"banner banner x covers button history a"}, "^banner banner"));
-    EXPECT_FALSE(allMatch({"banner banner x covers button history a", "button table b overlaps"}, "^banner banner"));
-    EXPECT_FALSE(allMatch({}, "^banner"));
 }
 
 class ScreenLayoutE2eTest : public ::testing::TestWithParam<Situation> {};
@@ -443,9 +417,6 @@ TEST_P(ScreenLayoutE2eTest, NoPieceCoversAnotherOrLeavesTheWindow) {
     std::cout << situation.name << ": " << countOf(pieces, "seat") << " seat pieces, " << countOf(pieces, "button")
               << " buttons, " << countOf(pieces, "banner") << " banner, " << countOf(pieces, "chat") << " chat panel, "
               << countOf(pieces, "cover") << " covering panels; " << faults.size() << " faults" << std::endl;
-    if (allMatch(faults, situation.knownOverlap)) {
-        GTEST_SKIP() << "known overlap: " << situation.knownOverlapIs << listed.str();
-    }
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << listed.str() << "\nmeasured: " << answer;
 }
 

@@ -33,7 +33,7 @@ constexpr int kChatX = 1050, kChatY = 590;         // the Chat button
 constexpr int kFieldX = 900, kFieldY = 475;        // the chat panel's field, along its bottom
 constexpr int kPassiveX = 670, kPassiveY = 600;    // the action bar's check or call
 constexpr int kHistoryX = 249, kHistoryY = 539;    // the History button
-constexpr int kFirstRowX = 284, kFirstRowY = 110;  // the newest hand of the history's list
+constexpr int kFirstRowX = 284, kFirstRowY = 186;  // the newest hand of the history's list
 
 void tap(std::ostringstream& events, int frame, int x, int y) {
     events << frame << " touch_began 1 " << x << " " << y << "\n";

@@ -22,20 +22,22 @@ local BUTTON_LABEL_SIZE = 24
 local BUTTON_Z = 90
 local SCREEN_Z = 110
 local TITLE_SIZE = 30
-local TITLE_MARGIN = 40
+-- The page starts below the banners' band, so a banner never lies over its buttons.
+local BANNER_BAND = require("lua.table_zones").BANNER_HEIGHT
+local TITLE_MARGIN = BANNER_BAND + 40
 local CORNER_BUTTON_SIZE = Size(150, 56)
 local CORNER_MARGIN = 12
-local ROW_SIZE = Size(500, 44)
+local ROW_SIZE = Size(500, 42)
 local ROW_LABEL_SIZE = 22
 local ROWS_PER_COLUMN = 10
-local ROW_STEP = 50
-local LIST_TOP_MARGIN = 110
+local ROW_STEP = 46
+local LIST_TOP_MARGIN = BANNER_BAND + 110
 local PAGE_FONT_SIZE = 20
 local LINES_FONT_SIZE = 17
 local MIN_LINES_FONT_SIZE = 9
 local LINE_SPACING = 1.2  -- a line's height for its type size
 local PAGE_MARGIN = 40
-local PAGE_TOP_MARGIN = 100
+local PAGE_TOP_MARGIN = BANNER_BAND + 100
 local COLUMN_GAP = 30
 
 local Screen = { button = nil, root = nil, page = nil }
