@@ -41,6 +41,7 @@ constexpr Spot kSitOut{87, 539};       // "Sit out" / "I'm back", above the Lobb
 constexpr Spot kRebuy{473, 322};       // the rebuy offer's "Rebuy", left of the felt's middle
 constexpr int kGuestFrame = 80;
 constexpr int kPreActionFrames = 1800;
+constexpr int kBoxTapFrames = 40;  // a multiple of 8, the rhythm of the fold taps
 constexpr int kRebuyFrames = 1500;
 
 struct Events {
@@ -121,18 +122,19 @@ struct Table {
 };
 
 TEST(TablePlayE2eTest, ACheckFoldTickedWhileTheBotsActIsPlayedByTheServer) {
-    Table table({"--think-ms", "400", "--hand-pause-ms", "50", "--bots", "3"});
+    Table table({"--think-ms", "200", "--hand-pause-ms", "50", "--bots", "2"});
     ASSERT_TRUE(table.servers.ready()) << table.servers.readyLine() << table.servers.log();
     Events events;
     events.tap(kGuestFrame, kGuest, "sign in as guest");
-    // Every few frames the first box, then the bar's Fold. The boxes are up only while the bots
-    // act and the bar only on the player's own turn, so each tap finds one of them or nothing
-    // (the box's spot is the slider's track on the player's turn). A tap on a ticked box takes
-    // the tick back: with taps this close, the turn finds the box ticked about every other time,
-    // and it comes many times in a run. A turn without a tick is folded at once: none runs out.
-    for (int frame = 200; frame < kPreActionFrames - 10; frame += 12) {
-        events.tap(frame, kCheckFold, "Check/Fold");
-        events.tap(frame + 6, kFoldButton, "Fold");
+    // The boxes are up only while the bots act and the bar only on the player's own turn, so
+    // each tap finds one of them or nothing (the box's spot is the slider's track on the
+    // player's turn). A second tap on the box would take the tick back: its taps come further
+    // apart than the bots take to act before the player, so the turn finds it ticked whenever
+    // one landed, which many hands in a run give the chance to. Fold taps come every few
+    // frames: a turn without a tick is folded at once and none runs out.
+    for (int frame = 200; frame < kPreActionFrames - 10; frame += 8) {
+        if ((frame - 200) % kBoxTapFrames == 0) events.tap(frame, kCheckFold, "Check/Fold");
+        events.tap(frame + 4, kFoldButton, "Fold");
     }
     const HostRun run = table.play(events, kPreActionFrames);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -192,7 +194,8 @@ TEST(TablePlayE2eTest, APlayerOutOfChipsRebuysToTheBuyIn) {
     const std::string serverLog = table.servers.log();
 
     const std::string& log = run.output;
-    const size_t offered = after(log, "rebuy_offer: out of chips: offering a rebuy of 400", 0);
+    // The offer may show before the server's message names its amount; the rebuy asks for it.
+    const size_t offered = after(log, "rebuy_offer: out of chips: offering a rebuy of ", 0);
     ASSERT_NE(offered, std::string::npos) << log << serverLog;
     const size_t asked = after(log, "rebuy_offer: rebuy asked for (400)", offered);
     ASSERT_NE(asked, std::string::npos) << log;
