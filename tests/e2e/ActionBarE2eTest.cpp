@@ -39,6 +39,10 @@ constexpr int kButtonsY = 600;
 constexpr int kFoldX = 477;
 constexpr int kPassiveX = 670;
 constexpr int kAggressiveX = 863;
+// The rebuy offer's "Rebuy", left of the felt's middle: a bet the bots answer all in can take
+// every chip, and the player buys in again to play on.
+constexpr int kRebuyX = 473;
+constexpr int kRebuyY = 322;
 // The landing's "Play as guest" button: with autoplay off the player signs in by tapping it.
 constexpr int kGuestFrame = 80;
 constexpr int kGuestX = 568;
@@ -67,6 +71,9 @@ std::string playerTaps() {
         events << "# fold\n";
         at(f + 60, "touch_began", kFoldX, kButtonsY);
         at(f + 61, "touch_ended", kFoldX, kButtonsY);
+        events << "# rebuy, when it is offered\n";
+        at(f + 70, "touch_began", kRebuyX, kRebuyY);
+        at(f + 71, "touch_ended", kRebuyX, kRebuyY);
     }
     return events.str();
 }

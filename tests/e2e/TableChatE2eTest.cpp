@@ -1,8 +1,9 @@
 // The chat and the hand histories as a person plays them: the desktop host with the auto-player
 // off against the local servers. Scripted taps open the chat, and on every turn open its field,
 // type a line, tap the call (or check) while the field is open and then send the line; the
-// game server reports the player's action and the line comes back drawn on the panel. A second
-// run on the same data directory reads the hands the first one kept and opens them.
+// game server reports the player's action and the line comes back drawn on the panel. The player
+// sits out before the first run ends, so that in a second run on the same data directory, back
+// at the same seat, no turn of theirs closes the hands it read while the player opens them.
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,21 @@ using hosttest::runDesktopHost;
 using localserver::testing::ServerProcess;
 
 constexpr int kFrames = 1500;
-constexpr int kSecondRunFrames = 420;
+constexpr int kSecondRunFrames = 600;
 constexpr int kHostSeconds = 150;
 constexpr int kFirstFrame = 240;
 constexpr int kPatternFrames = 60;
+// Late in the first run, between two of the pattern's taps.
+constexpr int kSitOutFrame = kFirstFrame + 18 * kPatternFrames + 45;
 
 // Frame pixels of the default 1136 x 640 window, origin top left.
 constexpr int kGuestX = 568, kGuestY = 300;        // the landing's "Play as guest"
 constexpr int kChatX = 1050, kChatY = 590;         // the Chat button
 constexpr int kFieldX = 900, kFieldY = 475;        // the chat panel's field, along its bottom
 constexpr int kPassiveX = 670, kPassiveY = 600;    // the action bar's check or call
+constexpr int kSitOutX = 87, kSitOutY = 539;       // "Sit out", above the Lobby button
 constexpr int kHistoryX = 249, kHistoryY = 539;    // the History button
+constexpr int kRebuyX = 473, kRebuyY = 322;        // the rebuy offer's "Rebuy", after a lost all in
 constexpr int kFirstRowX = 284, kFirstRowY = 186;  // the newest hand of the history's list
 
 void tap(std::ostringstream& events, int frame, int x, int y) {
@@ -52,16 +57,20 @@ std::string chatWhileCalling() {
         // player opens it again, with the line still typed, and sends it.
         tap(events, f + 26, kFieldX, kFieldY);
         events << f + 32 << " return\n";
+        tap(events, f + 40, kRebuyX, kRebuyY);
     }
+    tap(events, kSitOutFrame, kSitOutX, kSitOutY);
     return events.str();
 }
 
 std::string openTheHistory() {
     std::ostringstream events;
     tap(events, 80, kGuestX, kGuestY);
-    tap(events, 300, kHistoryX, kHistoryY);
-    tap(events, 340, kFirstRowX, kFirstRowY);
-    events << "380 back\n";
+    // The stored session signs in and rejoins the table by itself; the frames before the first
+    // tap leave room for that on a loaded machine.
+    tap(events, 420, kHistoryX, kHistoryY);
+    tap(events, 470, kFirstRowX, kFirstRowY);
+    events << "520 back\n";
     return events.str();
 }
 
@@ -92,7 +101,8 @@ std::string lastMatch(const std::string& text, const std::regex& pattern) {
 }
 
 TEST(TableChatE2eTest, ThePlayerCallsWithTheChatOpenSeesTheirLineAndFindsTheirHandsNextRun) {
-    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2", "--action-timeout-ms", "4000"});
+    // Turns long enough that none runs out while a loaded machine draws the taps late.
+    ServerProcess servers({"--think-ms", "10", "--hand-pause-ms", "50", "--bots", "2", "--action-timeout-ms", "20000"});
     ASSERT_TRUE(servers.ready()) << servers.readyLine() << servers.log();
     const std::string dir = localserver::testing::tempDir();
     const std::string service = "http://127.0.0.1:" + std::to_string(servers.httpPort());
@@ -119,6 +129,7 @@ TEST(TableChatE2eTest, ThePlayerCallsWithTheChatOpenSeesTheirLineAndFindsTheirHa
     const std::string kept = lastMatch(first.output,
                                        std::regex("hand_history: hand \\d+ saved \\((\\d+) hands kept\\)"));
     ASSERT_FALSE(kept.empty()) << first.output;
+    ASSERT_NE(first.output.find("seat_controls: sitting out asked for"), std::string::npos) << first.output;
 
     const HostRun second = play("second", openTheHistory(), kSecondRunFrames);
     ASSERT_EQ(second.status, 0) << second.output;
