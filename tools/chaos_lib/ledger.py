@@ -22,6 +22,10 @@ APPLY_WINDOW_S = 120.0  # a resend may be applied this long after the first send
 IN_FLIGHT_S = 5.0       # actions sent this close to the end are not judged
 KILL_WINDOW_S = 30.0   # an action not applied before the server was killed this soon after is lost with it
 
+# The betting actions (check, bet, call, raise, fold) are what the clients' turns send and what
+# can be doubled; sitting in or out, pre-actions and standing up are the table's own requests.
+BETTING_ACTIONS = (1, 2, 4, 8, 16)
+
 MOVED_ON_TEXTS = ("another hand", "another betting round", "no hand is being played", "turn")
 
 
@@ -86,7 +90,8 @@ class Ledger:
         with self.lock:
             match = SERVER_ACTED.search(text)
             if match:
-                self.applies.setdefault(int(match.group(1)), []).append((now, epoch, int(match.group(2))))
+                if int(match.group(2)) in BETTING_ACTIONS:
+                    self.applies.setdefault(int(match.group(1)), []).append((now, epoch, int(match.group(2))))
                 return
             match = SERVER_REFUSED.search(text)
             if match:
