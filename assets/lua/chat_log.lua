@@ -16,23 +16,15 @@ ChatLog.FILTERS = { all = true, chat = ChatLog.PLAYER, dealer = ChatLog.DEALER }
 local MAX_ID = 2 ^ 53
 local MAX_SEAT = 8
 
-local function integerIn(value, low, high)
-    if type(value) ~= "number" or value ~= value or value % 1 ~= 0 then return nil end
-    if value < low or value > high then return nil end
-    return value
-end
+local Checked = require("lua.checked")
+local integerIn = Checked.integerIn
 
 -- One line of text: control characters (line feeds among them) become spaces, the ends are
 -- trimmed and the rest cut to `limit` bytes without splitting a UTF-8 sequence. Nil when
 -- nothing is left.
 function ChatLog.cleanText(value, limit)
     if type(value) ~= "string" then return nil end
-    local text = value:gsub("[%z\1-\31\127]", " "):match("^%s*(.-)%s*$")
-    if #text > limit then
-        local cut = limit
-        while cut > 0 and text:byte(cut + 1) >= 0x80 and text:byte(cut + 1) < 0xC0 do cut = cut - 1 end
-        text = text:sub(1, cut)
-    end
+    local text = Checked.cutUtf8(value:gsub("[%z\1-\31\127]", " "):match("^%s*(.-)%s*$"), limit)
     if text == "" then return nil end
     return text
 end

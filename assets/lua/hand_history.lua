@@ -20,8 +20,6 @@ local MAX_AMOUNT = 2 ^ 53
 local MAX_ID_DIGITS = 20
 local MAX_NAME_BYTES = 48
 local MAX_POTS = 16
-local RANK_LETTERS = { [10] = "T", [11] = "J", [12] = "Q", [13] = "K", [14] = "A" }
-local SUIT_LETTERS = { [0] = "c", [1] = "d", [2] = "h", [3] = "s" }
 
 local log = require("lua.log").named("hand_history")
 
@@ -32,11 +30,7 @@ local damagedFile = nil -- the file read at start when it could not be read; kep
 
 -- Checked readers of the stored file ------------------------------------------------------
 
-local function integerIn(value, low, high)
-    if type(value) ~= "number" or value ~= value or value % 1 ~= 0 then return nil end
-    if value < low or value > high then return nil end
-    return value
-end
+local integerIn = require("lua.checked").integerIn
 
 local function isAmount(value) return integerIn(value, 0, MAX_AMOUNT) ~= nil end
 local function isResult(value) return integerIn(value, -MAX_AMOUNT, MAX_AMOUNT) ~= nil end
@@ -201,13 +195,7 @@ end
 
 -- Following the hands ----------------------------------------------------------------------
 
-local function cardTexts(cards)
-    local out = {}
-    for i, card in ipairs(cards or {}) do
-        out[i] = (RANK_LETTERS[card.rank] or tostring(card.rank)) .. SUIT_LETTERS[card.suit]
-    end
-    return out
-end
+local cardTexts = Model.cardTexts
 
 local function nameOfSeat(seat)
     local player = model.seats[seat]

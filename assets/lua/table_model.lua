@@ -9,6 +9,7 @@
 -- before it is used; a member of the wrong kind, or one that is missing, is skipped.
 
 local protocol = require("generated.protocol")
+local Checked = require("lua.checked")
 local withCommas = require("lua.amounts").text
 
 local Model = {}
@@ -49,11 +50,7 @@ local ACTION_WORDS = {
 
 -- Checked readers: each answers the value, or nil when it is of the wrong kind or range.
 
-local function integerIn(value, low, high)
-    if type(value) ~= "number" or value ~= value or value % 1 ~= 0 then return nil end
-    if value < low or value > high then return nil end
-    return value
-end
+local integerIn = Checked.integerIn
 
 local function amount(value)
     return integerIn(value, 0, MAX_AMOUNT)
@@ -70,12 +67,7 @@ end
 -- Text cut to a byte limit without splitting a UTF-8 sequence.
 local function text(value, limit)
     if type(value) ~= "string" then return nil end
-    if #value <= limit then return value end
-    local cut = limit
-    while cut > 0 and value:byte(cut + 1) and value:byte(cut + 1) >= 0x80 and value:byte(cut + 1) < 0xC0 do
-        cut = cut - 1
-    end
-    return value:sub(1, cut)
+    return Checked.cutUtf8(value, limit)
 end
 
 -- Up to `limit` entries of a JSON array; anything else is an empty list.
@@ -413,6 +405,18 @@ end
 function Model.turnKey(state)
     return string.format("%.0f", amount(state.hand_id) or 0) .. ":" .. tostring(state.round_id) .. ":" ..
         tostring(state.state_id)
+end
+
+-- Cards as the dealer writes them: rank letter (2-9, T, J, Q, K, A) then suit (c d h s), "Ah".
+local RANK_LETTERS = { [10] = "T", [11] = "J", [12] = "Q", [13] = "K", [14] = "A" }
+local SUIT_LETTERS = { [0] = "c", [1] = "d", [2] = "h", [3] = "s" }
+
+function Model.cardTexts(cards)
+    local out = {}
+    for i, card in ipairs(cards or {}) do
+        out[i] = (RANK_LETTERS[card.rank] or tostring(card.rank)) .. SUIT_LETTERS[card.suit]
+    end
+    return out
 end
 
 -- The seats in play, in seat order.

@@ -51,6 +51,7 @@ protected:
         runLua(
             "App, savedApp__, history__, historyMessage__ = savedApp__, nil, nil, nil "
             "for _, name in ipairs({ 'lua.hand_history', 'lua.table_model', 'lua.chat_log', 'lua.amounts', 'lua.log', "
+            "'lua.checked', "
             "  'generated.protocol' }) do package.loaded[name] = nil end");
         EXPECT_EQ(lua_gettop(luaState()), height_);
         auto* files = engine::FileUtils::getInstance();

@@ -65,7 +65,8 @@ protected:
             "App, package.loaded['lua.first_screen'] = savedApp__, savedFirstScreen__ "
             "savedApp__, savedFirstScreen__, chat__, chatListeners__, chatMessage__, drawn__ = nil "
             "for _, name in ipairs({ 'lua.table_chat', 'lua.chat_log', 'lua.screens.chat_panel', 'lua.screen_cover', "
-            "  'lua.stage', 'lua.widgets.nine_slice_button', 'lua.table_zones', 'lua.log', 'lua.autoplay' }) do "
+            "  'lua.stage', 'lua.widgets.nine_slice_button', 'lua.table_zones', 'lua.log', 'lua.autoplay', "
+            "'lua.checked' }) do "
             "package.loaded[name] = nil end");
         engine::TouchDispatcher::getInstance()->removeDelegate(game_);
         game_->release();
