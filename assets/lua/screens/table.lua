@@ -49,8 +49,6 @@ local ELLIPSIS = "..."
 
 local CHIP_VALUES = { 1000, 500, 100, 25, 5, 1 }
 local MAX_POT_CHIPS = 5
-local RANK_LETTERS = { [10] = "T", [11] = "J", [12] = "Q", [13] = "K", [14] = "A" }
-local SUIT_LETTERS = { [0] = "c", [1] = "d", [2] = "h", [3] = "s" }
 
 local Screen = { shown = false, awaitingJoin = false, seats = {}, model = Model.new(), avatarsLoaded = 0,
     avatarsFailed = 0, now = 0 }
@@ -101,9 +99,13 @@ end
 
 -- A text cut at a character boundary, with an ellipsis, until the label is no wider than
 -- `width`; redrawn only when the text changes.
+-- The text each label was last fitted from, for the labels of the drawing built last. Kept here,
+-- not on the label: a label made later at a freed one's address could find the old one's note.
+local fittedFrom = {}
+
 local function setFittedText(shown, text, width)
-    if shown.fittedFrom == text then return end
-    shown.fittedFrom = text
+    if fittedFrom[shown] == text then return end
+    fittedFrom[shown] = text
     shown:setString(text)
     local cut = #text
     while shown:getContentSize().width > width and cut > 0 do
@@ -121,11 +123,7 @@ local function cardName(card)
 end
 
 local function cardText(cards)
-    local parts = {}
-    for i, card in ipairs(cards) do
-        parts[i] = (RANK_LETTERS[card.rank] or tostring(card.rank)) .. SUIT_LETTERS[card.suit]
-    end
-    return table.concat(parts, " ")
+    return table.concat(Model.cardTexts(cards), " ")
 end
 
 local function showFrame(sprite, name)
@@ -291,6 +289,7 @@ local function tick(dt)
 end
 
 local function build(scene)
+    fittedFrom = setmetatable({}, { __mode = "k" })
     loadAtlas()
     local root = Layer:create()
     scene:addChild(root, TABLE_Z)
