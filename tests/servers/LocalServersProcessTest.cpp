@@ -363,9 +363,11 @@ TEST(LocalServersProcessTest, FramesOfOtherTablesAndMessagesGivenByTheTest) {
 
     ASSERT_EQ(server.sendMessage("pb_sc_dealer_chat", "table_id: " + std::to_string(tableId) + " text: \"hi & bye\""),
               1);
-    auto dealer = client.waitForType<pb_sc_dealer_chat>();
-    ASSERT_TRUE(dealer);
-    EXPECT_EQ(dealer->text(), "hi & bye");
+    // The dealer also tells the hand's actions; the test's own line comes among them.
+    auto dealer = client.waitForType<pb_sc_dealer_chat>(
+        [](const pb_sc_dealer_chat& line) { return line.text() == "hi & bye"; });
+    ASSERT_TRUE(dealer) << "the test's dealer line never came";
+    EXPECT_EQ(dealer->table_id(), tableId);
     EXPECT_EQ(server.sendMessage("pb_sc_dealer_chat", "text: \"no table\""), -1) << "a required field is missing";
     EXPECT_EQ(server.sendMessage("pb_no_such_message", ""), -1);
     EXPECT_EQ(server.sendMessage("pb_sc_dealer_chat", "table_id: {"), -1);
